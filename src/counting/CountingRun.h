@@ -1,0 +1,46 @@
+// A counting run: reads the listed documents on worker threads, splits their text into paragraphs and
+// words, counts every phrase of every chosen length over all documents and returns the rows.
+#pragma once
+
+#include "counting/PhraseTable.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace lexomira {
+
+class DocumentReader;
+
+struct CountOptions {
+    std::vector<int> lengths;          // phrase lengths in words, each >= 1
+    std::uint32_t minimumFrequency = 2;  // phrases met fewer times are not listed
+    int jobs = 0;                      // worker threads; 0 = one per core
+};
+
+struct DocumentFailure {
+    QString path;
+    QString reason;  // "not found", "damaged: word/document.xml: ..." ...
+};
+
+struct CountResult {
+    PhraseTable table;
+    std::size_t documentsRead = 0;  // documents whose text was counted
+    std::vector<DocumentFailure> failures;  // in document-list order
+};
+
+struct CountCallbacks {
+    // After each document: how many are done, of how many, and the one just finished.
+    // Called from worker threads, one call at a time.
+    std::function<void(std::size_t done, std::size_t total, const QString& path)> progress;
+    // For each document that cannot be read, as it happens. Called from worker threads, one at a time.
+    std::function<void(const DocumentFailure&)> documentFailed;
+    // Polled between documents; true stops the run early (the result then holds what was read).
+    std::function<bool()> cancelled;
+};
+
+CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& options,
+                         const DocumentReader& reader, const CountCallbacks& callbacks = {});
+
+}  // namespace lexomira

@@ -1,0 +1,49 @@
+// The rows of one count: phrases met often enough, least frequent first, then in UTF-16 order of the
+// phrase. Rows are kept compact (a place in the word sequence, a word count, a frequency) and their
+// text is made when asked for, so a million rows cost little.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lexomira {
+
+class Vocabulary;
+
+struct PhraseRow {
+    std::uint32_t position = 0;   // first word of one occurrence in the word sequence
+    std::uint32_t frequency = 0;  // occurrences over all documents
+    std::uint16_t words = 0;      // number of words of the phrase
+};
+
+class PhraseTable {
+public:
+    PhraseTable();
+    PhraseTable(std::shared_ptr<const std::vector<std::uint32_t>> tokens,
+                std::shared_ptr<const Vocabulary> vocabulary, std::vector<PhraseRow> rows);
+
+    std::size_t size() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.empty(); }
+    const PhraseRow& row(std::size_t index) const { return m_rows[index]; }
+
+    // The phrase in lower case, words joined by single spaces, without the list's leading space.
+    QString phrase(std::size_t index) const;
+    // The same, appended to out as UTF-8.
+    void appendPhraseUtf8(std::size_t index, std::string& out) const;
+    // Length of phrase(index) in UTF-16 code units.
+    std::size_t phraseLength(std::size_t index) const;
+
+    void removeRow(std::size_t index);
+    void clear();
+
+private:
+    std::shared_ptr<const std::vector<std::uint32_t>> m_tokens;
+    std::shared_ptr<const Vocabulary> m_vocabulary;
+    std::vector<PhraseRow> m_rows;
+};
+
+}  // namespace lexomira

@@ -1,0 +1,34 @@
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace lexomira::test {
+
+QString dataPath(const QString& name)
+{
+    return QStringLiteral(LEXOMIRA_TEST_DATA "/") + name;
+}
+
+QString binaryDir()
+{
+    return QStringLiteral(LEXOMIRA_BINARY_DIR);
+}
+
+QString sharedCorpusDir()
+{
+    const QString dir = QStringLiteral(LEXOMIRA_SHARED_CORPUS);
+    return QFileInfo(dir + QStringLiteral("/real")).isDir() ? dir : QString();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+}  // namespace lexomira::test
