@@ -1,0 +1,64 @@
+// The folder scan: every Word document in a folder and all folders beneath it, breadth first.
+// Core code (Qt Core only), used by the folder command, folder drops and lexomira-count.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace lexomira {
+
+// The extension part of the folder command's file pattern, and the pattern itself.
+inline constexpr char16_t kWordExtensionPart[] = u"doc*";
+inline constexpr char16_t kWordFilePattern[] = u"*.doc*";
+
+struct FolderScan {
+    QStringList documents; // full paths, '/' separated, breadth-first folder order, names in byte order
+    QStringList problems;  // "<path>: cannot be read: <reason>", one per folder or file left out
+};
+
+// Called once for each folder the scan enters, before its subfolders are listed.
+using FolderScanProgress = std::function<void(const QString& folder)>;
+
+// The folder command's listing: the folder and all folders beneath it (symbolic links followed, each real
+// folder once), and in each the files whose extension begins with "doc" (any case), leaving out Word owner
+// files ("~$...") and other names starting with "~", LibreOffice lock files (".~lock.NAME#") and names the
+// file system cannot give back unchanged. Unreadable folders are left out and named in problems; the scan
+// goes on. No file is opened.
+FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& progress = {});
+
+// Appends to folders (each entry ending with '/') all their subfolders at every depth when recursive is
+// set, level after level; entries that cannot be read are removed. Each real folder appears once.
+void GetSubDirectories2016(QStringList& folders, bool recursive);
+
+// The names of the files in folder matching pattern ("*.*" every file; "*.ext*" the names whose extension,
+// the part after the last dot, matches "ext*"; otherwise the whole name), ignoring case, in byte order of
+// the names. Only names for which IsExistingFile holds.
+QStringList ListFilesInFolder(const QString& folder, const QString& pattern);
+
+// True for an existing regular file (or a symbolic link to one) whose name is safe; false for folders,
+// missing paths and other kinds of file. Nothing is opened.
+bool IsExistingFile(const QString& path);
+
+// True when path names a folder (symbolic links followed).
+bool IsDirectory(const QString& path);
+
+// A folder name the scan does not enter: not valid UTF-8, a control character (below 32 or 127 to 159),
+// or a "?" (the mark an unrepresentable character leaves).
+bool HasUnsafeCharacters(const QByteArray& name);
+bool HasUnsafeCharacters(const QString& name);
+
+// A file name that cannot be listed: not valid UTF-8 or holding a control character.
+bool isUnsafeFileName(const QByteArray& name);
+
+// Word's owner files ("~$..." and every name starting with "~") and LibreOffice lock files (".~lock.NAME#").
+bool isOwnerOrLockFile(const QString& name);
+
+// Replaces doubled separators by single ones in one pass ("a//b" -> "a/b", "a///b" -> "a//b").
+// With '\' as separator a leading run becomes exactly two (a network path); with '/' it is treated like
+// any other run, so "/home" stays as it is.
+QString CollapseBackslashes(const QString& path);
+
+} // namespace lexomira
