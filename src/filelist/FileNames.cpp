@@ -1,0 +1,209 @@
+#include "filelist/FileNames.h"
+
+#include "filelist/FolderScan.h"
+
+#include <QFile>
+
+namespace lexomira {
+
+namespace {
+
+    enum class NameFault { None, NotUtf8, Control, QuestionMark };
+
+    // Decodes one UTF-8 sequence at i (advancing i); false for a byte that starts no valid sequence, in
+    // which case i moves on by one. Overlong forms, surrogates and values above U+10FFFF are invalid.
+    bool decodeUtf8(const QByteArray& bytes, qsizetype& i, char32_t& codePoint)
+    {
+        const auto byteAt = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+        const unsigned char lead = byteAt(i);
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+        if (lead < 0x80) {
+            codePoint = lead;
+            ++i;
+            return true;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            codePoint = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            codePoint = lead & 0x0F;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            codePoint = lead & 0x07;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            ++i;
+            return false;
+        }
+        if (i + length > bytes.size()) {
+            ++i;
+            return false;
+        }
+        for (int k = 1; k < length; ++k) {
+            const unsigned char next = byteAt(i + k);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+                ++i;
+                return false;
+            }
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        i += length;
+        return true;
+    }
+
+    bool isControl(char32_t c)
+    {
+        return c < 32 || (c >= 127 && c <= 159);
+    }
+
+    NameFault firstFault(const QByteArray& name, bool questionMarkIsFault)
+    {
+        for (qsizetype i = 0; i < name.size();) {
+            char32_t c = 0;
+            if (!decodeUtf8(name, i, c))
+                return NameFault::NotUtf8;
+            if (isControl(c))
+                return NameFault::Control;
+            if (questionMarkIsFault && c == u'?')
+                return NameFault::QuestionMark;
+        }
+        return NameFault::None;
+    }
+
+    bool globMatch(QStringView pattern, QStringView text)
+    {
+        qsizetype p = 0, t = 0, starP = -1, starT = 0;
+        while (t < text.size()) {
+            if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
+                ++p;
+                ++t;
+            } else if (p < pattern.size() && pattern[p] == u'*') {
+                starP = p++;
+                starT = t;
+            } else if (starP >= 0) {
+                p = starP + 1;
+                t = ++starT;
+            } else {
+                return false;
+            }
+        }
+        while (p < pattern.size() && pattern[p] == u'*')
+            ++p;
+        return p == pattern.size();
+    }
+
+    QString collapsePairs(QStringView text, QChar separator)
+    {
+        QString result;
+        result.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            result.append(text[i]);
+            if (text[i] == separator && i + 1 < text.size() && text[i + 1] == separator)
+                ++i;
+        }
+        return result;
+    }
+
+} // namespace
+
+bool HasUnsafeCharacters(const QByteArray& name)
+{
+    return firstFault(name, true) != NameFault::None;
+}
+
+bool HasUnsafeCharacters(const QString& name)
+{
+    const QByteArray bytes = QFile::encodeName(name);
+    return QFile::decodeName(bytes) != name || HasUnsafeCharacters(bytes);
+}
+
+bool isUnsafeFileName(const QByteArray& name)
+{
+    return firstFault(name, false) != NameFault::None;
+}
+
+QString unsafeNameReason(const QByteArray& name)
+{
+    switch (firstFault(name, true)) {
+    case NameFault::NotUtf8:
+        return QStringLiteral("the name is not valid UTF-8");
+    case NameFault::Control:
+        return QStringLiteral("the name holds a control character");
+    case NameFault::QuestionMark:
+        return QStringLiteral("the name holds a \"?\"");
+    case NameFault::None:
+        break;
+    }
+    return QString();
+}
+
+QString describeBytes(const QByteArray& path)
+{
+    QString text;
+    for (qsizetype i = 0; i < path.size();) {
+        const qsizetype start = i;
+        char32_t c = 0;
+        if (decodeUtf8(path, i, c) && !isControl(c)) {
+            text.append(QString::fromUtf8(path.constData() + start, i - start));
+        } else {
+            for (qsizetype k = start; k < i; ++k)
+                text.append(QStringLiteral("\\x")
+                    + QString::number(static_cast<unsigned char>(path[k]), 16).toUpper().rightJustified(2, u'0'));
+        }
+    }
+    return text;
+}
+
+bool isOwnerOrLockFile(const QString& name)
+{
+    return name.startsWith(u'~') || (name.startsWith(u".~lock.") && name.endsWith(u'#'));
+}
+
+QString CollapseBackslashes(const QString& path)
+{
+#ifdef Q_OS_WIN
+    // A leading run of backslashes is a network path: it keeps exactly two.
+    if (path.startsWith(u'\\')) {
+        qsizetype k = 1;
+        while (k < path.size() && path[k] == u'\\')
+            ++k;
+        return QStringLiteral("\\\\") + collapsePairs(QStringView(path).mid(k), u'\\');
+    }
+    return collapsePairs(path, u'\\');
+#else
+    return collapsePairs(path, u'/');
+#endif
+}
+
+WildcardPattern::WildcardPattern(const QString& pattern)
+{
+    if (pattern == u"*.*" || pattern == u"*") {
+        m_scope = Scope::Everything;
+    } else if (pattern.startsWith(u"*.") && !pattern.mid(2).contains(u'.')) {
+        m_scope = Scope::Extension;
+        m_folded = pattern.mid(2).toCaseFolded();
+    } else {
+        m_folded = pattern.toCaseFolded();
+    }
+}
+
+bool WildcardPattern::matches(const QString& name) const
+{
+    switch (m_scope) {
+    case Scope::Everything:
+        return true;
+    case Scope::Extension: {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return dot >= 0 && globMatch(m_folded, name.mid(dot + 1).toCaseFolded());
+    }
+    case Scope::WholeName:
+        break;
+    }
+    return globMatch(m_folded, name.toCaseFolded());
+}
+
+} // namespace lexomira
