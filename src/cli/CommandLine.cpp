@@ -1,0 +1,237 @@
+#include "cli/CommandLine.h"
+
+#include "counting/CountingRun.h"
+#include "documents/DocumentReader.h"
+#include "filelist/FolderScan.h"
+#include "results/Renderings.h"
+#include "selection/PhraseLengths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+#include <mutex>
+#include <optional>
+
+namespace lexomira {
+namespace {
+
+constexpr const char* usageText =
+    "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned] [--min-frequency N]\n"
+    "                      [--jobs N] PATH...\n";
+
+constexpr const char* helpText =
+    "Counts the phrases used most often in Word documents and prints every phrase met at least twice\n"
+    "with its number of words and its frequency, least frequent first.\n"
+    "\n"
+    "PATH is a document (its format is found from its content, whatever its name) or a folder, which\n"
+    "is searched with all its subfolders for Word documents (names ending in .doc, .docx, .docm, ...;\n"
+    "owner files starting with \"~\" and lock files skipped). With no PATH the bundled Samples folder\n"
+    "is counted.\n"
+    "\n"
+    "Options:\n"
+    "  --lengths TEXT       phrase lengths in words, e.g. \"2,3,4\" or \"2 5 6\" (default \"2\"). Cut at\n"
+    "                       commas when there is one, else at spaces; items that are not numbers are\n"
+    "                       skipped; decimals are rounded, a half to the even number. Lengths run\n"
+    "                       from 1 to 32767: others are skipped with a warning.\n"
+    "  --format FORMAT      tsv (default), csv, json, or aligned (the text the window copies to the\n"
+    "                       clipboard)\n"
+    "  --min-frequency N    list phrases met at least N times (default 2)\n"
+    "  --jobs N             worker threads (default: one per core)\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "A document that cannot be read is named on standard error with the reason and the others are\n"
+    "still counted. Exit status: 0 success, 1 a document or folder could not be read, 2 usage error.\n";
+
+enum class Format { Tsv, Csv, Json, Aligned };
+
+struct Arguments {
+    QString lengths = QStringLiteral("2");
+    Format format = Format::Tsv;
+    std::uint32_t minimumFrequency = 2;
+    int jobs = 0;
+    std::vector<QString> paths;
+    bool help = false;
+    bool version = false;
+};
+
+std::optional<std::uint64_t> readWholeNumber(const std::string& text, std::uint64_t lowest, std::uint64_t highest)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+// Returns an error text for a usage error.
+std::optional<std::string> parseArguments(const std::vector<std::string>& args, Arguments& out)
+{
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            out.paths.push_back(QFile::decodeName(QByteArray::fromStdString(arg)));
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            out.version = true;
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        if (name != "--lengths" && name != "--format" && name != "--min-frequency" && name != "--jobs")
+            return "unknown option " + name;
+        if (!value) {
+            if (i + 1 >= args.size())
+                return name + " needs a value";
+            value = args[++i];
+        }
+        if (name == "--lengths") {
+            out.lengths = QString::fromUtf8(*value);
+        } else if (name == "--format") {
+            if (*value == "tsv")
+                out.format = Format::Tsv;
+            else if (*value == "csv")
+                out.format = Format::Csv;
+            else if (*value == "json")
+                out.format = Format::Json;
+            else if (*value == "aligned")
+                out.format = Format::Aligned;
+            else
+                return "unknown format \"" + *value + "\" (tsv, csv, json or aligned)";
+        } else if (name == "--min-frequency") {
+            const auto n = readWholeNumber(*value, 1, UINT32_MAX);
+            if (!n)
+                return "--min-frequency needs a whole number of at least 1";
+            out.minimumFrequency = std::uint32_t(*n);
+        } else {
+            const auto n = readWholeNumber(*value, 1, 1024);
+            if (!n)
+                return "--jobs needs a whole number from 1 to 1024";
+            out.jobs = int(*n);
+        }
+    }
+    return std::nullopt;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+QString displayPath(const QString& path)
+{
+    return QFileInfo(path).isAbsolute() ? path : QStringLiteral("./") + path;
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args, const DocumentReader& reader,
+                   const std::string& samplesFolder, const CommandLineStreams& streams)
+{
+    Arguments arguments;
+    if (const auto error = parseArguments(args, arguments)) {
+        std::fprintf(streams.err, "lexomira-count: %s\n%s", error->c_str(), usageText);
+        return 2;
+    }
+    if (arguments.help) {
+        std::fprintf(streams.out, "%s\n%s", usageText, helpText);
+        return 0;
+    }
+    if (arguments.version) {
+        std::fprintf(streams.out, "lexomira-count %s\n", LEXOMIRA_VERSION);
+        return 0;
+    }
+
+    std::vector<TypedLength> skipped;
+    const std::vector<int> lengths = PhraseLengths({}, arguments.lengths, &skipped);
+    for (const TypedLength& typed : skipped)
+        print(streams.err, QStringLiteral("lexomira-count: skipping phrase length %1: lengths run from 1 to %2\n")
+                               .arg(typed.item)
+                               .arg(longestPhraseLength));
+    if (lengths.empty()) {
+        print(streams.err,
+              QStringLiteral("lexomira-count: no phrase length in --lengths \"%1\"\n").arg(arguments.lengths));
+        std::fputs(usageText, streams.err);
+        return 2;
+    }
+
+    int status = 0;
+    if (arguments.paths.empty()) {
+        const QString samples = QFile::decodeName(QByteArray::fromStdString(samplesFolder));
+        if (!QFileInfo(samples).isDir()) {
+            print(streams.err, QStringLiteral("lexomira-count: no PATH given and the bundled samples folder %1 "
+                                              "is missing\n%2")
+                                   .arg(samples, QString::fromUtf8(usageText)));
+            return 2;
+        }
+        arguments.paths.push_back(samples);
+    }
+
+    std::vector<QString> documents;
+    for (const QString& path : arguments.paths) {
+        if (!QFileInfo(path).isDir()) {
+            documents.push_back(path);
+            continue;
+        }
+        const FolderScan scan = listWordDocuments(path);
+        documents.insert(documents.end(), scan.documents.begin(), scan.documents.end());
+        for (const QString& problem : scan.problems) {
+            print(streams.err, QStringLiteral("lexomira-count: %1\n").arg(problem));
+            status = 1;
+        }
+    }
+
+    CountOptions options;
+    options.lengths = lengths;
+    options.minimumFrequency = arguments.minimumFrequency;
+    options.jobs = arguments.jobs;
+    CountCallbacks callbacks;
+    callbacks.documentFailed = [&](const DocumentFailure& failure) {
+        if (streams.showProgress)
+            std::fputs("\r\033[K", streams.err);
+        print(streams.err, QStringLiteral("lexomira-count: %1: %2\n").arg(displayPath(failure.path), failure.reason));
+    };
+    if (streams.showProgress) {
+        callbacks.progress = [&](std::size_t done, std::size_t total, const QString& path) {
+            print(streams.err, QStringLiteral("\r\033[K%1/%2 %3").arg(done).arg(total).arg(path));
+        };
+    }
+    const CountResult result = countPhrases(documents, options, reader, callbacks);
+    if (streams.showProgress)
+        std::fputs("\r\033[K", streams.err);
+    if (!result.failures.empty())
+        status = 1;
+
+    const Utf8Sink sink = [&streams](std::string_view piece) {
+        std::fwrite(piece.data(), 1, piece.size(), streams.out);
+    };
+    switch (arguments.format) {
+    case Format::Tsv: writeTsv(result.table, sink); break;
+    case Format::Csv: writeCsv(result.table, sink); break;
+    case Format::Json: writeJson(result.table, result.documentsRead, sink); break;
+    case Format::Aligned: writeCheckedRows(result.table, {}, sink); break;
+    }
+    if (std::fflush(streams.out) != 0 || std::ferror(streams.out)) {
+        std::fputs("lexomira-count: cannot write the results to standard output\n", streams.err);
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace lexomira

@@ -1,0 +1,187 @@
+#include "counting/CountingRun.h"
+
+#include "counting/PhraseCounter.h"
+#include "counting/TextSplitter.h"
+#include "counting/Vocabulary.h"
+#include "counting/WordMap.h"
+#include "documents/DocumentReader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace lexomira {
+namespace {
+
+constexpr std::size_t maximumWords = std::numeric_limits<std::int32_t>::max() - 1;
+
+std::u16string_view view(QStringView s)
+{
+    return {reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size())};
+}
+
+// What the worker threads share: the lower-case words and the word sequence of all documents.
+class SharedCorpus {
+public:
+    std::uint32_t wordNumber(QStringView lowerCase)
+    {
+        std::lock_guard lock(m_wordsMutex);
+        return m_words.insert(view(lowerCase));
+    }
+
+    bool append(const std::vector<std::uint32_t>& documentTokens)
+    {
+        std::lock_guard lock(m_tokensMutex);
+        if (m_tokens.size() + documentTokens.size() > maximumWords)
+            return false;
+        m_tokens.insert(m_tokens.end(), documentTokens.begin(), documentTokens.end());
+        return true;
+    }
+
+    WordMap& words() { return m_words; }
+    std::vector<std::uint32_t>& tokens() { return m_tokens; }
+
+private:
+    std::mutex m_wordsMutex;
+    WordMap m_words;
+    std::mutex m_tokensMutex;
+    std::vector<std::uint32_t> m_tokens;
+};
+
+// One worker's view: each spelling it meets is lower-cased and looked up in the shared words once.
+class DocumentTokenizer {
+public:
+    explicit DocumentTokenizer(SharedCorpus& corpus)
+        : m_corpus(corpus)
+    {
+    }
+
+    // The document's words as shared word numbers, 0 after each paragraph; paragraphs with fewer
+    // than minimumWords words are left out, since they hold no phrase.
+    void tokenize(QStringView text, std::size_t minimumWords, std::vector<std::uint32_t>& out)
+    {
+        out.clear();
+        std::size_t paragraphStart = 0;
+        forEachWord(
+            text, [&](QStringView word) { out.push_back(wordNumber(word)); },
+            [&] {
+                if (out.size() - paragraphStart < minimumWords) {
+                    out.resize(paragraphStart);
+                } else {
+                    out.push_back(0);
+                    paragraphStart = out.size();
+                }
+            });
+    }
+
+private:
+    std::uint32_t wordNumber(QStringView spelling)
+    {
+        const std::uint32_t id = m_spellings.insert(view(spelling));
+        if (id > m_numberOfSpelling.size())
+            m_numberOfSpelling.push_back(m_corpus.wordNumber(spelling.toString().toLower()));
+        return m_numberOfSpelling[id - 1];
+    }
+
+    SharedCorpus& m_corpus;
+    WordMap m_spellings;
+    std::vector<std::uint32_t> m_numberOfSpelling;
+};
+
+}  // namespace
+
+CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& options,
+                         const DocumentReader& reader, const CountCallbacks& callbacks)
+{
+    CountResult result;
+    std::vector<int> lengths;
+    for (const int length : options.lengths) {
+        if (length >= 1 && length <= std::numeric_limits<std::uint16_t>::max())
+            lengths.push_back(length);
+    }
+    const std::size_t minimumWords =
+        lengths.empty() ? 1 : std::size_t(*std::min_element(lengths.begin(), lengths.end()));
+
+    SharedCorpus corpus;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> read{0};
+    std::size_t done = 0;
+    std::mutex reportMutex;  // callbacks, `done` and failures
+    std::vector<std::pair<std::size_t, DocumentFailure>> failures;
+
+    const auto fail = [&](std::size_t index, const QString& reason) {
+        DocumentFailure failure{paths[index], reason};
+        if (callbacks.documentFailed)
+            callbacks.documentFailed(failure);
+        failures.emplace_back(index, std::move(failure));
+    };
+
+    const auto work = [&] {
+        DocumentTokenizer tokenizer(corpus);
+        std::vector<std::uint32_t> tokens;
+        for (;;) {
+            if (callbacks.cancelled && callbacks.cancelled())
+                return;
+            const std::size_t index = next.fetch_add(1);
+            if (index >= paths.size())
+                return;
+            QString reason;
+            try {
+                const DocumentText document = reader.read(paths[index]);
+                if (!document.ok())
+                    reason = document.reason();
+                else {
+                    tokenizer.tokenize(document.text, minimumWords, tokens);
+                    if (corpus.append(tokens))
+                        ++read;
+                    else
+                        reason = QStringLiteral("too many words: the documents hold more than %1 words in all")
+                                     .arg(maximumWords);
+                }
+            } catch (const std::exception& e) {
+                reason = QStringLiteral("cannot be counted: %1").arg(QString::fromLocal8Bit(e.what()));
+            }
+            std::lock_guard lock(reportMutex);
+            if (!reason.isEmpty())
+                fail(index, reason);
+            ++done;
+            if (callbacks.progress)
+                callbacks.progress(done, paths.size(), paths[index]);
+        }
+    };
+
+    const int cores = int(std::max(1U, std::thread::hardware_concurrency()));
+    const std::size_t jobs =
+        std::min<std::size_t>(std::size_t(options.jobs > 0 ? options.jobs : cores), std::max<std::size_t>(paths.size(), 1));
+    std::vector<std::thread> workers;
+    for (std::size_t j = 1; j < jobs; ++j)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+
+    std::sort(failures.begin(), failures.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& failure : failures)
+        result.failures.push_back(std::move(failure.second));
+    result.documentsRead = read;
+
+    // Renumber the words in word order, so that word numbers compare like the words.
+    auto tokens = std::make_shared<std::vector<std::uint32_t>>(std::move(corpus.tokens()));
+    std::vector<std::uint32_t> rankOf;
+    auto vocabulary = std::make_shared<Vocabulary>(corpus.words(), rankOf);
+    corpus.words() = WordMap();
+    for (std::uint32_t& token : *tokens)
+        token = rankOf[token];
+    rankOf = {};
+    tokens->shrink_to_fit();
+
+    std::vector<PhraseRow> rows =
+        lengths.empty() ? std::vector<PhraseRow>{}
+                        : countRepeatedPhrases(*tokens, *vocabulary, lengths, options.minimumFrequency);
+    result.table = PhraseTable(std::move(tokens), std::move(vocabulary), std::move(rows));
+    return result;
+}
+
+}  // namespace lexomira

@@ -1,0 +1,127 @@
+#include "counting/PhraseCounter.h"
+
+#include "counting/SuffixArray.h"
+#include "counting/Vocabulary.h"
+
+#include <algorithm>
+
+namespace lexomira {
+namespace {
+
+class RowCollector {
+public:
+    RowCollector(std::vector<int> lengths, std::uint32_t minimumFrequency)
+        : m_lengths(std::move(lengths))
+        , m_minimumFrequency(minimumFrequency)
+    {
+        std::sort(m_lengths.begin(), m_lengths.end());
+        m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
+    }
+
+    // The phrases at `position` of lengths in (shorter, longer] occur `count` times.
+    void add(std::int32_t position, std::int32_t shorter, std::int32_t longer, std::uint32_t count)
+    {
+        if (count < m_minimumFrequency)
+            return;
+        for (auto it = std::upper_bound(m_lengths.begin(), m_lengths.end(), shorter);
+             it != m_lengths.end() && *it <= longer; ++it)
+            m_rows.push_back({std::uint32_t(position), count, std::uint16_t(*it)});
+    }
+
+    std::vector<PhraseRow>& rows() { return m_rows; }
+
+private:
+    std::vector<int> m_lengths;
+    std::uint32_t m_minimumFrequency;
+    std::vector<PhraseRow> m_rows;
+};
+
+// Words from `position` to the next paragraph end, for every position.
+std::vector<std::int32_t> wordsToParagraphEnd(const std::vector<std::uint32_t>& tokens)
+{
+    std::vector<std::int32_t> remaining(tokens.size());
+    std::int32_t run = 0;
+    for (std::size_t i = tokens.size(); i-- > 0;) {
+        run = tokens[i] == 0 ? 0 : run + 1;
+        remaining[i] = run;
+    }
+    return remaining;
+}
+
+}  // namespace
+
+std::vector<PhraseRow> countRepeatedPhrases(const std::vector<std::uint32_t>& tokens,
+                                            const Vocabulary& vocabulary, std::vector<int> lengths,
+                                            std::uint32_t minimumFrequency)
+{
+    RowCollector collector(std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1));
+    const auto n = std::int32_t(tokens.size());
+    if (n > 0) {
+        const std::vector<std::int32_t> sa = buildSuffixArray(tokens, std::uint32_t(vocabulary.size()));
+        const std::vector<std::int32_t> plcp = buildPermutedLcp(tokens, sa);
+        const auto lcpAt = [&](std::int32_t i) { return i > 0 && i < n ? plcp[sa[i]] : 0; };
+
+        // Bottom-up walk over the intervals of equal prefixes: an interval [lb, i) whose suffixes share
+        // `depth` words, inside a parent sharing fewer, is one phrase for each length in between.
+        struct Open {
+            std::int32_t depth;
+            std::int32_t lb;
+        };
+        std::vector<Open> stack{{0, 0}};
+        for (std::int32_t i = 1; i <= n; ++i) {
+            const std::int32_t lcp = lcpAt(i);
+            std::int32_t lb = i - 1;
+            while (lcp < stack.back().depth) {
+                const Open top = stack.back();
+                stack.pop_back();
+                const std::int32_t parent = std::max(lcp, stack.back().depth);
+                collector.add(sa[top.lb], parent, top.depth, std::uint32_t(i - top.lb));
+                lb = top.lb;
+            }
+            if (lcp > stack.back().depth)
+                stack.push_back({lcp, lb});
+        }
+
+        if (minimumFrequency <= 1) {
+            // Phrases met once: each suffix's own words beyond what it shares with its neighbours.
+            const std::vector<std::int32_t> remaining = wordsToParagraphEnd(tokens);
+            for (std::int32_t i = 0; i < n; ++i) {
+                const std::int32_t shared = std::max(lcpAt(i), lcpAt(i + 1));
+                collector.add(sa[i], shared, remaining[sa[i]], 1);
+            }
+        }
+    }
+
+    std::vector<PhraseRow>& rows = collector.rows();
+    std::sort(rows.begin(), rows.end(), [&](const PhraseRow& a, const PhraseRow& b) {
+        if (a.frequency != b.frequency)
+            return a.frequency < b.frequency;
+        return phraseLess(tokens, vocabulary, a, b);
+    });
+    return std::move(rows);
+}
+
+bool phraseLess(const std::vector<std::uint32_t>& tokens, const Vocabulary& vocabulary, const PhraseRow& a,
+                const PhraseRow& b)
+{
+    const std::uint16_t common = std::min(a.words, b.words);
+    for (std::uint16_t k = 0; k < common; ++k) {
+        const std::uint32_t ta = tokens[a.position + k];
+        const std::uint32_t tb = tokens[b.position + k];
+        if (ta == tb)
+            continue;
+        const std::u16string_view wa = vocabulary.word(ta);
+        const std::u16string_view wb = vocabulary.word(tb);
+        const std::size_t shorter = std::min(wa.size(), wb.size());
+        if (wa.substr(0, shorter) != wb.substr(0, shorter))
+            return ta < tb;  // numbered in word order
+        // One word is the start of the other: after the shorter word its phrase goes on with a space or
+        // ends. Words may hold characters below the space, so the joined texts decide.
+        if (wa.size() < wb.size())
+            return k + 1 == a.words || u' ' < wb[wa.size()];
+        return !(k + 1 == b.words || u' ' < wa[wb.size()]);
+    }
+    return a.words < b.words;
+}
+
+}  // namespace lexomira

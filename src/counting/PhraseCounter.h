@@ -1,0 +1,25 @@
+// Counts the phrases of a word sequence for any set of lengths at once and sorts the rows.
+// The sequence holds word numbers (1..vocabulary size, in word order) with 0 after every paragraph.
+#pragma once
+
+#include "counting/PhraseTable.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lexomira {
+
+class Vocabulary;
+
+// Rows for every phrase of a length in `lengths` met at least minimumFrequency times, sorted for the
+// results list: frequency ascending, then the joined phrase in UTF-16 code-unit order.
+std::vector<PhraseRow> countRepeatedPhrases(const std::vector<std::uint32_t>& tokens,
+                                            const Vocabulary& vocabulary, std::vector<int> lengths,
+                                            std::uint32_t minimumFrequency);
+
+// Whether phrase a sorts before phrase b when both are joined with single spaces.
+bool phraseLess(const std::vector<std::uint32_t>& tokens, const Vocabulary& vocabulary, const PhraseRow& a,
+                const PhraseRow& b);
+
+}  // namespace lexomira

@@ -1,0 +1,64 @@
+#include "counting/PhraseTable.h"
+
+#include "counting/Vocabulary.h"
+
+namespace lexomira {
+
+PhraseTable::PhraseTable()
+    : m_tokens(std::make_shared<const std::vector<std::uint32_t>>())
+    , m_vocabulary(std::make_shared<const Vocabulary>())
+{
+}
+
+PhraseTable::PhraseTable(std::shared_ptr<const std::vector<std::uint32_t>> tokens,
+                         std::shared_ptr<const Vocabulary> vocabulary, std::vector<PhraseRow> rows)
+    : m_tokens(std::move(tokens))
+    , m_vocabulary(std::move(vocabulary))
+    , m_rows(std::move(rows))
+{
+}
+
+QString PhraseTable::phrase(std::size_t index) const
+{
+    const PhraseRow& r = m_rows[index];
+    QString out;
+    out.reserve(qsizetype(phraseLength(index)));
+    for (std::uint16_t k = 0; k < r.words; ++k) {
+        if (k > 0)
+            out.append(u' ');
+        const std::u16string_view w = m_vocabulary->word((*m_tokens)[r.position + k]);
+        out.append(QStringView(w.data(), qsizetype(w.size())));
+    }
+    return out;
+}
+
+void PhraseTable::appendPhraseUtf8(std::size_t index, std::string& out) const
+{
+    const PhraseRow& r = m_rows[index];
+    for (std::uint16_t k = 0; k < r.words; ++k) {
+        if (k > 0)
+            out.push_back(' ');
+        out.append(m_vocabulary->utf8((*m_tokens)[r.position + k]));
+    }
+}
+
+std::size_t PhraseTable::phraseLength(std::size_t index) const
+{
+    const PhraseRow& r = m_rows[index];
+    std::size_t length = r.words > 0 ? r.words - 1 : 0;
+    for (std::uint16_t k = 0; k < r.words; ++k)
+        length += m_vocabulary->word((*m_tokens)[r.position + k]).size();
+    return length;
+}
+
+void PhraseTable::removeRow(std::size_t index)
+{
+    m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
+}
+
+void PhraseTable::clear()
+{
+    m_rows.clear();
+}
+
+}  // namespace lexomira

@@ -1,0 +1,39 @@
+// The distinct lower-case words of one count, numbered 1..size() in UTF-16 code-unit order, so that
+// comparing word numbers compares the words. Number 0 is the paragraph end in a word sequence.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexomira {
+
+class WordMap;
+
+class Vocabulary {
+public:
+    Vocabulary() = default;
+    // Takes the words of map and returns, through rankOf, each map id's new number (index = map id).
+    Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf);
+
+    std::size_t size() const { return m_offsets.empty() ? 0 : m_offsets.size() - 1; }
+    std::u16string_view word(std::uint32_t number) const
+    {
+        return {m_pool.data() + m_offsets[number - 1], m_offsets[number] - m_offsets[number - 1]};
+    }
+    std::string_view utf8(std::uint32_t number) const
+    {
+        return {m_utf8.data() + m_utf8Offsets[number - 1], m_utf8Offsets[number] - m_utf8Offsets[number - 1]};
+    }
+
+private:
+    std::vector<char16_t> m_pool;
+    std::vector<std::uint32_t> m_offsets;
+    std::string m_utf8;
+    std::vector<std::uint32_t> m_utf8Offsets;
+};
+
+}  // namespace lexomira

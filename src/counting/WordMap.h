@@ -1,0 +1,38 @@
+// A map from UTF-16 words to dense ids 1, 2, 3 ... that keeps every word once in one pool.
+// Open addressing over a power-of-two slot table; built for millions of short keys.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace lexomira {
+
+class WordMap {
+public:
+    WordMap();
+
+    // The id of word, 0 when absent.
+    std::uint32_t find(std::u16string_view word) const;
+    // The id of word, adding it when absent.
+    std::uint32_t insert(std::u16string_view word);
+
+    std::size_t size() const { return m_offsets.size() - 1; }
+    std::u16string_view word(std::uint32_t id) const
+    {
+        return {m_pool.data() + m_offsets[id - 1], m_offsets[id] - m_offsets[id - 1]};
+    }
+
+    static std::uint64_t hash(std::u16string_view word);
+
+private:
+    std::size_t slotOf(std::u16string_view word, std::uint64_t hash) const;
+    void grow();
+
+    std::vector<char16_t> m_pool;
+    std::vector<std::uint32_t> m_offsets;  // word i (1-based) is m_pool[m_offsets[i-1], m_offsets[i])
+    std::vector<std::uint32_t> m_slots;    // ids, 0 = empty
+    std::vector<std::uint32_t> m_hashes;   // low bits of each id's hash, to skip most string compares
+};
+
+}  // namespace lexomira

@@ -1,0 +1,198 @@
+#include "../support/FakeReader.h"
+#include "../support/NaiveCounter.h"
+
+#include "counting/CountingRun.h"
+#include "counting/SuffixArray.h"
+#include "counting/TextSplitter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace lexomira {
+namespace {
+
+using test::FakeReader;
+using test::NaiveRow;
+
+std::vector<NaiveRow> rowsOf(const CountResult& result)
+{
+    std::vector<NaiveRow> rows;
+    for (std::size_t i = 0; i < result.table.size(); ++i)
+        rows.push_back({result.table.phrase(i), result.table.row(i).words, result.table.row(i).frequency});
+    return rows;
+}
+
+CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, std::uint32_t minimum = 2,
+                  int jobs = 1)
+{
+    FakeReader reader;
+    std::vector<QString> paths;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        paths.push_back(QStringLiteral("doc%1").arg(i));
+        reader.texts.insert(paths.back(), texts[i]);
+    }
+    CountOptions options;
+    options.lengths = std::move(lengths);
+    options.minimumFrequency = minimum;
+    options.jobs = jobs;
+    return countPhrases(paths, options, reader);
+}
+
+TEST(NormalizeDocumentString, TabsLineFeedsAndSpaceRuns)
+{
+    const struct {
+        const char16_t* in;
+        const char16_t* out;
+    } cases[] = {
+        {u"a\t\tb", u"a b"},
+        {u" \t\n  ", u""},
+        {u"one\r\ntwo", u"one\r two"},
+        {u"  lead and trail  ", u"lead and trail"},
+        {u"keep\x0b\x0c\x07\u00a0these", u"keep\x0b\x0c\x07\u00a0these"},
+        {u"a    \r    b", u"a \r b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeDocumentString(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
+            << QString::fromUtf16(c.in).toStdString();
+}
+
+// The rules on small texts, each checked as whole row lists.
+TEST(CountPhrases, Rules)
+{
+    const struct {
+        const char* name;
+        std::vector<QString> documents;
+        std::vector<int> lengths;
+        std::vector<NaiveRow> rows;
+    } cases[] = {
+        {"met once is not listed, twice is", {"a b c a b"}, {2}, {{"a b", 2, 2}}},
+        {"documents add up", {"the end", "The End"}, {2}, {{"the end", 2, 2}}},
+        {"overlapping occurrences count", {"a a a"}, {2}, {{"a a", 2, 2}}},
+        {"never across paragraphs", {"x y\ry z\rx y"}, {2}, {{"x y", 2, 2}}},
+        {"never across documents", {"p q", "r s", "q r"}, {2}, {}},
+        {"frequency 9 before 10",
+         {QString("k l ").repeated(9) + "\r" + QString("m n ").repeated(10)},
+         {2},
+         {{"l k", 2, 8}, {"k l", 2, 9}, {"n m", 2, 9}, {"m n", 2, 10}}},
+        {"same frequency in code-unit order", {"of the and the\rof the and the"}, {2},
+         {{"and the", 2, 2}, {"of the", 2, 2}, {"the and", 2, 2}}},
+        {"shorter phrase first", {"the end of it\rthe end of it"}, {2, 3},
+         {{"end of", 2, 2}, {"end of it", 3, 2}, {"of it", 2, 2}, {"the end", 2, 2}, {"the end of", 3, 2}}},
+        {"punctuation belongs to the word", {"low-budget job, low-budget job"}, {2},
+         {}},
+        {"break characters stay inside words", {"end\x0bstart now\rend\x0bstart now"}, {2},
+         {{"end\x0bstart now", 2, 2}}},
+        {"paragraph of exactly N words", {"a b c\ra b c\ra b"}, {3}, {{"a b c", 3, 2}}},
+        {"length 1 counts words", {"b a b"}, {1}, {{"b", 1, 2}}},
+        {"leading digits are kept", {"0 to 0 to"}, {2}, {{"0 to", 2, 2}}},
+        {"only spaces, tabs and line feeds", {" \t\n ", ""}, {1, 2}, {}},
+        {"CR LF ends a paragraph", {"one two\r\none two"}, {2}, {{"one two", 2, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rowsOf(count(c.documents, c.lengths)), c.rows);
+        EXPECT_EQ(test::naiveCount(c.documents, c.lengths), c.rows);
+    }
+}
+
+TEST(CountPhrases, UnreadableDocumentIsReportedAndTheRestCounted)
+{
+    FakeReader reader;
+    reader.texts.insert("a", "same words");
+    reader.texts.insert("c", "same words");
+    CountOptions options;
+    options.lengths = {2};
+    std::vector<QString> reported;
+    CountCallbacks callbacks;
+    callbacks.documentFailed = [&](const DocumentFailure& f) { reported.push_back(f.path); };
+    const CountResult result = countPhrases({"a", "b", "c"}, options, reader, callbacks);
+    EXPECT_EQ(rowsOf(result), (std::vector<NaiveRow>{{"same words", 2, 2}}));
+    EXPECT_EQ(result.documentsRead, 2u);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].path, "b");
+    EXPECT_EQ(result.failures[0].reason, "not found");
+    EXPECT_EQ(reported, std::vector<QString>{"b"});
+}
+
+// Random texts over a small alphabet, so that phrases of every length repeat, with the characters
+// that make ordering and splitting subtle: below the space, non-breaking space, case pairs that
+// lower-case to longer strings, surrogate pairs and code units above them.
+QString randomDocument(std::mt19937& random)
+{
+    static const std::vector<QString> words = {
+        "a", "A", "ab", "b", "ab\x07", "a\x0b" "b", "\x0c", "x.", "X,", "\u00e9t\u00e9", "\u00c9T\u00c9",
+        "\u0130", "i\u0307", "\u03a3", "\u03c3", "\U0001F600", "\uFF41", "\uE000", "a\u00a0b", "-", "0",
+    };
+    static const std::vector<QString> gaps = {" ", " ", " ", " ", "  ", "\t", "\n", "\r", "\r\n", " \r "};
+    QString text;
+    const int n = std::uniform_int_distribution<int>(0, 300)(random);
+    std::uniform_int_distribution<std::size_t> pickWord(0, words.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickGap(0, gaps.size() - 1);
+    // A narrow vocabulary per document makes long repeats likely.
+    const std::size_t spread = std::uniform_int_distribution<std::size_t>(1, words.size() - 1)(random);
+    for (int i = 0; i < n; ++i) {
+        text += words[pickWord(random) % (spread + 1)];
+        text += gaps[pickGap(random)];
+    }
+    return text;
+}
+
+TEST(CountPhrases, AgreesWithTheNaiveCounterOnRandomText)
+{
+    std::mt19937 random(20261213);
+    const std::vector<std::vector<int>> lengthSets = {{2}, {1}, {2, 3, 4}, {19, 2, 7}, {5}, {1, 2, 3, 4, 5, 6, 7, 8}};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<QString> documents(std::uniform_int_distribution<int>(1, 4)(random));
+        for (QString& d : documents)
+            d = randomDocument(random);
+        const auto& lengths = lengthSets[std::size_t(round) % lengthSets.size()];
+        const std::uint32_t minimum = std::uint32_t(1 + round % 3);
+        const int jobs = 1 + round % 2;
+        ASSERT_EQ(rowsOf(count(documents, lengths, minimum, jobs)), test::naiveCount(documents, lengths, minimum))
+            << "round " << round;
+    }
+}
+
+TEST(CountPhrases, RepeatsLongerThanAnyLengthAndWholeDocumentsTwice)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("w%1 ").arg(i % 7);
+    const std::vector<QString> documents = {text, text};
+    const std::vector<int> lengths = {1, 2, 100, 2999, 3000, 6000};
+    EXPECT_EQ(rowsOf(count(documents, lengths, 2, 2)), test::naiveCount(documents, lengths));
+}
+
+TEST(SuffixArray, SortsLikeAPlainSort)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        const std::uint32_t upper = std::uniform_int_distribution<std::uint32_t>(0, round % 5 == 0 ? 1 : 6)(random);
+        std::vector<std::uint32_t> text(std::uniform_int_distribution<std::size_t>(0, 400)(random));
+        for (std::uint32_t& v : text)
+            v = std::uniform_int_distribution<std::uint32_t>(0, upper)(random);
+        std::vector<std::int32_t> expected(text.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::sort(expected.begin(), expected.end(), [&](std::int32_t a, std::int32_t b) {
+            return std::lexicographical_compare(text.begin() + a, text.end(), text.begin() + b, text.end());
+        });
+        const std::vector<std::int32_t> sa = buildSuffixArray(text, upper);
+        ASSERT_EQ(sa, expected) << "round " << round;
+
+        // The shared prefix of neighbours stops at the first 0.
+        const std::vector<std::int32_t> plcp = buildPermutedLcp(text, sa);
+        for (std::size_t i = 1; i < sa.size(); ++i) {
+            std::int32_t l = 0;
+            while (std::size_t(sa[i] + l) < text.size() && std::size_t(sa[i - 1] + l) < text.size()
+                   && text[sa[i] + l] == text[sa[i - 1] + l] && text[sa[i] + l] != 0)
+                ++l;
+            ASSERT_EQ(plcp[sa[i]], l) << "round " << round << " rank " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lexomira

@@ -1,0 +1,24 @@
+// The counting rules written out as plainly as possible, to check the fast counter against.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace lexomira::test {
+
+struct NaiveRow {
+    QString phrase;  // without the leading space
+    int words = 0;
+    std::uint32_t frequency = 0;
+    bool operator==(const NaiveRow&) const = default;
+};
+
+// Normalise each document, split at CR, trim, split at spaces, form every phrase of every length
+// (joined, then lower-cased), tally, keep those met at least minimumFrequency times, and sort by
+// frequency, then phrase in UTF-16 code-unit order.
+std::vector<NaiveRow> naiveCount(const std::vector<QString>& documents, const std::vector<int>& lengths,
+                                 std::uint32_t minimumFrequency = 2);
+
+}  // namespace lexomira::test
