@@ -8,105 +8,105 @@ namespace lexomira {
 
 namespace {
 
-    enum class NameFault { None, NotUtf8, Control, QuestionMark };
+enum class NameFault { None, NotUtf8, Control, QuestionMark };
 
-    // Decodes one UTF-8 sequence at i (advancing i); false for a byte that starts no valid sequence, in
-    // which case i moves on by one. Overlong forms, surrogates and values above U+10FFFF are invalid.
-    bool decodeUtf8(const QByteArray& bytes, qsizetype& i, char32_t& codePoint)
-    {
-        const auto byteAt = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
-        const unsigned char lead = byteAt(i);
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (lead < 0x80) {
-            codePoint = lead;
-            ++i;
-            return true;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            ++i;
-            return false;
-        }
-        if (i + length > bytes.size()) {
-            ++i;
-            return false;
-        }
-        for (int k = 1; k < length; ++k) {
-            const unsigned char next = byteAt(i + k);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
-                ++i;
-                return false;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        i += length;
+// Decodes one UTF-8 sequence at i (advancing i); false for a byte that starts no valid sequence, in
+// which case i moves on by one. Overlong forms, surrogates and values above U+10FFFF are invalid.
+bool decodeUtf8(const QByteArray& bytes, qsizetype& i, char32_t& codePoint)
+{
+    const auto byteAt = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = byteAt(i);
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (lead < 0x80) {
+        codePoint = lead;
+        ++i;
         return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        ++i;
+        return false;
     }
-
-    bool isControl(char32_t c)
-    {
-        return c < 32 || (c >= 127 && c <= 159);
+    if (i + length > bytes.size()) {
+        ++i;
+        return false;
     }
-
-    NameFault firstFault(const QByteArray& name, bool questionMarkIsFault)
-    {
-        for (qsizetype i = 0; i < name.size();) {
-            char32_t c = 0;
-            if (!decodeUtf8(name, i, c))
-                return NameFault::NotUtf8;
-            if (isControl(c))
-                return NameFault::Control;
-            if (questionMarkIsFault && c == u'?')
-                return NameFault::QuestionMark;
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = byteAt(i + k);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+            ++i;
+            return false;
         }
-        return NameFault::None;
+        codePoint = (codePoint << 6) | (next & 0x3F);
     }
+    i += length;
+    return true;
+}
 
-    bool globMatch(QStringView pattern, QStringView text)
-    {
-        qsizetype p = 0, t = 0, starP = -1, starT = 0;
-        while (t < text.size()) {
-            if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
-                ++p;
-                ++t;
-            } else if (p < pattern.size() && pattern[p] == u'*') {
-                starP = p++;
-                starT = t;
-            } else if (starP >= 0) {
-                p = starP + 1;
-                t = ++starT;
-            } else {
-                return false;
-            }
-        }
-        while (p < pattern.size() && pattern[p] == u'*')
+bool isControl(char32_t c)
+{
+    return c < 32 || (c >= 127 && c <= 159);
+}
+
+NameFault firstFault(const QByteArray& name, bool questionMarkIsFault)
+{
+    for (qsizetype i = 0; i < name.size();) {
+        char32_t c = 0;
+        if (!decodeUtf8(name, i, c))
+            return NameFault::NotUtf8;
+        if (isControl(c))
+            return NameFault::Control;
+        if (questionMarkIsFault && c == u'?')
+            return NameFault::QuestionMark;
+    }
+    return NameFault::None;
+}
+
+bool globMatch(QStringView pattern, QStringView text)
+{
+    qsizetype p = 0, t = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
             ++p;
-        return p == pattern.size();
-    }
-
-    QString collapsePairs(QStringView text, QChar separator)
-    {
-        QString result;
-        result.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            result.append(text[i]);
-            if (text[i] == separator && i + 1 < text.size() && text[i + 1] == separator)
-                ++i;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starT = t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
         }
-        return result;
     }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+QString collapsePairs(QStringView text, QChar separator)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        result.append(text[i]);
+        if (text[i] == separator && i + 1 < text.size() && text[i + 1] == separator)
+            ++i;
+    }
+    return result;
+}
 
 } // namespace
 
@@ -152,7 +152,9 @@ QString describeBytes(const QByteArray& path)
         } else {
             for (qsizetype k = start; k < i; ++k)
                 text.append(QStringLiteral("\\x")
-                    + QString::number(static_cast<unsigned char>(path[k]), 16).toUpper().rightJustified(2, u'0'));
+                    + QString::number(static_cast<unsigned char>(path[k]), 16)
+                          .toUpper()
+                          .rightJustified(2, u'0'));
         }
     }
     return text;

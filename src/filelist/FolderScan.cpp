@@ -21,257 +21,258 @@ namespace lexomira {
 
 namespace {
 
-    // One entry of a folder, examined through the open folder so that neither the full path's length nor
-    // a concurrent rename of the folder matters.
-    struct FolderEntry {
-        QByteArray name;
-        bool isDirectory = false;
-        bool isFile = false; // a regular file
-        bool isLink = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        int error = 0; // errno of a failed look at the entry; 0 when it was seen
-    };
+// One entry of a folder, examined through the open folder so that neither the full path's length nor
+// a concurrent rename of the folder matters.
+struct FolderEntry {
+    QByteArray name;
+    bool isDirectory = false;
+    bool isFile = false; // a regular file
+    bool isLink = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int error = 0; // errno of a failed look at the entry; 0 when it was seen
+};
 
-    struct FolderListing {
-        std::vector<FolderEntry> entries; // in byte order of the names
-        int error = 0;                    // errno when the folder could not be listed (in full)
-    };
+struct FolderListing {
+    std::vector<FolderEntry> entries; // in byte order of the names
+    int error = 0; // errno when the folder could not be listed (in full)
+};
 
-    bool byteOrder(const QByteArray& a, const QByteArray& b)
-    {
-        return std::string_view(a.constData(), size_t(a.size()))
-            < std::string_view(b.constData(), size_t(b.size()));
-    }
+bool byteOrder(const QByteArray& a, const QByteArray& b)
+{
+    return std::string_view(a.constData(), size_t(a.size()))
+        < std::string_view(b.constData(), size_t(b.size()));
+}
 
-    bool isVanishedEntry(int error)
-    {
-        // A dangling link, a link loop or an entry removed while the folder is read: nothing to list.
-        return error == ENOENT || error == ELOOP || error == ENOTDIR;
-    }
+bool isVanishedEntry(int error)
+{
+    // A dangling link, a link loop or an entry removed while the folder is read: nothing to list.
+    return error == ENOENT || error == ELOOP || error == ENOTDIR;
+}
 
-    FolderListing readFolder(const QByteArray& path)
-    {
-        FolderListing listing;
-        DIR* dir = opendir(path.constData());
-        if (!dir) {
-            listing.error = errno;
-            return listing;
-        }
-        const int fd = dirfd(dir);
-        for (;;) {
-            errno = 0;
-            const dirent* item = readdir(dir);
-            if (!item) {
-                listing.error = errno;
-                break;
-            }
-            const std::string_view name(item->d_name);
-            if (name == "." || name == "..")
-                continue;
-            FolderEntry entry;
-            entry.name = QByteArray(name.data(), qsizetype(name.size()));
-            struct stat info {};
-            if (item->d_type == DT_LNK) {
-                entry.isLink = true;
-            } else if (item->d_type == DT_UNKNOWN && fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-                entry.isLink = S_ISLNK(info.st_mode);
-            }
-            if (fstatat(fd, item->d_name, &info, 0) == 0) {
-                entry.isDirectory = S_ISDIR(info.st_mode);
-                entry.isFile = S_ISREG(info.st_mode);
-                entry.device = info.st_dev;
-                entry.inode = info.st_ino;
-            } else {
-                entry.error = errno;
-            }
-            listing.entries.push_back(std::move(entry));
-        }
-        closedir(dir);
-        std::sort(listing.entries.begin(), listing.entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return byteOrder(a.name, b.name); });
+FolderListing readFolder(const QByteArray& path)
+{
+    FolderListing listing;
+    DIR* dir = opendir(path.constData());
+    if (!dir) {
+        listing.error = errno;
         return listing;
     }
+    const int fd = dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* item = readdir(dir);
+        if (!item) {
+            listing.error = errno;
+            break;
+        }
+        const std::string_view name(item->d_name);
+        if (name == "." || name == "..")
+            continue;
+        FolderEntry entry;
+        entry.name = QByteArray(name.data(), qsizetype(name.size()));
+        struct stat info { };
+        if (item->d_type == DT_LNK) {
+            entry.isLink = true;
+        } else if (item->d_type == DT_UNKNOWN && fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.isLink = S_ISLNK(info.st_mode);
+        }
+        if (fstatat(fd, item->d_name, &info, 0) == 0) {
+            entry.isDirectory = S_ISDIR(info.st_mode);
+            entry.isFile = S_ISREG(info.st_mode);
+            entry.device = info.st_dev;
+            entry.inode = info.st_ino;
+        } else {
+            entry.error = errno;
+        }
+        listing.entries.push_back(std::move(entry));
+    }
+    closedir(dir);
+    std::sort(listing.entries.begin(), listing.entries.end(),
+        [](const FolderEntry& a, const FolderEntry& b) { return byteOrder(a.name, b.name); });
+    return listing;
+}
 
-    QString reasonText(int error)
+QString reasonText(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+QString longPathReason()
+{
+    return QStringLiteral("the path is longer than %1 bytes").arg(PATH_MAX - 1);
+}
+
+QString withoutTrailingSeparator(const QString& folder)
+{
+    return folder.endsWith(u'/') && folder.size() > 1 ? folder.chopped(1) : folder;
+}
+
+// One level of the folder list: a folder's path (ending with '/') and its bytes for the system calls.
+struct Folder {
+    QString path;
+    QByteArray bytes;
+    bool dropped = false;
+};
+
+class FolderCollector {
+public:
+    FolderCollector(QStringList* problems, const FolderScanProgress* progress)
+        : m_problems(problems)
+        , m_progress(progress)
     {
-        return QString::fromStdString(std::generic_category().message(error));
     }
 
-    QString longPathReason()
+    void collect(QStringList& folders, bool recursive)
     {
-        return QStringLiteral("the path is longer than %1 bytes").arg(PATH_MAX - 1);
+        std::vector<Folder> all = claimStartFolders(folders);
+        size_t levelBegin = 0;
+        size_t levelEnd = all.size();
+        while (levelBegin < levelEnd) {
+            std::vector<Folder> next = listSubfolders(all, levelBegin, levelEnd);
+            levelBegin = levelEnd;
+            for (Folder& folder : next)
+                all.push_back(std::move(folder));
+            levelEnd = all.size();
+            if (!recursive)
+                break;
+        }
+        folders.clear();
+        for (const Folder& folder : all) {
+            if (!folder.dropped)
+                folders.append(folder.path);
+        }
     }
 
-    QString withoutTrailingSeparator(const QString& folder)
-    {
-        return folder.endsWith(u'/') && folder.size() > 1 ? folder.chopped(1) : folder;
-    }
-
-    // One level of the folder list: a folder's path (ending with '/') and its bytes for the system calls.
-    struct Folder {
-        QString path;
-        QByteArray bytes;
-        bool dropped = false;
+private:
+    struct Candidate {
+        Folder folder;
+        bool isLink;
+        std::pair<dev_t, ino_t> key;
+        bool claimed = false;
     };
 
-    class FolderCollector {
-    public:
-        FolderCollector(QStringList* problems, const FolderScanProgress* progress)
-            : m_problems(problems)
-            , m_progress(progress)
-        {
-        }
+    void note(const QString& path, const QString& reason)
+    {
+        if (m_problems)
+            m_problems->append(path + QStringLiteral(": cannot be read: ") + reason);
+    }
 
-        void collect(QStringList& folders, bool recursive)
-        {
-            std::vector<Folder> all = claimStartFolders(folders);
-            size_t levelBegin = 0;
-            size_t levelEnd = all.size();
-            while (levelBegin < levelEnd) {
-                std::vector<Folder> next = listSubfolders(all, levelBegin, levelEnd);
-                levelBegin = levelEnd;
-                for (Folder& folder : next)
-                    all.push_back(std::move(folder));
-                levelEnd = all.size();
-                if (!recursive)
-                    break;
-            }
-            folders.clear();
-            for (const Folder& folder : all) {
-                if (!folder.dropped)
-                    folders.append(folder.path);
+    std::vector<Folder> claimStartFolders(const QStringList& folders)
+    {
+        std::vector<Folder> start;
+        for (const QString& path : folders) {
+            Folder folder { path, QFile::encodeName(path) };
+            struct stat info { };
+            if (folder.bytes.isEmpty()) {
+                note(path, QStringLiteral("the path is empty"));
+            } else if (folder.bytes.size() >= PATH_MAX) {
+                note(withoutTrailingSeparator(path), longPathReason());
+            } else if (stat(folder.bytes.constData(), &info) != 0) {
+                note(withoutTrailingSeparator(path), reasonText(errno));
+            } else if (!S_ISDIR(info.st_mode)) {
+                note(withoutTrailingSeparator(path), reasonText(ENOTDIR));
+            } else if (m_seen.insert({ info.st_dev, info.st_ino }).second) {
+                start.push_back(std::move(folder));
             }
         }
+        return start;
+    }
 
-    private:
-        struct Candidate {
-            Folder folder;
-            bool isLink;
-            std::pair<dev_t, ino_t> key;
-            bool claimed = false;
-        };
-
-        void note(const QString& path, const QString& reason)
-        {
-            if (m_problems)
-                m_problems->append(path + QStringLiteral(": cannot be read: ") + reason);
-        }
-
-        std::vector<Folder> claimStartFolders(const QStringList& folders)
-        {
-            std::vector<Folder> start;
-            for (const QString& path : folders) {
-                Folder folder { path, QFile::encodeName(path) };
-                struct stat info {};
-                if (folder.bytes.isEmpty()) {
-                    note(path, QStringLiteral("the path is empty"));
-                } else if (folder.bytes.size() >= PATH_MAX) {
-                    note(withoutTrailingSeparator(path), longPathReason());
-                } else if (stat(folder.bytes.constData(), &info) != 0) {
-                    note(withoutTrailingSeparator(path), reasonText(errno));
-                } else if (!S_ISDIR(info.st_mode)) {
-                    note(withoutTrailingSeparator(path), reasonText(ENOTDIR));
-                } else if (m_seen.insert({ info.st_dev, info.st_ino }).second) {
-                    start.push_back(std::move(folder));
-                }
-            }
-            return start;
-        }
-
-        // Lists the subfolders of all[begin, end), in that order and by name within each, leaving out the
-        // real folders already met. Links lose to real folders of the same level, so a link to a sibling
-        // leaves the sibling under its own name.
-        std::vector<Folder> listSubfolders(std::vector<Folder>& all, size_t begin, size_t end)
-        {
-            std::vector<Candidate> candidates;
-            for (size_t i = begin; i < end; ++i)
-                addSubfolders(all[i], candidates);
-            for (bool links : { false, true }) {
-                for (Candidate& candidate : candidates) {
-                    if (candidate.isLink == links)
-                        candidate.claimed = m_seen.insert(candidate.key).second;
-                }
-            }
-            std::vector<Folder> next;
+    // Lists the subfolders of all[begin, end), in that order and by name within each, leaving out the
+    // real folders already met. Links lose to real folders of the same level, so a link to a sibling
+    // leaves the sibling under its own name.
+    std::vector<Folder> listSubfolders(std::vector<Folder>& all, size_t begin, size_t end)
+    {
+        std::vector<Candidate> candidates;
+        for (size_t i = begin; i < end; ++i)
+            addSubfolders(all[i], candidates);
+        for (bool links : { false, true }) {
             for (Candidate& candidate : candidates) {
-                if (candidate.claimed)
-                    next.push_back(std::move(candidate.folder));
-            }
-            return next;
-        }
-
-        void addSubfolders(Folder& parent, std::vector<Candidate>& candidates)
-        {
-            if (m_progress && *m_progress)
-                (*m_progress)(withoutTrailingSeparator(parent.path));
-            const FolderListing listing = readFolder(parent.bytes);
-            if (listing.error != 0) {
-                // Subfolders found before the failure stay; the folder's own files are not listed.
-                parent.dropped = true;
-                note(withoutTrailingSeparator(parent.path), reasonText(listing.error));
-            }
-            for (const FolderEntry& entry : listing.entries) {
-                if (entry.error == EACCES) {
-                    // The folder can be listed but not searched: none of its entries can be reached.
-                    parent.dropped = true;
-                    note(withoutTrailingSeparator(parent.path), reasonText(EACCES));
-                    return;
-                }
-                if (entry.error != 0 && !isVanishedEntry(entry.error))
-                    note(describeBytes(parent.bytes + entry.name), reasonText(entry.error));
-                if (!entry.isDirectory)
-                    continue;
-                const QByteArray bytes = parent.bytes + entry.name + '/';
-                if (HasUnsafeCharacters(entry.name)) {
-                    note(describeBytes(parent.bytes + entry.name), unsafeNameReason(entry.name));
-                } else if (bytes.size() >= PATH_MAX) {
-                    note(QFile::decodeName(parent.bytes + entry.name), longPathReason());
-                } else {
-                    candidates.push_back({ Folder { QFile::decodeName(bytes), bytes }, entry.isLink,
-                        { entry.device, entry.inode } });
-                }
+                if (candidate.isLink == links)
+                    candidate.claimed = m_seen.insert(candidate.key).second;
             }
         }
-
-        QStringList* m_problems;
-        const FolderScanProgress* m_progress;
-        std::set<std::pair<dev_t, ino_t>> m_seen;
-    };
-
-    QStringList listFiles(const QString& folder, const QString& pattern, QStringList* problems)
-    {
-        QByteArray folderBytes = QFile::encodeName(folder);
-        if (!folderBytes.endsWith('/'))
-            folderBytes += '/';
-        const FolderListing listing = readFolder(folderBytes);
-        if (listing.error != 0 && problems)
-            problems->append(folder + QStringLiteral(": cannot be read: ") + reasonText(listing.error));
-        const WildcardPattern matcher(pattern);
-        QStringList names;
-        for (const FolderEntry& entry : listing.entries) {
-            if (!entry.isFile) {
-                if (entry.error != 0 && !isVanishedEntry(entry.error) && problems
-                    && matcher.matches(QString::fromUtf8(entry.name)))
-                    problems->append(describeBytes(folderBytes + entry.name) + QStringLiteral(": cannot be read: ")
-                        + reasonText(entry.error));
-                continue;
-            }
-            const QString shownName = QString::fromUtf8(entry.name);
-            if (!matcher.matches(shownName))
-                continue;
-            QString reason;
-            if (isUnsafeFileName(entry.name))
-                reason = unsafeNameReason(entry.name);
-            else if (folderBytes.size() + entry.name.size() >= PATH_MAX)
-                reason = longPathReason();
-            if (reason.isEmpty())
-                names.append(shownName);
-            else if (problems && !isOwnerOrLockFile(shownName))
-                problems->append(describeBytes(folderBytes + entry.name) + QStringLiteral(": cannot be read: ") + reason);
+        std::vector<Folder> next;
+        for (Candidate& candidate : candidates) {
+            if (candidate.claimed)
+                next.push_back(std::move(candidate.folder));
         }
-        return names;
+        return next;
     }
+
+    void addSubfolders(Folder& parent, std::vector<Candidate>& candidates)
+    {
+        if (m_progress && *m_progress)
+            (*m_progress)(withoutTrailingSeparator(parent.path));
+        const FolderListing listing = readFolder(parent.bytes);
+        if (listing.error != 0) {
+            // Subfolders found before the failure stay; the folder's own files are not listed.
+            parent.dropped = true;
+            note(withoutTrailingSeparator(parent.path), reasonText(listing.error));
+        }
+        for (const FolderEntry& entry : listing.entries) {
+            if (entry.error == EACCES) {
+                // The folder can be listed but not searched: none of its entries can be reached.
+                parent.dropped = true;
+                note(withoutTrailingSeparator(parent.path), reasonText(EACCES));
+                return;
+            }
+            if (entry.error != 0 && !isVanishedEntry(entry.error))
+                note(describeBytes(parent.bytes + entry.name), reasonText(entry.error));
+            if (!entry.isDirectory)
+                continue;
+            const QByteArray bytes = parent.bytes + entry.name + '/';
+            if (HasUnsafeCharacters(entry.name)) {
+                note(describeBytes(parent.bytes + entry.name), unsafeNameReason(entry.name));
+            } else if (bytes.size() >= PATH_MAX) {
+                note(QFile::decodeName(parent.bytes + entry.name), longPathReason());
+            } else {
+                candidates.push_back({ Folder { QFile::decodeName(bytes), bytes }, entry.isLink,
+                    { entry.device, entry.inode } });
+            }
+        }
+    }
+
+    QStringList* m_problems;
+    const FolderScanProgress* m_progress;
+    std::set<std::pair<dev_t, ino_t>> m_seen;
+};
+
+QStringList listFiles(const QString& folder, const QString& pattern, QStringList* problems)
+{
+    QByteArray folderBytes = QFile::encodeName(folder);
+    if (!folderBytes.endsWith('/'))
+        folderBytes += '/';
+    const FolderListing listing = readFolder(folderBytes);
+    if (listing.error != 0 && problems)
+        problems->append(folder + QStringLiteral(": cannot be read: ") + reasonText(listing.error));
+    const WildcardPattern matcher(pattern);
+    QStringList names;
+    for (const FolderEntry& entry : listing.entries) {
+        if (!entry.isFile) {
+            if (entry.error != 0 && !isVanishedEntry(entry.error) && problems
+                && matcher.matches(QString::fromUtf8(entry.name)))
+                problems->append(describeBytes(folderBytes + entry.name)
+                    + QStringLiteral(": cannot be read: ") + reasonText(entry.error));
+            continue;
+        }
+        const QString shownName = QString::fromUtf8(entry.name);
+        if (!matcher.matches(shownName))
+            continue;
+        QString reason;
+        if (isUnsafeFileName(entry.name))
+            reason = unsafeNameReason(entry.name);
+        else if (folderBytes.size() + entry.name.size() >= PATH_MAX)
+            reason = longPathReason();
+        if (reason.isEmpty())
+            names.append(shownName);
+        else if (problems && !isOwnerOrLockFile(shownName))
+            problems->append(
+                describeBytes(folderBytes + entry.name) + QStringLiteral(": cannot be read: ") + reason);
+    }
+    return names;
+}
 
 } // namespace
 
@@ -315,14 +316,14 @@ bool IsExistingFile(const QString& path)
     const qsizetype slash = bytes.lastIndexOf('/');
     if (isUnsafeFileName(bytes.mid(slash + 1)))
         return false;
-    struct stat info {};
+    struct stat info { };
     return stat(bytes.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsDirectory(const QString& path)
 {
     const QByteArray bytes = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info { };
     return !bytes.isEmpty() && stat(bytes.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

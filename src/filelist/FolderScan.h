@@ -16,7 +16,7 @@ inline constexpr char16_t kWordFilePattern[] = u"*.doc*";
 
 struct FolderScan {
     QStringList documents; // full paths, '/' separated, breadth-first folder order, names in byte order
-    QStringList problems;  // "<path>: cannot be read: <reason>", one per folder or file left out
+    QStringList problems; // "<path>: cannot be read: <reason>", one per folder or file left out
 };
 
 // Called once for each folder the scan enters, before its subfolders are listed.

@@ -12,7 +12,7 @@ struct NameCase {
     const char* rule;
     QByteArray name;
     bool unsafeFolder; // HasUnsafeCharacters
-    bool unsafeFile;   // isUnsafeFileName
+    bool unsafeFile; // isUnsafeFileName
     const char* reason;
 };
 
@@ -72,15 +72,13 @@ TEST_P(Wildcards, Match)
 
 INSTANTIATE_TEST_SUITE_P(FileNames, Wildcards,
     testing::Values(PatternCase { "doc", "*.doc*", "a.doc", true },
-        PatternCase { "docx", "*.doc*", "b.docx", true },
-        PatternCase { "docm", "*.doc*", "c.docm", true },
+        PatternCase { "docx", "*.doc*", "b.docx", true }, PatternCase { "docm", "*.doc*", "c.docm", true },
         PatternCase { "upper_case", "*.doc*", "e.DOC", true },
         PatternCase { "mixed_case", "*.doc*", "e.DocX", true },
         PatternCase { "txt", "*.doc*", "c.txt", false },
         PatternCase { "doc_then_bak", "*.doc*", "a.doc.bak", false },
         PatternCase { "bak_then_doc", "*.doc*", "a.bak.doc", true },
-        PatternCase { "no_dot", "*.doc*", "doc", false },
-        PatternCase { "dot_name", "*.doc*", ".docx", true },
+        PatternCase { "no_dot", "*.doc*", "doc", false }, PatternCase { "dot_name", "*.doc*", ".docx", true },
         PatternCase { "extension_prefix_only", "*.doc*", "a.xdoc", false },
         PatternCase { "everything", "*.*", "README", true },
         PatternCase { "everything_dotted", "*.*", "a.b.c", true },
@@ -108,9 +106,9 @@ TEST(FileNames, CollapseBackslashesHalvesEachPairOnce)
     } cases[] = {
         { "/home/ann/a.doc", "/home/ann/a.doc" },
         { "docs//a.doc", "docs/a.doc" },
-        { "docs///a.doc", "docs//a.doc" },   // one pass: a run of three becomes two
-        { "docs////a.doc", "docs//a.doc" },  // a run of four becomes two
-        { "//a.doc", "/a.doc" },             // the root joined with a name
+        { "docs///a.doc", "docs//a.doc" }, // one pass: a run of three becomes two
+        { "docs////a.doc", "docs//a.doc" }, // a run of four becomes two
+        { "//a.doc", "/a.doc" }, // the root joined with a name
         { "", "" },
     };
     for (const auto& c : cases)
