@@ -1,0 +1,153 @@
+#include "../support/FakeReader.h"
+#include "../support/TestFiles.h"
+
+#include "cli/CommandLine.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace lexomira {
+namespace {
+
+struct Outcome {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+std::string contents(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+Outcome run(const std::vector<std::string>& args, const DocumentReader& reader, const std::string& samples = "")
+{
+    CommandLineStreams streams;
+    streams.out = std::tmpfile();
+    streams.err = std::tmpfile();
+    Outcome outcome;
+    outcome.status = runCommandLine(args, reader, samples, streams);
+    outcome.out = contents(streams.out);
+    outcome.err = contents(streams.err);
+    return outcome;
+}
+
+test::FakeReader twoDocuments()
+{
+    test::FakeReader reader;
+    reader.texts.insert("a.docx", "The cat sat.\rthe cat, the cat sat.");
+    reader.texts.insert("b.docx", "THE CAT\tSAT. on");
+    return reader;
+}
+
+TEST(CommandLine, Formats)
+{
+    const test::FakeReader reader = twoDocuments();
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        // "cat," is a word of its own: punctuation stays with the word it touches.
+        {{"a.docx", "b.docx"}, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n"},
+        {{"--lengths", "3,2", "a.docx", "b.docx"},
+         "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\nthe cat sat.\t3\t3\n"},
+        {{"--lengths=2", "--format", "csv", "a.docx", "b.docx"},
+         "phrase,words,frequency\r\ncat sat.,2,3\r\nthe cat,2,3\r\n"},
+        {{"--format=json", "a.docx", "b.docx"},
+         "{\"documents\": 2, \"rows\": [{\"phrase\": \"cat sat.\", \"words\": 2, \"frequency\": 3}, "
+         "{\"phrase\": \"the cat\", \"words\": 2, \"frequency\": 3}]}\n"},
+        {{"--format", "aligned", "--lengths", "2 3", "a.docx", "b.docx"},
+         " cat sat.    \t2\t3\r\n the cat     \t2\t3\r\n the cat sat.\t3\t3\r\n"},
+        {{"--format", "aligned", "--min-frequency", "5", "a.docx", "b.docx"}, ""},
+        {{"--min-frequency", "1", "--lengths", "1", "b.docx"},
+         "phrase\twords\tfrequency\ncat\t1\t1\non\t1\t1\nsat.\t1\t1\nthe\t1\t1\n"},
+        {{"--jobs", "1", "--", "a.docx"}, "phrase\twords\tfrequency\ncat sat.\t2\t2\nthe cat\t2\t2\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run(c.args, reader);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, c.out) << c.args.front();
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST(CommandLine, UsageErrors)
+{
+    const test::FakeReader reader = twoDocuments();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--format", "xml", "a.docx"}, {"--lengths", "x, y", "a.docx"}, {"--min-frequency", "0", "a.docx"},
+        {"--jobs", "many", "a.docx"},  {"--colour", "a.docx"},          {"a.docx", "--lengths"},
+    };
+    for (const auto& args : cases) {
+        const Outcome outcome = run(args, reader);
+        EXPECT_EQ(outcome.status, 2) << args.front();
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("usage: lexomira-count"), std::string::npos) << outcome.err;
+    }
+}
+
+TEST(CommandLine, OutOfRangeLengthsAreSkippedWithAWarning)
+{
+    const Outcome outcome = run({"--lengths", "0, 2, 40000", "a.docx", "b.docx"}, twoDocuments());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n");
+    EXPECT_EQ(outcome.err, "lexomira-count: skipping phrase length 0: lengths run from 1 to 32767\n"
+                           "lexomira-count: skipping phrase length 40000: lengths run from 1 to 32767\n");
+}
+
+TEST(CommandLine, UnreadableDocumentIsNamedAndTheOthersCounted)
+{
+    const Outcome outcome = run({"a.docx", "missing.docx", "b.docx"}, twoDocuments());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n");
+    EXPECT_EQ(outcome.err, "lexomira-count: ./missing.docx: not found\n");
+}
+
+TEST(CommandLine, FoldersAndTheSamplesFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    for (const char* name : {"/x.docx", "/sub/y.DOC", "/sub/~$y.docx", "/notes.txt"})
+        ASSERT_TRUE(test::writeFile(root + name, "stand-in"));
+    test::FakeReader reader;
+    reader.texts.insert(root + "/x.docx", "in the folder");
+    reader.texts.insert(root + "/sub/y.DOC", "in the subfolder");
+    reader.texts.insert(root + "/sub/~$y.docx", "in the owner file");
+    reader.texts.insert(root + "/notes.txt", "in the notes");
+
+    const Outcome folder = run({"--format", "json", root.toStdString()}, reader);
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_EQ(folder.out, "{\"documents\": 2, \"rows\": [{\"phrase\": \"in the\", \"words\": 2, \"frequency\": 2}]}\n");
+
+    const Outcome samples = run({"--format", "json"}, reader, root.toStdString());
+    EXPECT_EQ(samples.out, folder.out);
+
+    const Outcome missing = run({}, reader, (root + "/no-such-folder").toStdString());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("samples folder"), std::string::npos);
+}
+
+TEST(CommandLine, HelpAndVersion)
+{
+    const test::FakeReader reader;
+    const Outcome help = run({"--help"}, reader);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--min-frequency N"), std::string::npos);
+    EXPECT_NE(help.out.find("from 1 to 32767"), std::string::npos);
+    const Outcome version = run({"--version"}, reader);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("lexomira-count ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace lexomira
