@@ -1,5 +1,16 @@
 #include "documents/DocumentReader.h"
 
+#include "documents/ByteSource.h"
+#include "documents/FormatDetection.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace lexomira {
 
 QString DocumentText::reason() const
@@ -14,6 +25,54 @@ QString DocumentText::reason() const
     case ReadFailure::Damaged: kind = QStringLiteral("damaged"); break;
     }
     return detail.isEmpty() ? kind : kind + QStringLiteral(": ") + detail;
+}
+
+namespace {
+
+// Opens the file itself (never following a name twice) and reads it by content.
+class DefaultDocumentReader final : public DocumentReader {
+public:
+    DocumentText read(const QString& path) const override
+    {
+        if (path.isEmpty())
+            return DocumentText::error(ReadFailure::NotFound);
+        const QByteArray native = QFile::encodeName(path);
+        // Non-blocking, so that a named pipe cannot stall the open.
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR)
+                return DocumentText::error(ReadFailure::NotFound);
+            return DocumentText::error(ReadFailure::Unreadable, QString::fromLocal8Bit(std::strerror(error)));
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return DocumentText::error(ReadFailure::Unreadable, QString::fromLocal8Bit(std::strerror(error)));
+        }
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return DocumentText::error(ReadFailure::Unreadable, S_ISDIR(info.st_mode)
+                                           ? QStringLiteral("is a folder")
+                                           : QStringLiteral("not a regular file"));
+        }
+        const documents::FileByteSource source(fd, static_cast<std::uint64_t>(info.st_size));
+        return documents::readDocumentFromSource(source);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentReader> makeDefaultDocumentReader()
+{
+    return std::make_unique<DefaultDocumentReader>();
+}
+
+DocumentText readDocumentBytes(const char* data, std::size_t size)
+{
+    const documents::MemoryByteSource source(data, size);
+    return documents::readDocumentFromSource(source);
 }
 
 }  // namespace lexomira

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 
 namespace lexomira {
@@ -48,5 +49,8 @@ public:
 
 // The built-in readers, chosen per file by content.
 std::unique_ptr<DocumentReader> makeDefaultDocumentReader();
+
+// Reads a document held in memory, chosen by content like the default reader (fuzzing, tests).
+DocumentText readDocumentBytes(const char* data, std::size_t size);
 
 }  // namespace lexomira

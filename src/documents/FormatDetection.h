@@ -1,0 +1,14 @@
+// Chooses the reader for a document from its first bytes, never from its name, and names what
+// it found when no reader applies ("RTF document", "OLE2 compound file", "plain text", ...).
+#pragma once
+
+#include "documents/DocumentReader.h"
+
+namespace lexomira::documents {
+
+class ByteSource;
+
+// Reads any document: dispatches by content and returns its text or a failure naming the format found.
+DocumentText readDocumentFromSource(const ByteSource& source);
+
+}  // namespace lexomira::documents

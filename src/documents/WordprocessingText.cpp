@@ -1,0 +1,356 @@
+#include "documents/WordprocessingText.h"
+
+#include <QString>
+
+namespace lexomira::documents {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kWordTransitional = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"sv;
+constexpr std::string_view kWordStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main"sv;
+constexpr std::string_view kMathTransitional = "http://schemas.openxmlformats.org/officeDocument/2006/math"sv;
+constexpr std::string_view kMathStrict = "http://purl.oclc.org/ooxml/officeDocument/math"sv;
+constexpr std::string_view kMarkupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006"sv;
+constexpr std::string_view kVml = "urn:schemas-microsoft-com:vml"sv;
+constexpr std::string_view kWordShape = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"sv;
+constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
+
+constexpr std::uint8_t kMarkDeleted = 1;
+constexpr std::uint8_t kSectionBreak = 2;
+
+constexpr char16_t kParagraphMark = 13;
+constexpr char16_t kCellMark = 7;
+constexpr char16_t kTab = 9;
+constexpr char16_t kLineBreak = 11;
+constexpr char16_t kPageBreak = 12;
+constexpr char16_t kColumnBreak = 14;
+constexpr char16_t kNonBreakingHyphen = 30;
+constexpr char16_t kOptionalHyphen = 31;
+
+// The attribute namespace of w:val and friends is the element's own (transitional or strict).
+std::string_view wordAttribute(const char** attributes, std::string_view ns, std::string_view local)
+{
+    const char* value = findAttribute(attributes, ns, local);
+    return value ? std::string_view(value) : std::string_view();
+}
+
+// An on/off property: absent value means on.
+bool isOn(const char** attributes, std::string_view ns)
+{
+    const char* value = findAttribute(attributes, ns, "val"sv);
+    if (!value)
+        return true;
+    const std::string_view v(value);
+    return !(v == "0"sv || v == "false"sv || v == "off"sv);
+}
+
+bool isXmlSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+}  // namespace
+
+void WordprocessingTextHandler::startElement(const XmlName& name, const char** attributes)
+{
+    const Kind parent = m_stack.empty() ? Other : m_stack.back();
+    if (m_leftOutDepth > 0) {
+        m_stack.push_back(Inert);
+        return;
+    }
+    Kind kind = Other;
+    if (name.ns == kWordTransitional || name.ns == kWordStrict) {
+        if (parent == Run) {
+            // Run content: the only place text and its special characters occur.
+            if (name.local == "t"sv) {
+                kind = startText(attributes);
+            } else if (name.local == "rPr"sv) {
+                kind = RunProperties;
+            } else if (name.local == "fldChar"sv) {
+                fieldChar(name.ns, attributes);
+            } else if (name.local == "instrText"sv || name.local == "delText"sv || name.local == "delInstrText"sv
+                       || name.local == "drawing"sv || name.local == "pict"sv || name.local == "object"sv) {
+                kind = LeftOut;
+            } else if (canEmit()) {
+                m_stack.push_back(Other);
+                runContent(name.ns, name.local, attributes);
+                return;
+            }
+        } else {
+            kind = startWordElement(name.local, parent);
+            if (parent == RunProperties && (name.local == "vanish"sv || name.local == "specVanish"sv))
+                m_runHidden = isOn(attributes, name.ns);
+        }
+    } else if (name.ns == kMathTransitional || name.ns == kMathStrict) {
+        if (name.local == "r"sv) {
+            kind = Run;
+            m_runHidden = false;
+        } else if (name.local == "t"sv && parent == Run) {
+            kind = startText(attributes);
+        }
+    } else if (name.ns == kMarkupCompatibility) {
+        if (name.local == "AlternateContent"sv) {
+            kind = AlternateContent;
+            m_alternateTaken.push_back(false);
+        } else if (parent == AlternateContent && (name.local == "Choice"sv || name.local == "Fallback"sv)) {
+            // Both branches say the same thing; read only the first one.
+            if (m_alternateTaken.back())
+                kind = LeftOut;
+            else
+                m_alternateTaken.back() = true;
+        }
+    } else if ((name.ns == kVml && name.local == "textbox"sv) || (name.ns == kWordShape && name.local == "txbx"sv)) {
+        kind = LeftOut;
+    }
+    if (kind == LeftOut)
+        ++m_leftOutDepth;
+    m_stack.push_back(kind);
+}
+
+WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const char** attributes)
+{
+    m_capturing = canEmit();
+    m_textStart = m_text.size();
+    const char* space = findAttribute(attributes, kXml, "space"sv);
+    m_preserveSpace = space && std::string_view(space) == "preserve"sv;
+    return Text;
+}
+
+WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(std::string_view local, Kind parent)
+{
+    if (local == "p"sv) {
+        m_paragraphFlags.push_back(0);
+        return Paragraph;
+    }
+    if (local == "r"sv) {
+        m_runHidden = false;
+        return Run;
+    }
+    if (local == "pPr"sv)
+        return parent == Paragraph ? ParagraphProperties : Other;
+    if (local == "rPr"sv)
+        return parent == ParagraphProperties ? ParagraphMarkProperties : Other;
+    if (parent == ParagraphMarkProperties) {
+        if ((local == "del"sv || local == "moveFrom"sv) && !m_paragraphFlags.empty())
+            m_paragraphFlags.back() |= kMarkDeleted;
+        return Other;
+    }
+    if (parent == ParagraphProperties) {
+        if (local == "sectPr"sv && !m_paragraphFlags.empty())
+            m_paragraphFlags.back() |= kSectionBreak;
+        return local == "pPrChange"sv ? LeftOut : Other;
+    }
+    if (parent == RunProperties)
+        return local == "rPrChange"sv ? LeftOut : Other;
+    if (local == "tc"sv) {
+        m_cellStarts.push_back(m_text.size());
+        return Cell;
+    }
+    if (local == "tr"sv)
+        return Row;
+    if (local == "body"sv)
+        return Body;
+    if (local == "del"sv || local == "moveFrom"sv || local == "txbxContent"sv || local == "sdtPr"sv
+        || local == "sdtEndPr"sv || local == "tblPr"sv || local == "trPr"sv || local == "tcPr"sv
+        || local == "sectPr"sv || local == "customXmlPr"sv || local == "smartTagPr"sv || local == "rt"sv)
+        return LeftOut;
+    return Other;
+}
+
+void WordprocessingTextHandler::runContent(std::string_view ns, std::string_view local, const char** attributes)
+{
+    if (local == "tab"sv || local == "ptab"sv) {
+        append(kTab);
+    } else if (local == "br"sv) {
+        const std::string_view type = wordAttribute(attributes, ns, "type"sv);
+        append(type == "page"sv ? kPageBreak : type == "column"sv ? kColumnBreak : kLineBreak);
+    } else if (local == "cr"sv) {
+        append(kLineBreak);
+    } else if (local == "noBreakHyphen"sv) {
+        append(kNonBreakingHyphen);
+    } else if (local == "softHyphen"sv) {
+        append(kOptionalHyphen);
+    } else if (local == "sym"sv) {
+        const std::string_view hex = wordAttribute(attributes, ns, "char"sv);
+        char32_t code = 0;
+        if (hex.size() > 6)
+            return;
+        for (char c : hex) {
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                                   : -1;
+            if (digit < 0)
+                return;
+            code = code * 16 + static_cast<char32_t>(digit);
+        }
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return;
+        if (code < 0x10000) {
+            append(static_cast<char16_t>(code));
+        } else {
+            append(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            append(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        }
+    }
+}
+
+void WordprocessingTextHandler::fieldChar(std::string_view ns, const char** attributes)
+{
+    const std::string_view type = wordAttribute(attributes, ns, "fldCharType"sv);
+    if (type == "begin"sv) {
+        m_fields.push_back(false);
+        ++m_fieldCodeDepth;
+    } else if (type == "separate"sv) {
+        if (!m_fields.empty() && !m_fields.back()) {
+            m_fields.back() = true;
+            --m_fieldCodeDepth;
+        }
+    } else if (type == "end"sv) {
+        if (!m_fields.empty()) {
+            if (!m_fields.back())
+                --m_fieldCodeDepth;
+            m_fields.pop_back();
+        }
+    }
+}
+
+void WordprocessingTextHandler::endElement(const XmlName&)
+{
+    if (m_stack.empty())
+        return;
+    const Kind kind = m_stack.back();
+    m_stack.pop_back();
+    switch (kind) {
+    case LeftOut: --m_leftOutDepth; break;
+    case Paragraph: endParagraph(); break;
+    case Run: m_runHidden = false; break;
+    case Text: endText(); break;
+    case Cell: endCell(); break;
+    case Row:
+        append(kParagraphMark);
+        append(kCellMark);
+        break;
+    case AlternateContent: m_alternateTaken.pop_back(); break;
+    case Body:
+        // The body always ends with a paragraph mark, even when the last one was deleted.
+        if (m_markDropped)
+            append(kParagraphMark);
+        m_markDropped = false;
+        break;
+    default: break;
+    }
+}
+
+void WordprocessingTextHandler::endParagraph()
+{
+    const std::uint8_t flags = m_paragraphFlags.empty() ? 0 : m_paragraphFlags.back();
+    if (!m_paragraphFlags.empty())
+        m_paragraphFlags.pop_back();
+    if (flags & kMarkDeleted) {
+        m_markDropped = true;
+        return;
+    }
+    // A paragraph that closes a section ends with the section mark instead of a paragraph mark.
+    append((flags & kSectionBreak) && m_cellStarts.empty() ? kPageBreak : kParagraphMark);
+    m_lastMarkEnd = m_text.size();
+    m_markDropped = false;
+}
+
+void WordprocessingTextHandler::endCell()
+{
+    const std::size_t start = m_cellStarts.empty() ? 0 : m_cellStarts.back();
+    if (!m_cellStarts.empty())
+        m_cellStarts.pop_back();
+    // The cell's last paragraph mark is its end-of-cell mark: 13 followed by 7.
+    if (m_lastMarkEnd == m_text.size() && m_lastMarkEnd > start && m_text.back() == kParagraphMark) {
+        append(kCellMark);
+    } else {
+        append(kParagraphMark);
+        append(kCellMark);
+    }
+    m_markDropped = false;
+}
+
+void WordprocessingTextHandler::endText()
+{
+    if (!m_capturing)
+        return;
+    m_capturing = false;
+    if (m_preserveSpace)
+        return;
+    // Without xml:space="preserve" the white space around a text element is not part of it.
+    std::size_t end = m_text.size();
+    while (end > m_textStart && isXmlSpace(m_text[end - 1]))
+        --end;
+    std::size_t begin = m_textStart;
+    while (begin < end && isXmlSpace(m_text[begin]))
+        ++begin;
+    if (begin > m_textStart)
+        m_text.erase(m_textStart, begin - m_textStart);
+    m_text.resize(end - (begin - m_textStart));
+}
+
+void WordprocessingTextHandler::characters(const char* data, int length)
+{
+    if (m_capturing)
+        appendUtf8(data, length);
+}
+
+void WordprocessingTextHandler::append(char16_t c)
+{
+    m_text.push_back(c);
+    checkLength();
+}
+
+void WordprocessingTextHandler::checkLength()
+{
+    if (m_text.size() > m_maxTextLength) {
+        m_capturing = false;
+        stop(ReadFailure::Damaged, QStringLiteral("text longer than %1 characters, the limit").arg(m_maxTextLength));
+    }
+}
+
+// Expat hands over well-formed UTF-8 only.
+void WordprocessingTextHandler::appendUtf8(const char* data, int length)
+{
+    const std::size_t old = m_text.size();
+    m_text.resize(old + static_cast<std::size_t>(length));
+    char16_t* out = m_text.data() + old;
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = in + length;
+    while (in < end) {
+        const unsigned c = *in;
+        if (c < 0x80) {
+            *out++ = static_cast<char16_t>(c);
+            ++in;
+        } else if (c < 0xE0 && in + 1 < end) {
+            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (c < 0xF0 && in + 2 < end) {
+            *out++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            in += 3;
+        } else if (in + 3 < end) {
+            const char32_t code = ((c & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F);
+            *out++ = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+            in += 4;
+        } else {
+            break;  // a cut sequence cannot come from expat; drop it rather than read past the end
+        }
+    }
+    m_text.resize(static_cast<std::size_t>(out - m_text.data()));
+    checkLength();
+}
+
+std::u16string WordprocessingTextHandler::finish()
+{
+    if (m_markDropped)
+        m_text.push_back(kParagraphMark);
+    m_markDropped = false;
+    return std::move(m_text);
+}
+
+}  // namespace lexomira::documents

@@ -1,0 +1,74 @@
+// Turns the main document part of a WordprocessingML package into the text Word's whole-document
+// range holds: paragraph marks 13, cell and row ends 13 7, tabs, breaks and special hyphens as
+// their control characters, field results without their instructions, no deleted or hidden
+// text, no text boxes. Works on the event stream, keeping one small state byte per open element.
+#pragma once
+
+#include "documents/XmlPart.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lexomira::documents {
+
+class WordprocessingTextHandler final : public XmlPartHandler {
+public:
+    static constexpr std::size_t kMaxTextLength = std::size_t{64} * 1024 * 1024;  // UTF-16 code units
+
+    explicit WordprocessingTextHandler(std::size_t maxTextLength = kMaxTextLength) : m_maxTextLength(maxTextLength) {}
+
+    void startElement(const XmlName& name, const char** attributes) override;
+    void endElement(const XmlName& name) override;
+    void characters(const char* data, int length) override;
+
+    // Call once after the part has been parsed; returns the text (moved out).
+    std::u16string finish();
+
+    enum Kind : std::uint8_t {
+        Other,
+        Inert,       // inside a left-out region
+        LeftOut,     // opens a left-out region (deleted text, text box, field instruction...)
+        Body,
+        Paragraph,
+        ParagraphProperties,
+        ParagraphMarkProperties,
+        Run,
+        RunProperties,
+        Text,
+        Cell,
+        Row,
+        AlternateContent,
+    };
+
+private:
+    bool canEmit() const { return !m_runHidden && m_fieldCodeDepth == 0; }
+    void append(char16_t c);
+    void appendUtf8(const char* data, int length);
+    void checkLength();
+    Kind startText(const char** attributes);
+    Kind startWordElement(std::string_view local, Kind parent);
+    void runContent(std::string_view ns, std::string_view local, const char** attributes);
+    void fieldChar(std::string_view ns, const char** attributes);
+    void endParagraph();
+    void endCell();
+    void endText();
+
+    std::size_t m_maxTextLength;
+    std::u16string m_text;
+    std::vector<Kind> m_stack;
+    std::vector<std::uint8_t> m_paragraphFlags;  // one per open paragraph
+    std::vector<std::size_t> m_cellStarts;       // text length where each open cell began
+    std::vector<bool> m_fields;                  // open complex fields: true once past "separate"
+    std::vector<bool> m_alternateTaken;          // per open mc:AlternateContent: a branch was read
+    int m_fieldCodeDepth = 0;                    // open fields still in their instruction part
+    int m_leftOutDepth = 0;
+    bool m_runHidden = false;
+    bool m_capturing = false;                    // inside a w:t / m:t whose text is kept
+    bool m_preserveSpace = false;
+    std::size_t m_textStart = 0;
+    std::size_t m_lastMarkEnd = 0;  // text length just after the last paragraph mark
+    bool m_markDropped = false;     // the last paragraph's mark was deleted, so it joins the next
+};
+
+}  // namespace lexomira::documents
