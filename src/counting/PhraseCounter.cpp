@@ -8,6 +8,17 @@
 namespace lexomira {
 namespace {
 
+// A row as it leaves the suffix array: `rank` is the first suffix of its interval, so rows of equal
+// frequency sort by (rank, words) in the order of their word numbers.
+struct Candidate {
+    std::uint32_t frequency;
+    std::uint32_t rank;
+    std::uint32_t position;
+    std::uint16_t words;
+
+    PhraseRow row() const { return {position, frequency, words}; }
+};
+
 class RowCollector {
 public:
     RowCollector(std::vector<int> lengths, std::uint32_t minimumFrequency)
@@ -18,23 +29,36 @@ public:
         m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
     }
 
-    // The phrases at `position` of lengths in (shorter, longer] occur `count` times.
-    void add(std::int32_t position, std::int32_t shorter, std::int32_t longer, std::uint32_t count)
+    // The phrases at `position` (suffix `rank`) of lengths in (shorter, longer] occur `count` times.
+    void add(std::int32_t rank, std::int32_t position, std::int32_t shorter, std::int32_t longer,
+             std::uint32_t count)
     {
         if (count < m_minimumFrequency)
             return;
         for (auto it = std::upper_bound(m_lengths.begin(), m_lengths.end(), shorter);
              it != m_lengths.end() && *it <= longer; ++it)
-            m_rows.push_back({std::uint32_t(position), count, std::uint16_t(*it)});
+            m_rows.push_back({count, std::uint32_t(rank), std::uint32_t(position), std::uint16_t(*it)});
     }
 
-    std::vector<PhraseRow>& rows() { return m_rows; }
+    std::vector<Candidate>& rows() { return m_rows; }
 
 private:
     std::vector<int> m_lengths;
     std::uint32_t m_minimumFrequency;
-    std::vector<PhraseRow> m_rows;
+    std::vector<Candidate> m_rows;
 };
+
+// Word order and joined-phrase order differ only where a word continues another word with a
+// character below the space: "ab" + "\x0b..." sorts before "ab x" once joined, "ab" alone after.
+bool wordOrderIsPhraseOrder(const Vocabulary& vocabulary)
+{
+    for (std::uint32_t w = 1; w <= vocabulary.size(); ++w) {
+        const std::u16string_view word = vocabulary.word(w);
+        if (std::any_of(word.begin() + 1, word.end(), [](char16_t c) { return c < u' '; }))
+            return false;
+    }
+    return true;
+}
 
 // Words from `position` to the next paragraph end, for every position.
 std::vector<std::int32_t> wordsToParagraphEnd(const std::vector<std::uint32_t>& tokens)
@@ -75,7 +99,7 @@ std::vector<PhraseRow> countRepeatedPhrases(const std::vector<std::uint32_t>& to
                 const Open top = stack.back();
                 stack.pop_back();
                 const std::int32_t parent = std::max(lcp, stack.back().depth);
-                collector.add(sa[top.lb], parent, top.depth, std::uint32_t(i - top.lb));
+                collector.add(top.lb, sa[top.lb], parent, top.depth, std::uint32_t(i - top.lb));
                 lb = top.lb;
             }
             if (lcp > stack.back().depth)
@@ -87,18 +111,30 @@ std::vector<PhraseRow> countRepeatedPhrases(const std::vector<std::uint32_t>& to
             const std::vector<std::int32_t> remaining = wordsToParagraphEnd(tokens);
             for (std::int32_t i = 0; i < n; ++i) {
                 const std::int32_t shared = std::max(lcpAt(i), lcpAt(i + 1));
-                collector.add(sa[i], shared, remaining[sa[i]], 1);
+                collector.add(i, sa[i], shared, remaining[sa[i]], 1);
             }
         }
     }
 
-    std::vector<PhraseRow>& rows = collector.rows();
-    std::sort(rows.begin(), rows.end(), [&](const PhraseRow& a, const PhraseRow& b) {
-        if (a.frequency != b.frequency)
-            return a.frequency < b.frequency;
-        return phraseLess(tokens, vocabulary, a, b);
-    });
-    return std::move(rows);
+    std::vector<Candidate>& candidates = collector.rows();
+    if (wordOrderIsPhraseOrder(vocabulary)) {
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            if (a.frequency != b.frequency)
+                return a.frequency < b.frequency;
+            return a.rank != b.rank ? a.rank < b.rank : a.words < b.words;
+        });
+    } else {
+        std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+            if (a.frequency != b.frequency)
+                return a.frequency < b.frequency;
+            return phraseLess(tokens, vocabulary, a.row(), b.row());
+        });
+    }
+    std::vector<PhraseRow> rows;
+    rows.reserve(candidates.size());
+    for (const Candidate& c : candidates)
+        rows.push_back(c.row());
+    return rows;
 }
 
 bool phraseLess(const std::vector<std::uint32_t>& tokens, const Vocabulary& vocabulary, const PhraseRow& a,

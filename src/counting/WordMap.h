@@ -26,13 +26,17 @@ public:
     static std::uint64_t hash(std::u16string_view word);
 
 private:
-    std::size_t slotOf(std::u16string_view word, std::uint64_t hash) const;
+    std::size_t slotOf(std::u16string_view word, std::uint32_t hash) const;
     void grow();
+
+    struct Slot {
+        std::uint32_t id;    // 0 = empty
+        std::uint32_t hash;  // low bits of the word's hash, to skip most string compares
+    };
 
     std::vector<char16_t> m_pool;
     std::vector<std::uint32_t> m_offsets;  // word i (1-based) is m_pool[m_offsets[i-1], m_offsets[i])
-    std::vector<std::uint32_t> m_slots;    // ids, 0 = empty
-    std::vector<std::uint32_t> m_hashes;   // low bits of each id's hash, to skip most string compares
+    std::vector<Slot> m_slots;
 };
 
 }  // namespace lexomira
