@@ -39,7 +39,7 @@ std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentT
         zip_error_fini(&error);
         return nullptr;
     }
-    zip_t* archive = zip_open_from_source(zipSource, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = zip_open_from_source(zipSource, ZIP_RDONLY, &error);
     if (!archive) {
         zip_source_free(zipSource);
         failure = DocumentText::error(ReadFailure::Damaged,
@@ -77,6 +77,20 @@ std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentT
                 : QStringLiteral("zip archive holds entries with equivalent names \"%1\" and \"%2\"").arg(*it, name);
             failure = DocumentText::error(ReadFailure::Damaged, detail);
             return nullptr;
+        }
+    }
+    // A part name may not be another part's name with segments appended ("word/document.xml/image1.gif").
+    for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
+        const QString& key = it.key();
+        for (qsizetype slash = key.indexOf(QLatin1Char('/')); slash > 0 && slash + 1 < key.size();
+             slash = key.indexOf(QLatin1Char('/'), slash + 1)) {
+            const auto parent = seen.constFind(key.left(slash));
+            if (parent != seen.constEnd()) {
+                failure = DocumentText::error(ReadFailure::Damaged,
+                                              QStringLiteral("zip archive: part \"%1\" lies inside part \"%2\"")
+                                                  .arg(it.value(), parent.value()));
+                return nullptr;
+            }
         }
     }
     return package;

@@ -31,7 +31,8 @@ public:
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
 
-    // Opens the archive and refuses too many entries and duplicate or case-equivalent names.
+    // Opens the archive and refuses too many entries, duplicate or case-equivalent names, and names
+    // that extend another part's name.
     // On failure returns null and fills `failure` (Damaged, with what was wrong).
     static std::unique_ptr<ZipPackage> open(const ByteSource& source, DocumentText& failure);
 

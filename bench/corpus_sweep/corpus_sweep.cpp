@@ -1,0 +1,226 @@
+// corpus_sweep: reads every document given (files or folders) with the built-in readers and prints,
+// per file, the outcome, the text size, the time taken and, with --reference DIR, how far the text
+// agrees with a reference text DIR/<file name>.txt (share of the reference's case-folded word
+// occurrences the text also holds, and the reverse). Ends with totals.
+//
+//   corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--quiet] [--print] PATH...
+// --print writes each text to stdout instead, control characters shown as \r \a \t \v \f \xNN.
+#include "documents/DocumentReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <thread>
+#include <vector>
+
+using lexomira::DocumentText;
+using lexomira::ReadFailure;
+
+namespace {
+
+// Words for the comparison: runs between white space and control characters, case-folded.
+QHash<QString, int> wordCounts(const QString& text, int* total)
+{
+    QHash<QString, int> counts;
+    *total = 0;
+    QString word;
+    auto flush = [&] {
+        if (!word.isEmpty()) {
+            ++counts[word.toCaseFolded()];
+            ++*total;
+            word.clear();
+        }
+    };
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 31 || u == 0xFEFF || u == 0xAD)  // optional hyphens vanish
+            continue;
+        if (u < 32 || c.isSpace())
+            flush();
+        else
+            word += c;
+    }
+    flush();
+    return counts;
+}
+
+struct Agreement {
+    long long shared = 0;
+    long long ours = 0;
+    long long reference = 0;
+};
+
+Agreement compare(const QString& ours, const QString& reference)
+{
+    Agreement a;
+    int oursTotal = 0, referenceTotal = 0;
+    const QHash<QString, int> o = wordCounts(ours, &oursTotal);
+    const QHash<QString, int> r = wordCounts(reference, &referenceTotal);
+    for (auto it = r.begin(); it != r.end(); ++it)
+        a.shared += std::min(it.value(), o.value(it.key()));
+    a.ours = oursTotal;
+    a.reference = referenceTotal;
+    return a;
+}
+
+const char* failureName(ReadFailure f)
+{
+    switch (f) {
+    case ReadFailure::None: return "ok";
+    case ReadFailure::NotFound: return "not-found";
+    case ReadFailure::Unreadable: return "unreadable";
+    case ReadFailure::UnsupportedFormat: return "unsupported";
+    case ReadFailure::PasswordProtected: return "password";
+    case ReadFailure::Damaged: return "damaged";
+    }
+    return "?";
+}
+
+QString share(long long part, long long whole)
+{
+    return whole == 0 ? QStringLiteral("-") : QString::number(100.0 * double(part) / double(whole), 'f', 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString referenceDir;
+    int repeat = 1, threads = 1;
+    bool quiet = false, print = false;
+    QStringList paths;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--reference") && i + 1 < args.size())
+            referenceDir = args[++i];
+        else if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
+            repeat = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--threads") && i + 1 < args.size())
+            threads = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--quiet"))
+            quiet = true;
+        else if (args[i] == QLatin1String("--print"))
+            print = true;
+        else
+            paths << args[i];
+    }
+    QStringList files;
+    for (const QString& p : paths) {
+        if (QFileInfo(p).isDir()) {
+            QStringList inDir;
+            QDirIterator it(p, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                inDir << it.next();
+            inDir.sort();
+            files << inDir;
+        } else {
+            files << p;
+        }
+    }
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "usage: corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--quiet] PATH...\n");
+        return 2;
+    }
+
+    const auto reader = lexomira::makeDefaultDocumentReader();
+    std::vector<DocumentText> results(static_cast<std::size_t>(files.size()));
+    std::vector<double> millis(results.size(), 0.0);
+    QElapsedTimer wall;
+    wall.start();
+    for (int round = 0; round < repeat; ++round) {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next++) < results.size();) {
+                QElapsedTimer t;
+                t.start();
+                results[i] = reader->read(files[static_cast<qsizetype>(i)]);
+                millis[i] += double(t.nsecsElapsed()) / 1e6;
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back(work);
+        for (auto& t : pool)
+            t.join();
+    }
+    const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+
+    if (print) {
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            QString shown;
+            for (QChar c : results[i].text) {
+                switch (c.unicode()) {
+                case 13: shown += QStringLiteral("\\r\n"); break;
+                case 7: shown += QStringLiteral("\\a"); break;
+                case 9: shown += QStringLiteral("\\t"); break;
+                case 11: shown += QStringLiteral("\\v"); break;
+                case 12: shown += QStringLiteral("\\f"); break;
+                default:
+                    if (c.unicode() < 32)
+                        shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+                    else
+                        shown += c;
+                }
+            }
+            std::printf("=== %s: %s\n%s\n", qPrintable(files[static_cast<qsizetype>(i)]),
+                        results[i].ok() ? "ok" : qPrintable(results[i].reason()), shown.toUtf8().constData());
+        }
+        return 0;
+    }
+
+    std::map<std::string, int> outcomes;
+    Agreement total;
+    double sumForward = 0, sumBackward = 0;
+    int compared = 0;
+    long long chars = 0;
+    if (!quiet)
+        std::printf("file\toutcome\tchars\tms\tref_in_ours%%\tours_in_ref%%\tdetail\n");
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const DocumentText& r = results[i];
+        const QString name = QFileInfo(files[static_cast<qsizetype>(i)]).fileName();
+        ++outcomes[failureName(r.failure)];
+        chars += r.text.size();
+        QString forward = QStringLiteral("-"), backward = QStringLiteral("-");
+        if (!referenceDir.isEmpty()) {
+            QFile ref(referenceDir + QLatin1Char('/') + name + QStringLiteral(".txt"));
+            if (ref.open(QIODevice::ReadOnly)) {
+                const Agreement a = compare(r.text, QString::fromUtf8(ref.readAll()));
+                if (a.reference > 0 || a.ours > 0) {
+                    total.shared += a.shared;
+                    total.ours += a.ours;
+                    total.reference += a.reference;
+                    sumForward += a.reference ? double(a.shared) / double(a.reference) : 1.0;
+                    sumBackward += a.ours ? double(a.shared) / double(a.ours) : 1.0;
+                    ++compared;
+                }
+                forward = share(a.shared, a.reference);
+                backward = share(a.shared, a.ours);
+            }
+        }
+        if (!quiet)
+            std::printf("%s\t%s\t%lld\t%.2f\t%s\t%s\t%s\n", qPrintable(name), failureName(r.failure),
+                        static_cast<long long>(r.text.size()), millis[i] / repeat, qPrintable(forward),
+                        qPrintable(backward), qPrintable(r.reason()));
+    }
+    std::printf("# files %lld, wall %.3f s (%d round(s), %d thread(s)), %.3f ms per file per round, %lld chars\n",
+                static_cast<long long>(files.size()), wallSeconds, repeat, threads,
+                1000.0 * wallSeconds / double(repeat) / double(files.size()), chars / repeat);
+    for (const auto& [outcome, count] : outcomes)
+        std::printf("# %s: %d\n", outcome.c_str(), count);
+    if (compared > 0)
+        std::printf("# agreement over %d files with a reference: reference words found %s%% (mean per file %.1f%%), "
+                    "our words found in reference %s%% (mean per file %.1f%%)\n",
+                    compared, qPrintable(share(total.shared, total.reference)), 100.0 * sumForward / compared,
+                    qPrintable(share(total.shared, total.ours)), 100.0 * sumBackward / compared);
+    return 0;
+}
