@@ -1,0 +1,138 @@
+// The default reader: chosen by content, never by name; files that are missing, unreadable or of
+// a format no reader knows give a failure that names what was found.
+#include "PackageBuilder.h"
+#include "../support/TestFiles.h"
+
+#include "documents/DocumentReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace lexomira {
+namespace {
+
+struct DetectionCase {
+    const char* name;
+    QByteArray bytes;
+    ReadFailure failure;
+    const char* detail;
+};
+
+class Detection : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(Detection, NamesWhatWasFound)
+{
+    const DetectionCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Every file is named .docx: the name must not matter.
+    const QString path = dir.filePath(QStringLiteral("document.docx"));
+    ASSERT_TRUE(test::writeFile(path, c.bytes));
+    const DocumentText result = makeDefaultDocumentReader()->read(path);
+    EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(c.failure)) << result.reason().toStdString();
+    EXPECT_EQ(result.detail.toStdString(), c.detail);
+}
+
+const DetectionCase kDetectionCases[] = {
+    {"Empty", {}, ReadFailure::UnsupportedFormat, "empty file"},
+    {"Rtf", "{\\rtf1\\ansi Hello}", ReadFailure::UnsupportedFormat, "RTF document is not supported yet"},
+    {"Pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", ReadFailure::UnsupportedFormat, "PDF document, not a Word document"},
+    {"PlainText", "Just some words.\r\nMore words.\n", ReadFailure::UnsupportedFormat, "plain text is not supported yet"},
+    {"Utf16Text", QByteArray("\xFF\xFEH\0i\0", 6), ReadFailure::UnsupportedFormat, "plain text (UTF-16) is not supported yet"},
+    {"Html", "\xEF\xBB\xBF<!DOCTYPE html><html><body>x</body></html>", ReadFailure::UnsupportedFormat,
+     "HTML document is not supported yet"},
+    {"Word2003Xml", "<?xml version=\"1.0\"?><?mso-application progid=\"Word.Document\"?><w:wordDocument xmlns:w=\"x\"/>",
+     ReadFailure::UnsupportedFormat, "Word 2003 XML document is not supported yet"},
+    {"OtherXml", "<?xml version=\"1.0\"?><root/>", ReadFailure::UnsupportedFormat, "XML document, not a Word document"},
+    {"WordPerfect", QByteArray("\xFFWPC\x10\0\0\0", 8), ReadFailure::UnsupportedFormat, "WordPerfect document, not a Word document"},
+    {"Binary", QByteArray("\x01\x02\x03\x04\x00\x00\xFE\xED", 8), ReadFailure::UnsupportedFormat,
+     "unrecognised content (starts with 01 02 03 04 00 00 fe ed)"},
+    {"Ole2Doc", test::makeCompoundFile({QStringLiteral("WordDocument")}), ReadFailure::UnsupportedFormat,
+     "Word 97-2003 binary document (.doc) is not supported yet"},
+    {"Ole2Other", test::makeCompoundFile({QStringLiteral("Contents")}), ReadFailure::UnsupportedFormat,
+     "OLE2 compound file without a Word document stream"},
+    {"EncryptedOoxml", test::makeCompoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")}),
+     ReadFailure::PasswordProtected, "encrypted OOXML package (OLE2 compound file with EncryptedPackage)"},
+    {"EmptyZip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'), ReadFailure::UnsupportedFormat,
+     "zip archive without a Word document part"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ByContent, Detection, ::testing::ValuesIn(kDetectionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DefaultReader, ReadsByContentWhateverTheName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("notes \u00e9.txt"));
+    ASSERT_TRUE(test::writeFile(path, test::makeDocx(QStringLiteral("<w:p><w:r><w:t>by content</w:t></w:r></w:p>"))));
+    const DocumentText result = makeDefaultDocumentReader()->read(path);
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_EQ(result.text, QStringLiteral("by content\r"));
+}
+
+TEST(DefaultReader, FilesThatCannotBeRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto reader = makeDefaultDocumentReader();
+
+    EXPECT_EQ(reader->read(dir.filePath(QStringLiteral("missing.docx"))).reason(), QStringLiteral("not found"));
+    EXPECT_EQ(reader->read(dir.filePath(QStringLiteral("missing/inside.docx"))).failure, ReadFailure::NotFound);
+    EXPECT_EQ(reader->read(QString()).failure, ReadFailure::NotFound);
+    EXPECT_EQ(reader->read(dir.path()).reason(), QStringLiteral("cannot be read: is a folder"));
+
+    // A named pipe must neither block the open nor be read.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.docx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(reader->read(fifo).reason(), QStringLiteral("cannot be read: not a regular file"));
+
+    if (::geteuid() != 0) {  // root reads anything
+        const QString locked = dir.filePath(QStringLiteral("locked.docx"));
+        ASSERT_TRUE(test::writeFile(locked, test::makeDocx({})));
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+        EXPECT_EQ(reader->read(locked).reason(), QStringLiteral("cannot be read: Permission denied"));
+    }
+}
+
+TEST(DefaultReader, SafeFromSeveralThreadsAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<QString> paths;
+    std::vector<QString> expected;
+    for (int i = 0; i < 8; ++i) {
+        QString body;
+        for (int p = 0; p <= i * 50; ++p)
+            body += QStringLiteral("<w:p><w:r><w:t>file %1 paragraph %2</w:t></w:r></w:p>").arg(i).arg(p);
+        paths.push_back(dir.filePath(QStringLiteral("d%1.docx").arg(i)));
+        ASSERT_TRUE(test::writeFile(paths.back(), test::makeDocx(body)));
+        expected.push_back(makeDefaultDocumentReader()->read(paths.back()).text);
+        ASSERT_FALSE(expected.back().isEmpty());
+    }
+    const auto reader = makeDefaultDocumentReader();
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const std::size_t i = static_cast<std::size_t>((t + round) % 8);
+                if (reader->read(paths[i]).text != expected[i])
+                    ++mismatches;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
+}  // namespace lexomira
