@@ -234,12 +234,7 @@ void WordprocessingTextHandler::endElement(const XmlName&)
         append(kCellMark);
         break;
     case AlternateContent: m_alternateTaken.pop_back(); break;
-    case Body:
-        // The body always ends with a paragraph mark, even when the last one was deleted.
-        if (m_markDropped)
-            append(kParagraphMark);
-        m_markDropped = false;
-        break;
+    case Body: endStory(); break;
     default: break;
     }
 }
@@ -345,11 +340,20 @@ void WordprocessingTextHandler::appendUtf8(const char* data, int length)
     checkLength();
 }
 
-std::u16string WordprocessingTextHandler::finish()
+// The story always ends with a paragraph mark: even when the last one was deleted, and after a
+// final paragraph that closes a section (the last section has no section mark of its own).
+void WordprocessingTextHandler::endStory()
 {
-    if (m_markDropped)
+    const bool endsWithSectionMark =
+        !m_text.empty() && m_lastMarkEnd == m_text.size() && m_text.back() == kPageBreak;
+    if (m_markDropped || endsWithSectionMark)
         m_text.push_back(kParagraphMark);
     m_markDropped = false;
+}
+
+std::u16string WordprocessingTextHandler::finish()
+{
+    endStory();
     return std::move(m_text);
 }
 

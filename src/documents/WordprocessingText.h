@@ -53,6 +53,7 @@ private:
     void endParagraph();
     void endCell();
     void endText();
+    void endStory();
 
     std::size_t m_maxTextLength;
     std::u16string m_text;

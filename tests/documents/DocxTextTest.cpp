@@ -138,6 +138,7 @@ const TextCase kTextCases[] = {
        "</w:smartTag><w:customXml w:element=\"c\">" T("xml") "</w:customXml>"),
      u"linktagxml\r"},
     {"SectionBreakEndsItsParagraph", P("<w:pPr><w:sectPr/></w:pPr>" T("one")) P(T("two")) "<w:sectPr/>", u"one\x0ctwo\r"},
+    {"SectionBreakOnLastParagraphStillEndsWithCr", P(T("one")) P("<w:pPr><w:sectPr/></w:pPr>") "<w:sectPr/>", u"one\r\x0c\r"},
     {"PictureContributesNothing", P(T("a") R("<w:drawing><wp:inline xmlns:wp=\"urn:x\"/></w:drawing>") T("b")), u"ab\r"},
     {"MathTextKept", P(T("x ") "<m:oMath><m:r><m:t>y=2</m:t></m:r></m:oMath>"), u"xy=2\r"},
     {"RubyBaseKeptGuideLeftOut",

@@ -1,0 +1,169 @@
+// The real-document corpus, when present: every file of the OOXML family (recognised by content)
+// gives text or a clear error of the expected kind, and the text agrees in the large with a
+// second reader's (LibreOffice's) reading.
+#include "../support/TestFiles.h"
+
+#include "documents/DocumentReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <zip.h>
+
+namespace lexomira {
+namespace {
+
+enum class Family { None, Zip, EncryptedPackage };
+
+// From the bytes alone: a zip holding [Content_Types].xml or one that does not open at all, or
+// an OLE2 file naming EncryptedPackage in its directory.
+Family familyOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Family::None;
+    const QByteArray bytes = file.readAll();
+    if (bytes.startsWith(QByteArray("PK\x03\x04", 4))) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+        zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+        zip_error_fini(&error);
+        if (!archive) {
+            zip_source_free(source);
+            return Family::Zip;  // broken archive: the reader must say so
+        }
+        const bool ooxml = zip_name_locate(archive, "[Content_Types].xml", ZIP_FL_NOCASE) >= 0;
+        zip_discard(archive);
+        return ooxml ? Family::Zip : Family::None;
+    }
+    const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    const QByteArray encryptedPackage = QStringLiteral("EncryptedPackage").toUtf8();
+    QByteArray utf16;
+    for (char c : encryptedPackage)
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    if (bytes.startsWith(ole) && bytes.contains(utf16))
+        return Family::EncryptedPackage;
+    return Family::None;
+}
+
+QString referenceText(const QString& corpus, const QString& name)
+{
+    QFile file(corpus + QStringLiteral("/real-text/") + name + QStringLiteral(".txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QHash<QString, int> words(const QString& text, long long* total)
+{
+    QHash<QString, int> counts;
+    QString word;
+    auto flush = [&] {
+        if (!word.isEmpty()) {
+            ++counts[word.toCaseFolded()];
+            ++*total;
+            word.clear();
+        }
+    };
+    for (QChar c : text) {
+        if (c.unicode() == 31 || c.unicode() == 0xFEFF)
+            continue;
+        if (c.unicode() < 32 || c.isSpace())
+            flush();
+        else
+            word += c;
+    }
+    flush();
+    return counts;
+}
+
+TEST(DocxCorpus, EveryPackageGivesTextOrTheExpectedError)
+{
+    const QString corpus = test::sharedCorpusDir();
+    if (corpus.isEmpty())
+        GTEST_SKIP() << "the shared document corpus is not present";
+
+    const QHash<QString, ReadFailure> expectedFailures = {
+        {QStringLiteral("poi_bug53475-password-is-pass.docx"), ReadFailure::PasswordProtected},
+        {QStringLiteral("tika_testWORD_protected_passtika.docx"), ReadFailure::PasswordProtected},
+        {QStringLiteral("oxsdk_document_with_password.docx"), ReadFailure::PasswordProtected},
+        {QStringLiteral("poi_protected_agile.docx"), ReadFailure::PasswordProtected},
+        {QStringLiteral("poi_truncated62886.docx"), ReadFailure::Damaged},
+        {QStringLiteral("tika_testWORD_truncated.docx"), ReadFailure::Damaged},
+        {QStringLiteral("poi_crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx"), ReadFailure::Damaged},
+        {QStringLiteral("poi_clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx"), ReadFailure::Damaged},
+        {QStringLiteral("poi_OPCCompliance_DerivedPartNameFAIL.docx"), ReadFailure::Damaged},
+    };
+
+    const auto reader = makeDefaultDocumentReader();
+    const QDir real(corpus + QStringLiteral("/real"));
+    int packages = 0, withText = 0;
+    long long shared = 0, oursTotal = 0, referenceTotal = 0;
+    for (const QString& name : real.entryList(QDir::Files, QDir::Name)) {
+        const QString path = real.filePath(name);
+        if (familyOf(path) == Family::None)
+            continue;
+        ++packages;
+        SCOPED_TRACE(name.toStdString());
+        const DocumentText result = reader->read(path);
+        const ReadFailure expected = expectedFailures.value(name, ReadFailure::None);
+        EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(expected)) << result.reason().toStdString();
+        if (!result.ok()) {
+            EXPECT_FALSE(result.reason().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(result.text.isEmpty() || result.text.endsWith(QChar(13)));
+        if (result.text.size() > 1)
+            ++withText;
+        // Agreement with the reference, counted over occurrences of case-folded words.
+        long long ours = 0, theirs = 0;
+        const QHash<QString, int> mine = words(result.text, &ours);
+        const QHash<QString, int> reference = words(referenceText(corpus, name), &theirs);
+        for (auto it = reference.begin(); it != reference.end(); ++it)
+            shared += std::min(it.value(), mine.value(it.key()));
+        oursTotal += ours;
+        referenceTotal += theirs;
+    }
+    EXPECT_GE(packages, 170);
+    EXPECT_GE(withText, 140);
+    // The reference keeps deleted and hidden text, list numbers and note marks, which Word's text
+    // does not; beyond those the two readings agree.
+    ASSERT_GT(referenceTotal, 0);
+    EXPECT_GT(double(shared) / double(referenceTotal), 0.90);
+    EXPECT_GT(double(shared) / double(oursTotal), 0.98);
+}
+
+struct CorpusTextCase {
+    const char* file;
+    const char16_t* text;  // the whole text
+};
+
+TEST(DocxCorpus, KnownTexts)
+{
+    const QString corpus = test::sharedCorpusDir();
+    if (corpus.isEmpty())
+        GTEST_SKIP() << "the shared document corpus is not present";
+    const CorpusTextCase cases[] = {
+        // A deletion inside an insertion: the deleted " DelText " is not part of the text.
+        {"docxrs_del_in_ins.docx", u"Hello \u201C" u"EWold\r"},
+        {"docxrs_hidden.docx", u"Hello World\r"},
+        {"tika_testWORD_text_box.docx", u"This text is directly in the body of the document.\r"},
+        {"tika_testOptionalHyphen.docx", u"optional\x1fhyphen\r"},
+        {"oxpt_HW010-SpanWithSingleSpace.docx", u"January 2014\r"},
+    };
+    const auto reader = makeDefaultDocumentReader();
+    for (const CorpusTextCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const DocumentText result = reader->read(corpus + QStringLiteral("/real/") + QString::fromUtf8(c.file));
+        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+        EXPECT_EQ(result.text, QString::fromUtf16(c.text));
+    }
+}
+
+}  // namespace
+}  // namespace lexomira
