@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtPrinting.h"
+
 using namespace lexomira;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtPrinting.h"
+
 #include <climits>
 #include <functional>
 #include <string>
