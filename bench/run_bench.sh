@@ -76,7 +76,7 @@ else
 fi
 [[ -n "$jobs" ]] && counter+=(--jobs "$jobs")
 
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/lexomira-bench.XXXXXX")"
+scratch="$(mktemp -d -t lexomira-bench.XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
 if [[ -z "$corpus" ]]; then
     corpus="$scratch/corpus"

@@ -262,7 +262,7 @@ def runs(markup):
 
 
 def paragraph(markup, style=None, num_id=None, rsid="00C41D2A"):
-    # Word stamps every paragraph with the revision session that made it.
+    # Word stamps every paragraph with the revision id (rsid) of the editing that made it.
     attributes = f' w:rsidR="{rsid}" w:rsidRDefault="{rsid}"'
     props = ""
     if style or num_id:
