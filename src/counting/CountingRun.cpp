@@ -4,6 +4,7 @@
 #include "counting/TextSplitter.h"
 #include "counting/Vocabulary.h"
 #include "counting/WordMap.h"
+#include "counting/WordSequence.h"
 #include "documents/DocumentReader.h"
 
 #include <algorithm>
@@ -34,20 +35,20 @@ public:
     bool append(const std::vector<std::uint32_t>& documentTokens)
     {
         std::lock_guard lock(m_tokensMutex);
-        if (m_tokens.size() + documentTokens.size() > maximumWords)
+        if (m_tokens->size() + documentTokens.size() > maximumWords)
             return false;
-        m_tokens.insert(m_tokens.end(), documentTokens.begin(), documentTokens.end());
+        m_tokens->append(documentTokens);
         return true;
     }
 
     WordMap& words() { return m_words; }
-    std::vector<std::uint32_t>& tokens() { return m_tokens; }
+    std::shared_ptr<WordSequence> tokens() { return m_tokens; }
 
 private:
     std::mutex m_wordsMutex;
     WordMap m_words;
     std::mutex m_tokensMutex;
-    std::vector<std::uint32_t> m_tokens;
+    std::shared_ptr<WordSequence> m_tokens = std::make_shared<WordSequence>();
 };
 
 // One worker's view: each spelling it meets is lower-cased and looked up in the shared words once.
@@ -168,19 +169,19 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     result.documentsRead = read;
 
     // Renumber the words in word order, so that word numbers compare like the words.
-    auto tokens = std::make_shared<std::vector<std::uint32_t>>(std::move(corpus.tokens()));
+    const std::shared_ptr<WordSequence> tokens = corpus.tokens();
     std::vector<std::uint32_t> rankOf;
     auto vocabulary = std::make_shared<Vocabulary>(corpus.words(), rankOf);
     corpus.words() = WordMap();
-    for (std::uint32_t& token : *tokens)
-        token = rankOf[token];
+    for (std::size_t i = 0; i < tokens->size(); ++i)
+        (*tokens)[i] = rankOf[(*tokens)[i]];
     rankOf = {};
-    tokens->shrink_to_fit();
+    tokens->shrinkToFit();
 
     std::vector<PhraseRow> rows =
         lengths.empty() ? std::vector<PhraseRow>{}
-                        : countRepeatedPhrases(*tokens, *vocabulary, lengths, options.minimumFrequency);
-    result.table = PhraseTable(std::move(tokens), std::move(vocabulary), std::move(rows));
+                        : countRepeatedPhrases(tokens->span(), *vocabulary, lengths, options.minimumFrequency);
+    result.table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));
     return result;
 }
 

@@ -61,7 +61,7 @@ bool wordOrderIsPhraseOrder(const Vocabulary& vocabulary)
 }
 
 // Words from `position` to the next paragraph end, for every position.
-std::vector<std::int32_t> wordsToParagraphEnd(const std::vector<std::uint32_t>& tokens)
+std::vector<std::int32_t> wordsToParagraphEnd(std::span<const std::uint32_t> tokens)
 {
     std::vector<std::int32_t> remaining(tokens.size());
     std::int32_t run = 0;
@@ -74,7 +74,7 @@ std::vector<std::int32_t> wordsToParagraphEnd(const std::vector<std::uint32_t>& 
 
 }  // namespace
 
-std::vector<PhraseRow> countRepeatedPhrases(const std::vector<std::uint32_t>& tokens,
+std::vector<PhraseRow> countRepeatedPhrases(std::span<const std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
                                             std::uint32_t minimumFrequency)
 {
@@ -137,7 +137,7 @@ std::vector<PhraseRow> countRepeatedPhrases(const std::vector<std::uint32_t>& to
     return rows;
 }
 
-bool phraseLess(const std::vector<std::uint32_t>& tokens, const Vocabulary& vocabulary, const PhraseRow& a,
+bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,
                 const PhraseRow& b)
 {
     const std::uint16_t common = std::min(a.words, b.words);

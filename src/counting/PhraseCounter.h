@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace lexomira {
@@ -14,12 +15,12 @@ class Vocabulary;
 
 // Rows for every phrase of a length in `lengths` met at least minimumFrequency times, sorted for the
 // results list: frequency ascending, then the joined phrase in UTF-16 code-unit order.
-std::vector<PhraseRow> countRepeatedPhrases(const std::vector<std::uint32_t>& tokens,
+std::vector<PhraseRow> countRepeatedPhrases(std::span<const std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
                                             std::uint32_t minimumFrequency);
 
 // Whether phrase a sorts before phrase b when both are joined with single spaces.
-bool phraseLess(const std::vector<std::uint32_t>& tokens, const Vocabulary& vocabulary, const PhraseRow& a,
+bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,
                 const PhraseRow& b);
 
 }  // namespace lexomira

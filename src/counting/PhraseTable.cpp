@@ -1,16 +1,17 @@
 #include "counting/PhraseTable.h"
 
 #include "counting/Vocabulary.h"
+#include "counting/WordSequence.h"
 
 namespace lexomira {
 
 PhraseTable::PhraseTable()
-    : m_tokens(std::make_shared<const std::vector<std::uint32_t>>())
+    : m_tokens(std::make_shared<const WordSequence>())
     , m_vocabulary(std::make_shared<const Vocabulary>())
 {
 }
 
-PhraseTable::PhraseTable(std::shared_ptr<const std::vector<std::uint32_t>> tokens,
+PhraseTable::PhraseTable(std::shared_ptr<const WordSequence> tokens,
                          std::shared_ptr<const Vocabulary> vocabulary, std::vector<PhraseRow> rows)
     : m_tokens(std::move(tokens))
     , m_vocabulary(std::move(vocabulary))

@@ -13,6 +13,7 @@
 namespace lexomira {
 
 class Vocabulary;
+class WordSequence;
 
 struct PhraseRow {
     std::uint32_t position = 0;   // first word of one occurrence in the word sequence
@@ -23,7 +24,7 @@ struct PhraseRow {
 class PhraseTable {
 public:
     PhraseTable();
-    PhraseTable(std::shared_ptr<const std::vector<std::uint32_t>> tokens,
+    PhraseTable(std::shared_ptr<const WordSequence> tokens,
                 std::shared_ptr<const Vocabulary> vocabulary, std::vector<PhraseRow> rows);
 
     std::size_t size() const { return m_rows.size(); }
@@ -41,7 +42,7 @@ public:
     void clear();
 
 private:
-    std::shared_ptr<const std::vector<std::uint32_t>> m_tokens;
+    std::shared_ptr<const WordSequence> m_tokens;
     std::shared_ptr<const Vocabulary> m_vocabulary;
     std::vector<PhraseRow> m_rows;
 };

@@ -113,12 +113,12 @@ std::vector<std::int32_t> sais(const Symbol* s, std::int32_t n, std::int32_t upp
 
 }  // namespace
 
-std::vector<std::int32_t> buildSuffixArray(const std::vector<std::uint32_t>& text, std::uint32_t upper)
+std::vector<std::int32_t> buildSuffixArray(std::span<const std::uint32_t> text, std::uint32_t upper)
 {
     return sais(text.data(), std::int32_t(text.size()), std::int32_t(upper));
 }
 
-std::vector<std::int32_t> buildPermutedLcp(const std::vector<std::uint32_t>& text,
+std::vector<std::int32_t> buildPermutedLcp(std::span<const std::uint32_t> text,
                                            const std::vector<std::int32_t>& suffixArray)
 {
     const auto n = std::int32_t(text.size());

@@ -3,18 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace lexomira {
 
 // The suffixes of text (values in [0, upper]) in ascending order, by induced sorting (SA-IS),
 // linear in text.size(). text.size() must be below 2^31.
-std::vector<std::int32_t> buildSuffixArray(const std::vector<std::uint32_t>& text, std::uint32_t upper);
+std::vector<std::int32_t> buildSuffixArray(std::span<const std::uint32_t> text, std::uint32_t upper);
 
 // Replaces suffixArray's role of rank: returns plcp, where plcp[p] is the number of leading values
 // the suffix at p shares with the suffix before it in the array, counting no stop value (0): a shared
 // prefix ends at the first 0, so no phrase reaches past a paragraph end.
-std::vector<std::int32_t> buildPermutedLcp(const std::vector<std::uint32_t>& text,
+std::vector<std::int32_t> buildPermutedLcp(std::span<const std::uint32_t> text,
                                            const std::vector<std::int32_t>& suffixArray);
 
 }  // namespace lexomira
