@@ -74,7 +74,7 @@ std::vector<std::int32_t> wordsToParagraphEnd(std::span<const std::uint32_t> tok
 
 }  // namespace
 
-std::vector<PhraseRow> countRepeatedPhrases(std::span<const std::uint32_t> tokens,
+std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
                                             std::uint32_t minimumFrequency)
 {

@@ -15,7 +15,8 @@ class Vocabulary;
 
 // Rows for every phrase of a length in `lengths` met at least minimumFrequency times, sorted for the
 // results list: frequency ascending, then the joined phrase in UTF-16 code-unit order.
-std::vector<PhraseRow> countRepeatedPhrases(std::span<const std::uint32_t> tokens,
+// The tokens are used as scratch space and hold their values again on return.
+std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
                                             std::uint32_t minimumFrequency);
 

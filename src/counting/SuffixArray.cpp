@@ -1,121 +1,161 @@
 #include "counting/SuffixArray.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace lexomira {
 namespace {
 
-// Induced sorting after Nong, Zhang and Chan (2009). `Symbol` is the text's value type: the input
-// holds word numbers, the recursion holds names of LMS substrings.
-template <typename Symbol>
-std::vector<std::int32_t> sais(const Symbol* s, std::int32_t n, std::int32_t upper)
+// The top bit of a symbol marks an S-type position (its suffix is smaller than the next one), so
+// one load gives both the symbol and its type.
+constexpr std::uint32_t sType = 0x80000000U;
+
+inline std::uint32_t symbol(std::uint32_t v)
 {
-    if (n == 0)
-        return {};
-    if (n == 1)
-        return {0};
-    if (n == 2)
-        return s[0] < s[1] ? std::vector<std::int32_t>{0, 1} : std::vector<std::int32_t>{1, 0};
+    return v & ~sType;
+}
 
-    std::vector<std::int32_t> sa(std::size_t(n), 0);
-    std::vector<bool> isS(std::size_t(n), false);  // S-type: smaller than the suffix that follows
-    for (std::int32_t i = n - 2; i >= 0; --i)
-        isS[i] = s[i] == s[i + 1] ? isS[i + 1] : s[i] < s[i + 1];
+inline bool isS(const std::uint32_t* s, std::int32_t i)
+{
+    return (s[i] & sType) != 0;
+}
 
-    // Bucket starts: sumL[c] = first slot of c's L-type suffixes, sumS[c] = first slot of its S-type.
-    std::vector<std::int32_t> sumL(std::size_t(upper) + 2, 0), sumS(std::size_t(upper) + 2, 0);
+inline bool isLms(const std::uint32_t* s, std::int32_t i)
+{
+    return i > 0 && isS(s, i) && !isS(s, i - 1);
+}
+
+// Induced sorting after Nong, Zhang and Chan (2009). Symbols of s are below 2^31 and at most
+// `upper`; their type bits are set here and cleared again before returning. The suffix array is
+// written to sa[0, n).
+void sais(std::uint32_t* s, std::int32_t* sa, std::int32_t n, std::uint32_t upper)
+{
+    if (n == 1) {
+        sa[0] = 0;
+        return;
+    }
+    if (n == 2) {
+        const bool ascending = std::lexicographical_compare(s, s + 2, s + 1, s + 2);
+        sa[0] = ascending ? 0 : 1;
+        sa[1] = ascending ? 1 : 0;
+        return;
+    }
+
+    for (std::int32_t i = n - 2; i >= 0; --i) {
+        const bool smaller = s[i] == symbol(s[i + 1]) ? isS(s, i + 1) : s[i] < symbol(s[i + 1]);
+        if (smaller)
+            s[i] |= sType;
+    }
+
+    // Bucket starts: bucketL[c] = first slot of c's L-type suffixes, bucketS[c] = first slot of its
+    // S-type ones; bucketL[c + 1] is also the end of c's bucket.
+    std::vector<std::int32_t> bucketL(std::size_t(upper) + 2, 0), bucketS(std::size_t(upper) + 2, 0);
     for (std::int32_t i = 0; i < n; ++i) {
-        if (!isS[i])
-            ++sumS[s[i]];
+        if (!isS(s, i))
+            ++bucketS[symbol(s[i])];
         else
-            ++sumL[std::size_t(s[i]) + 1];
+            ++bucketL[std::size_t(symbol(s[i])) + 1];
     }
-    for (std::int32_t c = 0; c <= upper; ++c) {
-        sumS[c] += sumL[c];
+    for (std::uint32_t c = 0; c <= upper; ++c) {
+        bucketS[c] += bucketL[c];
         if (c < upper)
-            sumL[c + 1] += sumS[c];
+            bucketL[c + 1] += bucketS[c];
     }
 
-    std::vector<std::int32_t> bucket(std::size_t(upper) + 2);
-    auto induce = [&](const std::vector<std::int32_t>& lms) {
-        std::fill(sa.begin(), sa.end(), -1);
-        std::copy(sumS.begin(), sumS.end(), bucket.begin());
-        for (const std::int32_t d : lms) {
-            if (d != n)
-                sa[bucket[s[d]]++] = d;
-        }
-        std::copy(sumL.begin(), sumL.end(), bucket.begin());
-        sa[bucket[s[n - 1]]++] = n - 1;
+    std::vector<std::int32_t> cursor(std::size_t(upper) + 2);
+    // Places the LMS suffixes lms[0, count) in their buckets' S-ends and induces all others from them.
+    auto induce = [&](const std::int32_t* lms, std::int32_t count) {
+        std::fill(sa, sa + n, -1);
+        std::copy(bucketS.begin(), bucketS.end(), cursor.begin());
+        for (std::int32_t k = 0; k < count; ++k)
+            sa[cursor[symbol(s[lms[k]])]++] = lms[k];
+        std::copy(bucketL.begin(), bucketL.end(), cursor.begin());
+        sa[cursor[symbol(s[n - 1])]++] = n - 1;
         for (std::int32_t i = 0; i < n; ++i) {
             const std::int32_t v = sa[i];
-            if (v >= 1 && !isS[v - 1])
-                sa[bucket[s[v - 1]]++] = v - 1;
+            if (v >= 1 && !isS(s, v - 1))
+                sa[cursor[symbol(s[v - 1])]++] = v - 1;
         }
-        std::copy(sumL.begin(), sumL.end(), bucket.begin());
+        std::copy(bucketL.begin(), bucketL.end(), cursor.begin());
         for (std::int32_t i = n - 1; i >= 0; --i) {
             const std::int32_t v = sa[i];
-            if (v >= 1 && isS[v - 1])
-                sa[--bucket[std::size_t(s[v - 1]) + 1]] = v - 1;
+            if (v >= 1 && isS(s, v - 1))
+                sa[--cursor[std::size_t(symbol(s[v - 1])) + 1]] = v - 1;
         }
     };
 
-    std::vector<std::int32_t> lmsIndex(std::size_t(n) + 1, -1);
-    std::vector<std::int32_t> lms;
+    std::vector<std::int32_t> lms;  // LMS positions in text order, later reused
     for (std::int32_t i = 1; i < n; ++i) {
-        if (!isS[i - 1] && isS[i]) {
-            lmsIndex[i] = std::int32_t(lms.size());
+        if (isLms(s, i))
             lms.push_back(i);
-        }
     }
     const auto m = std::int32_t(lms.size());
+    if (m == 0) {
+        induce(lms.data(), 0);
+    } else {
+        induce(lms.data(), m);
 
-    induce(lms);
-
-    if (m > 0) {
-        std::vector<std::int32_t> sortedLms;
-        sortedLms.reserve(std::size_t(m));
-        for (const std::int32_t v : sa) {
-            if (lmsIndex[v] != -1)
-                sortedLms.push_back(v);
+        // The LMS positions in their induced order, gathered at the front of sa.
+        std::int32_t sorted = 0;
+        for (std::int32_t i = 0; i < n; ++i) {
+            if (isLms(s, sa[i]))
+                sa[sorted++] = sa[i];
         }
-        // Name the LMS substrings: equal substrings get equal names.
-        std::vector<std::int32_t> reduced(static_cast<std::size_t>(m));
-        std::int32_t names = 0;
-        reduced[lmsIndex[sortedLms[0]]] = 0;
+        // Name the LMS substrings (equal substrings, equal names) into the free back part of sa:
+        // LMS positions are at least two apart, so position p can use slot m + p / 2.
+        std::fill(sa + m, sa + n, -1);
+        std::uint32_t names = 0;
+        sa[m + sa[0] / 2] = 0;
         for (std::int32_t i = 1; i < m; ++i) {
-            std::int32_t l = sortedLms[i - 1], r = sortedLms[i];
-            const std::int32_t endL = lmsIndex[l] + 1 < m ? lms[lmsIndex[l] + 1] : n;
-            const std::int32_t endR = lmsIndex[r] + 1 < m ? lms[lmsIndex[r] + 1] : n;
+            const std::int32_t l = sa[i - 1], r = sa[i];
             bool same = true;
-            if (endL - l != endR - r) {
-                same = false;
-            } else {
-                while (l < endL && s[l] == s[r]) {
-                    ++l;
-                    ++r;
-                }
-                if (l == n || s[l] != s[r])
+            for (std::int32_t d = 0;; ++d) {
+                if (l + d == n || r + d == n || s[l + d] != s[r + d]) {
                     same = false;
+                    break;
+                }
+                if (d > 0 && (isLms(s, l + d) || isLms(s, r + d))) {
+                    same = isLms(s, l + d) && isLms(s, r + d);
+                    break;
+                }
             }
             if (!same)
                 ++names;
-            reduced[lmsIndex[sortedLms[i]]] = names;
+            sa[m + r / 2] = std::int32_t(names);
         }
-        lmsIndex = {};
-        const std::vector<std::int32_t> reducedSa = sais(reduced.data(), m, names);
+        // The reduced text: the names in text order.
+        std::vector<std::uint32_t> reduced;
+        reduced.reserve(std::size_t(m));
+        for (std::int32_t i = m; i < n; ++i) {
+            if (sa[i] >= 0)
+                reduced.push_back(std::uint32_t(sa[i]));
+        }
+        if (names + 1 < std::uint32_t(m)) {
+            sais(reduced.data(), sa, m, names);
+        } else {
+            // All names differ: the names are the ranks.
+            for (std::int32_t i = 0; i < m; ++i)
+                sa[reduced[std::size_t(i)]] = i;
+        }
         reduced = {};
         for (std::int32_t i = 0; i < m; ++i)
-            sortedLms[i] = lms[reducedSa[i]];
-        induce(sortedLms);
+            sa[i] = lms[std::size_t(sa[i])];
+        std::copy(sa, sa + m, lms.begin());
+        induce(lms.data(), m);
     }
-    return sa;
+
+    for (std::int32_t i = 0; i < n; ++i)
+        s[i] &= ~sType;
 }
 
 }  // namespace
 
-std::vector<std::int32_t> buildSuffixArray(std::span<const std::uint32_t> text, std::uint32_t upper)
+std::vector<std::int32_t> buildSuffixArray(std::span<std::uint32_t> text, std::uint32_t upper)
 {
-    return sais(text.data(), std::int32_t(text.size()), std::int32_t(upper));
+    std::vector<std::int32_t> sa(text.size());
+    if (!text.empty())
+        sais(text.data(), sa.data(), std::int32_t(text.size()), upper);
+    return sa;
 }
 
 std::vector<std::int32_t> buildPermutedLcp(std::span<const std::uint32_t> text,

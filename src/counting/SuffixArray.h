@@ -8,9 +8,10 @@
 
 namespace lexomira {
 
-// The suffixes of text (values in [0, upper]) in ascending order, by induced sorting (SA-IS),
-// linear in text.size(). text.size() must be below 2^31.
-std::vector<std::int32_t> buildSuffixArray(std::span<const std::uint32_t> text, std::uint32_t upper);
+// The suffixes of text (values in [0, upper], below 2^31) in ascending order, by induced sorting
+// (SA-IS), linear in text.size(), which must be below 2^31. The text is used as scratch space and
+// holds its values again on return.
+std::vector<std::int32_t> buildSuffixArray(std::span<std::uint32_t> text, std::uint32_t upper);
 
 // Replaces suffixArray's role of rank: returns plcp, where plcp[p] is the number of leading values
 // the suffix at p shares with the suffix before it in the array, counting no stop value (0): a shared

@@ -38,6 +38,7 @@ public:
     std::uint32_t operator[](std::size_t i) const { return m_data[i]; }
     std::uint32_t& operator[](std::size_t i) { return m_data[i]; }
     std::span<const std::uint32_t> span() const { return {m_data, m_size}; }
+    std::span<std::uint32_t> span() { return {m_data, m_size}; }
 
 private:
     void reallocate(std::size_t capacity)

@@ -174,13 +174,20 @@ TEST(SuffixArray, SortsLikeAPlainSort)
         std::vector<std::uint32_t> text(std::uniform_int_distribution<std::size_t>(0, 400)(random));
         for (std::uint32_t& v : text)
             v = std::uniform_int_distribution<std::uint32_t>(0, upper)(random);
+        if (round % 4 == 0) {  // periodic texts make the deepest recursion
+            const std::size_t period = 1 + std::size_t(round) % 9;
+            for (std::size_t i = period; i < text.size(); ++i)
+                text[i] = text[i - period];
+        }
         std::vector<std::int32_t> expected(text.size());
         std::iota(expected.begin(), expected.end(), 0);
         std::sort(expected.begin(), expected.end(), [&](std::int32_t a, std::int32_t b) {
             return std::lexicographical_compare(text.begin() + a, text.end(), text.begin() + b, text.end());
         });
+        const std::vector<std::uint32_t> original = text;
         const std::vector<std::int32_t> sa = buildSuffixArray(text, upper);
         ASSERT_EQ(sa, expected) << "round " << round;
+        ASSERT_EQ(text, original) << "round " << round;
 
         // The shared prefix of neighbours stops at the first 0.
         const std::vector<std::int32_t> plcp = buildPermutedLcp(text, sa);
