@@ -55,22 +55,22 @@ QString describeOtherPackage(const QString& type)
 // [Content_Types].xml: the Default (by extension) and Override (by part name) rules.
 class ContentTypesHandler final : public XmlPartHandler {
 public:
-    void startElement(const XmlName& name, const char** attributes) override
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override
     {
         if (name.ns != kContentTypesNs)
             return;
-        const char* type = findAttribute(attributes, {}, "ContentType"sv);
+        const char* type = attributes.find({}, "ContentType"sv);
         if (!type)
             return;
         if (name.local == "Default"sv) {
-            if (const char* extension = findAttribute(attributes, {}, "Extension"sv))
+            if (const char* extension = attributes.find({}, "Extension"sv))
                 defaults.push_back({QString::fromUtf8(extension), QString::fromUtf8(type)});
         } else if (name.local == "Override"sv) {
-            if (const char* part = findAttribute(attributes, {}, "PartName"sv))
+            if (const char* part = attributes.find({}, "PartName"sv))
                 overrides.push_back({QUrl::fromPercentEncoding(part), QString::fromUtf8(type)});
         }
     }
-    void endElement(const XmlName&) override {}
+    void endElement() override {}
     void characters(const char*, int) override {}
 
     QString typeOf(const QString& entryName) const
@@ -97,13 +97,13 @@ public:
 // _rels/.rels: the first internal officeDocument relationship.
 class RootRelationshipsHandler final : public XmlPartHandler {
 public:
-    void startElement(const XmlName& name, const char** attributes) override
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override
     {
         if (found || name.ns != kRelationshipsNs || name.local != "Relationship"sv)
             return;
-        const char* type = findAttribute(attributes, {}, "Type"sv);
-        const char* target = findAttribute(attributes, {}, "Target"sv);
-        const char* mode = findAttribute(attributes, {}, "TargetMode"sv);
+        const char* type = attributes.find({}, "Type"sv);
+        const char* target = attributes.find({}, "Target"sv);
+        const char* mode = attributes.find({}, "TargetMode"sv);
         if (!type || !target || (mode && std::string_view(mode) == "External"sv))
             return;
         const std::string_view t(type);
@@ -112,7 +112,7 @@ public:
             this->target = QString::fromUtf8(target);
         }
     }
-    void endElement(const XmlName&) override {}
+    void endElement() override {}
     void characters(const char*, int) override {}
 
     bool found = false;

@@ -30,16 +30,16 @@ constexpr char16_t kNonBreakingHyphen = 30;
 constexpr char16_t kOptionalHyphen = 31;
 
 // The attribute namespace of w:val and friends is the element's own (transitional or strict).
-std::string_view wordAttribute(const char** attributes, std::string_view ns, std::string_view local)
+std::string_view wordAttribute(const XmlAttributes& attributes, std::string_view ns, std::string_view local)
 {
-    const char* value = findAttribute(attributes, ns, local);
+    const char* value = attributes.find(ns, local);
     return value ? std::string_view(value) : std::string_view();
 }
 
 // An on/off property: absent value means on.
-bool isOn(const char** attributes, std::string_view ns)
+bool isOn(const XmlAttributes& attributes, std::string_view ns)
 {
-    const char* value = findAttribute(attributes, ns, "val"sv);
+    const char* value = attributes.find(ns, "val"sv);
     if (!value)
         return true;
     const std::string_view v(value);
@@ -53,7 +53,7 @@ bool isXmlSpace(char16_t c)
 
 }  // namespace
 
-void WordprocessingTextHandler::startElement(const XmlName& name, const char** attributes)
+void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttributes& attributes)
 {
     const Kind parent = m_stack.empty() ? Other : m_stack.back();
     if (m_leftOutDepth > 0) {
@@ -109,11 +109,11 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const char** a
     m_stack.push_back(kind);
 }
 
-WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const char** attributes)
+WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const XmlAttributes& attributes)
 {
     m_capturing = canEmit();
     m_textStart = m_text.size();
-    const char* space = findAttribute(attributes, kXml, "space"sv);
+    const char* space = attributes.find(kXml, "space"sv);
     m_preserveSpace = space && std::string_view(space) == "preserve"sv;
     return Text;
 }
@@ -159,7 +159,7 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(std:
     return Other;
 }
 
-void WordprocessingTextHandler::runContent(std::string_view ns, std::string_view local, const char** attributes)
+void WordprocessingTextHandler::runContent(std::string_view ns, std::string_view local, const XmlAttributes& attributes)
 {
     if (local == "tab"sv || local == "ptab"sv) {
         append(kTab);
@@ -197,7 +197,7 @@ void WordprocessingTextHandler::runContent(std::string_view ns, std::string_view
     }
 }
 
-void WordprocessingTextHandler::fieldChar(std::string_view ns, const char** attributes)
+void WordprocessingTextHandler::fieldChar(std::string_view ns, const XmlAttributes& attributes)
 {
     const std::string_view type = wordAttribute(attributes, ns, "fldCharType"sv);
     if (type == "begin"sv) {
@@ -217,7 +217,7 @@ void WordprocessingTextHandler::fieldChar(std::string_view ns, const char** attr
     }
 }
 
-void WordprocessingTextHandler::endElement(const XmlName&)
+void WordprocessingTextHandler::endElement()
 {
     if (m_stack.empty())
         return;

@@ -18,8 +18,8 @@ public:
 
     explicit WordprocessingTextHandler(std::size_t maxTextLength = kMaxTextLength) : m_maxTextLength(maxTextLength) {}
 
-    void startElement(const XmlName& name, const char** attributes) override;
-    void endElement(const XmlName& name) override;
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override;
+    void endElement() override;
     void characters(const char* data, int length) override;
 
     // Call once after the part has been parsed; returns the text (moved out).
@@ -46,10 +46,10 @@ private:
     void append(char16_t c);
     void appendUtf8(const char* data, int length);
     void checkLength();
-    Kind startText(const char** attributes);
+    Kind startText(const XmlAttributes& attributes);
     Kind startWordElement(std::string_view local, Kind parent);
-    void runContent(std::string_view ns, std::string_view local, const char** attributes);
-    void fieldChar(std::string_view ns, const char** attributes);
+    void runContent(std::string_view ns, std::string_view local, const XmlAttributes& attributes);
+    void fieldChar(std::string_view ns, const XmlAttributes& attributes);
     void endParagraph();
     void endCell();
     void endText();

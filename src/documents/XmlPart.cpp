@@ -5,34 +5,34 @@
 #include <expat.h>
 
 #include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace lexomira::documents {
 
 namespace {
 
-constexpr char kNamespaceSeparator = '\x01';
 constexpr int kChunkSize = 64 * 1024;
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+// "p:local" -> ("p", "local"); "local" -> ("", "local").
+std::pair<std::string_view, std::string_view> splitQualified(const char* name)
+{
+    const std::string_view all(name);
+    const auto colon = all.find(':');
+    if (colon == std::string_view::npos)
+        return {{}, all};
+    return {all.substr(0, colon), all.substr(colon + 1)};
+}
+
+bool isNamespaceDeclaration(const char* name)
+{
+    return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+}
 
 }  // namespace
-
-XmlName XmlName::split(const char* expatName)
-{
-    const std::string_view all(expatName);
-    const auto at = all.find(kNamespaceSeparator);
-    if (at == std::string_view::npos)
-        return {{}, all};
-    return {all.substr(0, at), all.substr(at + 1)};
-}
-
-const char* findAttribute(const char** attributes, std::string_view ns, std::string_view local)
-{
-    for (const char** a = attributes; *a; a += 2) {
-        const XmlName name = XmlName::split(a[0]);
-        if (name.local == local && name.ns == ns)
-            return a[1];
-    }
-    return nullptr;
-}
 
 void XmlPartHandler::stop(ReadFailure failure, const QString& detail)
 {
@@ -40,16 +40,18 @@ void XmlPartHandler::stop(ReadFailure failure, const QString& detail)
         return;
     m_stopFailure = failure;
     m_stopDetail = detail;
+    m_stopLine = XML_GetCurrentLineNumber(m_parser);
+    m_stopColumn = XML_GetCurrentColumnNumber(m_parser) + 1;
     XML_StopParser(m_parser, XML_FALSE);
 }
 
 class XmlPartParser {
 public:
-    XmlPartParser(XmlPartHandler& handler) : m_handler(handler) {}
+    explicit XmlPartParser(XmlPartHandler& handler) : m_handler(handler) {}
 
     bool run(ZipEntryStream& stream, DocumentText& failure)
     {
-        XML_Parser parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+        XML_Parser parser = XML_ParserCreate(nullptr);
         if (!parser) {
             failure = DocumentText::error(ReadFailure::Unreadable, stream.name() + QStringLiteral(": out of memory"));
             return false;
@@ -89,12 +91,51 @@ public:
         return ok;
     }
 
+    // The URI bound to a prefix at this point, or null when the prefix is unbound. The empty
+    // prefix gives the default namespace (empty when none is declared).
+    const std::string_view* resolve(std::string_view prefix) const
+    {
+        for (const auto& [cached, uri] : m_cache)
+            if (cached == prefix)
+                return &uri;
+        const std::string_view* found = nullptr;
+        for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
+            if (it->prefix == prefix) {
+                found = &it->uriView;
+                break;
+            }
+        }
+        if (!found) {
+            if (prefix.empty())
+                found = &kNoNamespace;
+            else if (prefix == "xml")
+                found = &kXmlNamespaceView;
+            else
+                return nullptr;
+        }
+        if (m_cache.size() < 8) {
+            m_cache.emplace_back(std::string(prefix), *found);
+            return &m_cache.back().second;
+        }
+        return found;
+    }
+
 private:
+    struct Binding {
+        std::string prefix;
+        std::string uri;
+        std::string_view uriView;
+        std::size_t depth;
+    };
+
     bool reportParseError(DocumentText& failure, const QString& part)
     {
         if (m_handler.m_stopFailure != ReadFailure::None) {
             failure = DocumentText::error(m_handler.m_stopFailure,
-                                          part + QStringLiteral(": ") + m_handler.m_stopDetail + position());
+                                          part + QStringLiteral(": ") + m_handler.m_stopDetail
+                                              + QStringLiteral(" at line %1, column %2")
+                                                    .arg(m_handler.m_stopLine)
+                                                    .arg(m_handler.m_stopColumn));
             return false;
         }
         const XML_Error code = XML_GetErrorCode(m_parser);
@@ -114,6 +155,19 @@ private:
             .arg(XML_GetCurrentColumnNumber(m_parser) + 1);
     }
 
+    void declare(const char** attributes)
+    {
+        for (const char** a = attributes; *a; a += 2) {
+            if (!isNamespaceDeclaration(a[0]))
+                continue;
+            // A deque keeps its elements in place, so the views into them stay valid.
+            Binding& b = m_bindings.emplace_back(
+                Binding{a[0][5] ? std::string(a[0] + 6) : std::string(), std::string(a[1]), {}, m_depth});
+            b.uriView = b.uri;
+            m_cache.clear();
+        }
+    }
+
     static void onStart(void* self, const XML_Char* name, const XML_Char** attributes)
     {
         auto* p = static_cast<XmlPartParser*>(self);
@@ -124,16 +178,33 @@ private:
                               QStringLiteral("elements nested deeper than %1 levels").arg(XmlLimits::kMaxDepth));
             return;
         }
-        p->m_handler.startElement(XmlName::split(name), attributes);
+        if (attributes[0])
+            p->declare(attributes);
+        const auto [prefix, local] = splitQualified(name);
+        const std::string_view* uri = p->resolve(prefix);
+        if (!uri) {
+            p->m_handler.stop(ReadFailure::Damaged,
+                              QStringLiteral("XML error: unbound prefix \"%1\"")
+                                  .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
+            return;
+        }
+        p->m_handler.startElement(XmlName{*uri, local}, XmlAttributes(attributes, *p));
     }
 
-    static void onEnd(void* self, const XML_Char* name)
+    static void onEnd(void* self, const XML_Char*)
     {
         auto* p = static_cast<XmlPartParser*>(self);
         if (p->stopped())
             return;
+        p->m_handler.endElement();
+        bool popped = false;
+        while (!p->m_bindings.empty() && p->m_bindings.back().depth == p->m_depth) {
+            p->m_bindings.pop_back();
+            popped = true;
+        }
+        if (popped)
+            p->m_cache.clear();
         --p->m_depth;
-        p->m_handler.endElement(XmlName::split(name));
     }
 
     static void onCharacters(void* self, const XML_Char* data, int length)
@@ -158,10 +229,39 @@ private:
     // After a stop expat may still deliver a few events; the handler never sees them.
     bool stopped() const { return m_handler.m_stopFailure != ReadFailure::None; }
 
+    static constexpr std::string_view kNoNamespace{};
+    static constexpr std::string_view kXmlNamespaceView = kXmlNamespace;
+
     XmlPartHandler& m_handler;
     XML_Parser m_parser = nullptr;
     std::size_t m_depth = 0;
+    std::deque<Binding> m_bindings;
+    // Recently resolved prefixes; cleared whenever the bindings change. Reserved up front so
+    // the views handed out stay valid until the next change.
+    mutable std::vector<std::pair<std::string, std::string_view>> m_cache = [] {
+        std::vector<std::pair<std::string, std::string_view>> cache;
+        cache.reserve(8);
+        return cache;
+    }();
 };
+
+const char* XmlAttributes::find(std::string_view ns, std::string_view local) const
+{
+    for (const char** a = m_raw; *a; a += 2) {
+        const auto [prefix, name] = splitQualified(a[0]);
+        if (name != local)
+            continue;
+        if (prefix.empty()) {
+            if (ns.empty())
+                return a[1];
+            continue;
+        }
+        const std::string_view* uri = m_parser.resolve(prefix);
+        if (uri && *uri == ns)
+            return a[1];
+    }
+    return nullptr;
+}
 
 bool parseXmlPart(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure)
 {

@@ -1,5 +1,6 @@
-// Streams one XML part of a package through expat: namespaces resolved, DOCTYPE refused (so no
-// entity beyond the five predefined ones can exist), nothing loaded from outside, depth capped.
+// Streams one XML part of a package through expat: DOCTYPE refused (so no entity beyond the five
+// predefined ones can exist), nothing loaded from outside, depth capped. Namespace prefixes are
+// resolved here rather than by expat, which halves expat's work on attribute-heavy parts.
 #pragma once
 
 #include "documents/DocumentReader.h"
@@ -15,22 +16,32 @@ namespace lexomira::documents {
 
 class ZipEntryStream;
 
-// An element or attribute name split at expat's namespace separator.
-struct XmlName {
-    std::string_view ns;     // namespace URI, empty when none
-    std::string_view local;
+class XmlPartParser;
 
-    static XmlName split(const char* expatName);
+// An element name: namespace URI (empty when none) and local name.
+struct XmlName {
+    std::string_view ns;
+    std::string_view local;
 };
 
-// The value of the attribute with this namespace and local name, or null.
-const char* findAttribute(const char** attributes, std::string_view ns, std::string_view local);
+// The attributes of one start tag, looked up by namespace URI and local name.
+class XmlAttributes {
+public:
+    // The value of the attribute, or null. Unprefixed attributes have no namespace.
+    const char* find(std::string_view ns, std::string_view local) const;
+
+private:
+    friend class XmlPartParser;
+    XmlAttributes(const char** raw, const XmlPartParser& parser) : m_raw(raw), m_parser(parser) {}
+    const char** m_raw;
+    const XmlPartParser& m_parser;
+};
 
 class XmlPartHandler {
 public:
     virtual ~XmlPartHandler() = default;
-    virtual void startElement(const XmlName& name, const char** attributes) = 0;
-    virtual void endElement(const XmlName& name) = 0;
+    virtual void startElement(const XmlName& name, const XmlAttributes& attributes) = 0;
+    virtual void endElement() = 0;
     virtual void characters(const char* data, int length) = 0;
 
 protected:
@@ -42,6 +53,8 @@ private:
     XML_Parser m_parser = nullptr;
     ReadFailure m_stopFailure = ReadFailure::None;
     QString m_stopDetail;
+    unsigned long m_stopLine = 0;    // where the stopping event began
+    unsigned long m_stopColumn = 0;
 };
 
 struct XmlLimits {

@@ -162,6 +162,29 @@ TEST(DocxText, StrictNamespaceReadsLikeTransitional)
     EXPECT_EQ(result.text, QStringLiteral("strict\ttext\r"));
 }
 
+TEST(DocxText, NamespacesMatterNotPrefixes)
+{
+    const auto read = [](const QByteArray& xml) {
+        return readBytes(test::makePackage("word/document.xml", xml, test::kWordMainType, QStringLiteral("word/document.xml")));
+    };
+    const QByteArray w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    // Another prefix, the default namespace, and a prefix rebound for one subtree.
+    const QByteArray otherPrefix = "<x:document xmlns:x=\"" + w + "\"><x:body><x:p><x:r><x:t>a</x:t><x:tab/></x:r></x:p></x:body></x:document>";
+    const QByteArray defaultNs = "<document xmlns=\"" + w + "\"><body><p><r><t>b</t></r></p></body></document>";
+    const QByteArray rebound = "<w:document xmlns:w=\"" + w + "\"><w:body><w:p><w:r><w:t>c</w:t></w:r>"
+                               "<w:r xmlns:w=\"urn:other\"><w:t>not Word</w:t></w:r><w:r><w:t>d</w:t></w:r></w:p></w:body></w:document>";
+    const QByteArray wrongNs = "<w:document xmlns:w=\"urn:other\"><w:body><w:p><w:r><w:t>e</w:t></w:r></w:p></w:body></w:document>";
+    EXPECT_EQ(read(otherPrefix).text, QStringLiteral("a\t\r"));
+    EXPECT_EQ(read(defaultNs).text, QStringLiteral("b\r"));
+    EXPECT_EQ(read(rebound).text, QStringLiteral("cd\r"));
+    const DocumentText foreign = read(wrongNs);
+    ASSERT_TRUE(foreign.ok());
+    EXPECT_EQ(foreign.text, QString());
+
+    const DocumentText unbound = read("<w:document><w:body/></w:document>");
+    EXPECT_EQ(unbound.reason().toStdString(), "damaged: word/document.xml: XML error: unbound prefix \"w\" at line 1, column 1");
+}
+
 TEST(DocxText, EncodingsOfThePart)
 {
     const QString body = QStringLiteral("<w:p><w:r><w:t>caf\u00e9</w:t></w:r></w:p>");
