@@ -11,23 +11,53 @@ WordMap::WordMap()
 {
 }
 
+namespace {
+
+// Up to four code units as one number.
+inline std::uint64_t packShort(const char16_t* p, std::size_t units)
+{
+    std::uint64_t v = 0;
+    switch (units) {
+    case 4: v |= std::uint64_t(p[3]) << 48; [[fallthrough]];
+    case 3: v |= std::uint64_t(p[2]) << 32; [[fallthrough]];
+    case 2: v |= std::uint64_t(p[1]) << 16; [[fallthrough]];
+    case 1: v |= std::uint64_t(p[0]);
+    }
+    return v;
+}
+
+inline std::uint64_t load4(const char16_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
+
 std::uint64_t WordMap::hash(std::u16string_view word)
 {
-    // Four code units at a time, multiply-xorshift mixing.
-    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t h = k * (word.size() + 1);
-    std::size_t i = 0;
-    for (; i + 4 <= word.size(); i += 4) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, word.data() + i, sizeof chunk);
-        h = (h ^ chunk) * k;
-        h ^= h >> 32;
+    // Most words are short: one or two loads and two multiplications.
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ULL;
+    constexpr std::uint64_t k2 = 0xC2B2AE3D27D4EB4FULL;
+    const char16_t* p = word.data();
+    const std::size_t n = word.size();
+    std::uint64_t a, b;
+    if (n <= 4) {
+        a = packShort(p, n);
+        b = n;
+    } else if (n <= 8) {
+        a = load4(p);
+        b = load4(p + n - 4) + n;
+    } else {
+        a = load4(p);
+        b = n;
+        for (std::size_t i = 4; i + 4 < n; i += 4)
+            b = (b ^ load4(p + i)) * k1 + (b >> 29);
+        b ^= load4(p + n - 4);
     }
-    std::uint64_t tail = 0;
-    for (std::size_t shift = 0; i < word.size(); ++i, shift += 16)
-        tail |= std::uint64_t(word[i]) << shift;
-    h = (h ^ tail) * k;
-    return h ^ (h >> 31);
+    std::uint64_t h = (a * k1) ^ (b * k2);
+    return h ^ (h >> 32);
 }
 
 std::size_t WordMap::slotOf(std::u16string_view word, std::uint32_t h) const
