@@ -180,7 +180,7 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
 
     std::vector<PhraseRow> rows =
         lengths.empty() ? std::vector<PhraseRow>{}
-                        : countRepeatedPhrases(tokens->span(), *vocabulary, lengths, options.minimumFrequency);
+                        : countRepeatedPhrases(tokens->span(), *vocabulary, lengths, options.minimumFrequency, options.method);
     result.table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));
     return result;
 }

@@ -2,6 +2,7 @@
 // words, counts every phrase of every chosen length over all documents and returns the rows.
 #pragma once
 
+#include "counting/PhraseCounter.h"
 #include "counting/PhraseTable.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct CountOptions {
     std::vector<int> lengths;          // phrase lengths in words, each >= 1
     std::uint32_t minimumFrequency = 2;  // phrases met fewer times are not listed
     int jobs = 0;                      // worker threads; 0 = one per core
+    CountingMethod method = CountingMethod::Automatic;
 };
 
 struct DocumentFailure {

@@ -41,6 +41,8 @@ public:
     }
 
     std::vector<Candidate>& rows() { return m_rows; }
+    int longest() const { return m_lengths.empty() ? 0 : m_lengths.back(); }
+    std::uint32_t minimumFrequency() const { return m_minimumFrequency; }
 
 private:
     std::vector<int> m_lengths;
@@ -72,48 +74,151 @@ std::vector<std::int32_t> wordsToParagraphEnd(std::span<const std::uint32_t> tok
     return remaining;
 }
 
+// Every repeated phrase from the suffix array and its longest-common-prefix array: linear in the
+// number of words whatever the lengths and however much the text repeats itself.
+void countWithSuffixArray(std::span<std::uint32_t> tokens, std::size_t vocabularySize, RowCollector& collector)
+{
+    const auto n = std::int32_t(tokens.size());
+    const std::vector<std::int32_t> sa = buildSuffixArray(tokens, std::uint32_t(vocabularySize));
+    const std::vector<std::int32_t> plcp = buildPermutedLcp(tokens, sa);
+    const auto lcpAt = [&](std::int32_t i) { return i > 0 && i < n ? plcp[sa[i]] : 0; };
+
+    // Bottom-up walk over the intervals of equal prefixes: an interval [lb, i) whose suffixes share
+    // `depth` words, inside a parent sharing fewer, is one phrase for each length in between.
+    struct Open {
+        std::int32_t depth;
+        std::int32_t lb;
+    };
+    std::vector<Open> stack{{0, 0}};
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const std::int32_t lcp = lcpAt(i);
+        std::int32_t lb = i - 1;
+        while (lcp < stack.back().depth) {
+            const Open top = stack.back();
+            stack.pop_back();
+            const std::int32_t parent = std::max(lcp, stack.back().depth);
+            collector.add(top.lb, sa[top.lb], parent, top.depth, std::uint32_t(i - top.lb));
+            lb = top.lb;
+        }
+        if (lcp > stack.back().depth)
+            stack.push_back({lcp, lb});
+    }
+
+    if (collector.minimumFrequency() <= 1) {
+        // Phrases met once: each suffix's own words beyond what it shares with its neighbours.
+        const std::vector<std::int32_t> remaining = wordsToParagraphEnd(tokens);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t shared = std::max(lcpAt(i), lcpAt(i + 1));
+            collector.add(i, sa[i], shared, remaining[sa[i]], 1);
+        }
+    }
+}
+
+// Sorts the places of words only as deep as the longest length asked for, and only within groups
+// that can still reach the minimum frequency. On ordinary text most groups end after two or three
+// words, which makes this much cheaper than a full suffix array. Gives up (returning false, rows
+// unusable) once its work passes `budget` place visits, as it would on text that repeats itself at
+// length. Every paragraph must end with 0.
+bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t vocabularySize,
+                          RowCollector& collector, std::size_t budget)
+{
+    const std::size_t n = tokens.size();
+    if (n == 0)
+        return true;
+    if (tokens[n - 1] != 0)
+        return false;
+    const std::uint32_t minimum = collector.minimumFrequency();
+    const int longest = collector.longest();
+
+    // Places whose word is met often enough, sorted by (first word, second word) in two stable
+    // counting passes; a paragraph end (0) sorts first.
+    std::vector<std::uint32_t> count(vocabularySize + 2, 0);
+    for (const std::uint32_t word : tokens)
+        ++count[word];
+    std::vector<std::uint32_t> starts(vocabularySize + 2, 0);
+    const auto countingSort = [&](const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to,
+                                  std::size_t offset) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const std::uint32_t place : from)
+            ++starts[tokens[place + offset] + 1];
+        for (std::size_t w = 1; w < starts.size(); ++w)
+            starts[w] += starts[w - 1];
+        to.resize(from.size());
+        for (const std::uint32_t place : from)
+            to[starts[tokens[place + offset]]++] = place;
+    };
+    std::vector<std::uint32_t> places, sorted;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (tokens[i] != 0 && count[tokens[i]] >= minimum)
+            places.push_back(std::uint32_t(i));
+    }
+    count = {};
+    countingSort(places, sorted, 1);
+    countingSort(sorted, places, 0);
+    sorted = {};
+    starts = {};
+
+    struct Group {
+        std::uint32_t lo, hi;
+        std::int32_t depth;  // words every place of the group shares
+    };
+    std::vector<Group> pending;
+    // Pushes the runs of equal word at `depth` (not paragraph ends) within [lo, hi) as groups of depth + 1.
+    const auto pushRuns = [&](std::uint32_t lo, std::uint32_t hi, std::int32_t depth) {
+        for (std::uint32_t a = lo; a < hi;) {
+            const std::uint32_t word = tokens[places[a] + std::size_t(depth)];
+            std::uint32_t b = a + 1;
+            while (b < hi && tokens[places[b] + std::size_t(depth)] == word)
+                ++b;
+            if (word != 0 && b - a >= minimum)
+                pending.push_back({a, b, depth + 1});
+            a = b;
+        }
+    };
+    pushRuns(0, std::uint32_t(places.size()), 0);
+
+    std::size_t work = 2 * n;
+    std::vector<std::uint64_t> keyed;
+    while (!pending.empty()) {
+        const Group g = pending.back();
+        pending.pop_back();
+        collector.add(std::int32_t(g.lo), std::int32_t(places[g.lo]), g.depth - 1, g.depth, g.hi - g.lo);
+        if (g.depth >= longest)
+            continue;
+        work += g.hi - g.lo;
+        if (work > budget)
+            return false;
+        // Within the group the places are in order of their first `depth` words; order them by the
+        // next word, keeping place order among equals.
+        if (g.depth >= 2) {
+            keyed.clear();
+            for (std::uint32_t k = g.lo; k < g.hi; ++k)
+                keyed.push_back(std::uint64_t(tokens[places[k] + std::size_t(g.depth)]) << 32 | places[k]);
+            std::sort(keyed.begin(), keyed.end());
+            for (std::uint32_t k = g.lo; k < g.hi; ++k)
+                places[k] = std::uint32_t(keyed[k - g.lo]);
+        }
+        pushRuns(g.lo, g.hi, g.depth);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
-                                            std::uint32_t minimumFrequency)
+                                            std::uint32_t minimumFrequency, CountingMethod method)
 {
     RowCollector collector(std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1));
-    const auto n = std::int32_t(tokens.size());
-    if (n > 0) {
-        const std::vector<std::int32_t> sa = buildSuffixArray(tokens, std::uint32_t(vocabulary.size()));
-        const std::vector<std::int32_t> plcp = buildPermutedLcp(tokens, sa);
-        const auto lcpAt = [&](std::int32_t i) { return i > 0 && i < n ? plcp[sa[i]] : 0; };
-
-        // Bottom-up walk over the intervals of equal prefixes: an interval [lb, i) whose suffixes share
-        // `depth` words, inside a parent sharing fewer, is one phrase for each length in between.
-        struct Open {
-            std::int32_t depth;
-            std::int32_t lb;
-        };
-        std::vector<Open> stack{{0, 0}};
-        for (std::int32_t i = 1; i <= n; ++i) {
-            const std::int32_t lcp = lcpAt(i);
-            std::int32_t lb = i - 1;
-            while (lcp < stack.back().depth) {
-                const Open top = stack.back();
-                stack.pop_back();
-                const std::int32_t parent = std::max(lcp, stack.back().depth);
-                collector.add(top.lb, sa[top.lb], parent, top.depth, std::uint32_t(i - top.lb));
-                lb = top.lb;
-            }
-            if (lcp > stack.back().depth)
-                stack.push_back({lcp, lb});
-        }
-
-        if (minimumFrequency <= 1) {
-            // Phrases met once: each suffix's own words beyond what it shares with its neighbours.
-            const std::vector<std::int32_t> remaining = wordsToParagraphEnd(tokens);
-            for (std::int32_t i = 0; i < n; ++i) {
-                const std::int32_t shared = std::max(lcpAt(i), lcpAt(i + 1));
-                collector.add(i, sa[i], shared, remaining[sa[i]], 1);
-            }
-        }
+    if (collector.longest() == 0 || tokens.empty())
+        return {};
+    // The partial sort may spend up to eight visits per word before the suffix array takes over.
+    const std::size_t budget = method == CountingMethod::SuffixArray ? 0
+                               : method == CountingMethod::PartialSort ? SIZE_MAX
+                                                                       : 8 * tokens.size() + (1U << 20);
+    if (!countWithPartialSort(tokens, vocabulary.size(), collector, budget)) {
+        collector.rows().clear();
+        countWithSuffixArray(tokens, vocabulary.size(), collector);
     }
 
     std::vector<Candidate>& candidates = collector.rows();

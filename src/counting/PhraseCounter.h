@@ -13,12 +13,19 @@ namespace lexomira {
 
 class Vocabulary;
 
+enum class CountingMethod {
+    Automatic,    // the partial sort, or the suffix array where the text repeats itself at length
+    SuffixArray,  // always the suffix array
+    PartialSort,  // always the partial sort (however long it takes)
+};
+
 // Rows for every phrase of a length in `lengths` met at least minimumFrequency times, sorted for the
 // results list: frequency ascending, then the joined phrase in UTF-16 code-unit order.
 // The tokens are used as scratch space and hold their values again on return.
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
-                                            std::uint32_t minimumFrequency);
+                                            std::uint32_t minimumFrequency,
+                                            CountingMethod method = CountingMethod::Automatic);
 
 // Whether phrase a sorts before phrase b when both are joined with single spaces.
 bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,

@@ -26,7 +26,7 @@ std::vector<NaiveRow> rowsOf(const CountResult& result)
 }
 
 CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, std::uint32_t minimum = 2,
-                  int jobs = 1)
+                  int jobs = 1, CountingMethod method = CountingMethod::Automatic)
 {
     FakeReader reader;
     std::vector<QString> paths;
@@ -38,6 +38,7 @@ CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, s
     options.lengths = std::move(lengths);
     options.minimumFrequency = minimum;
     options.jobs = jobs;
+    options.method = method;
     return countPhrases(paths, options, reader);
 }
 
@@ -93,7 +94,8 @@ TEST(CountPhrases, Rules)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rowsOf(count(c.documents, c.lengths)), c.rows);
+        for (const CountingMethod method : {CountingMethod::SuffixArray, CountingMethod::PartialSort})
+            EXPECT_EQ(rowsOf(count(c.documents, c.lengths, 2, 1, method)), c.rows);
         EXPECT_EQ(test::naiveCount(c.documents, c.lengths), c.rows);
     }
 }
@@ -151,8 +153,9 @@ TEST(CountPhrases, AgreesWithTheNaiveCounterOnRandomText)
         const auto& lengths = lengthSets[std::size_t(round) % lengthSets.size()];
         const std::uint32_t minimum = std::uint32_t(1 + round % 3);
         const int jobs = 1 + round % 2;
-        ASSERT_EQ(rowsOf(count(documents, lengths, minimum, jobs)), test::naiveCount(documents, lengths, minimum))
-            << "round " << round;
+        const std::vector<NaiveRow> expected = test::naiveCount(documents, lengths, minimum);
+        for (const CountingMethod method : {CountingMethod::SuffixArray, CountingMethod::PartialSort})
+            ASSERT_EQ(rowsOf(count(documents, lengths, minimum, jobs, method)), expected) << "round " << round;
     }
 }
 
@@ -163,7 +166,10 @@ TEST(CountPhrases, RepeatsLongerThanAnyLengthAndWholeDocumentsTwice)
         text += QStringLiteral("w%1 ").arg(i % 7);
     const std::vector<QString> documents = {text, text};
     const std::vector<int> lengths = {1, 2, 100, 2999, 3000, 6000};
-    EXPECT_EQ(rowsOf(count(documents, lengths, 2, 2)), test::naiveCount(documents, lengths));
+    const std::vector<NaiveRow> expected = test::naiveCount(documents, lengths);
+    for (const CountingMethod method :
+         {CountingMethod::Automatic, CountingMethod::SuffixArray, CountingMethod::PartialSort})
+        EXPECT_EQ(rowsOf(count(documents, lengths, 2, 2, method)), expected);
 }
 
 TEST(SuffixArray, SortsLikeAPlainSort)
