@@ -6,6 +6,7 @@
 //   corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--quiet] [--print] PATH...
 // --print writes each text to stdout instead, control characters shown as \r \a \t \v \f \xNN.
 #include "documents/DocumentReader.h"
+#include "support/WordAgreement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,50 +28,7 @@ using lexomira::ReadFailure;
 
 namespace {
 
-// Words for the comparison: runs between white space and control characters, case-folded.
-QHash<QString, int> wordCounts(const QString& text, int* total)
-{
-    QHash<QString, int> counts;
-    *total = 0;
-    QString word;
-    auto flush = [&] {
-        if (!word.isEmpty()) {
-            ++counts[word.toCaseFolded()];
-            ++*total;
-            word.clear();
-        }
-    };
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == 31 || u == 0xFEFF || u == 0xAD)  // optional hyphens vanish
-            continue;
-        if (u < 32 || c.isSpace())
-            flush();
-        else
-            word += c;
-    }
-    flush();
-    return counts;
-}
-
-struct Agreement {
-    long long shared = 0;
-    long long ours = 0;
-    long long reference = 0;
-};
-
-Agreement compare(const QString& ours, const QString& reference)
-{
-    Agreement a;
-    int oursTotal = 0, referenceTotal = 0;
-    const QHash<QString, int> o = wordCounts(ours, &oursTotal);
-    const QHash<QString, int> r = wordCounts(reference, &referenceTotal);
-    for (auto it = r.begin(); it != r.end(); ++it)
-        a.shared += std::min(it.value(), o.value(it.key()));
-    a.ours = oursTotal;
-    a.reference = referenceTotal;
-    return a;
-}
+using lexomira::test::WordAgreement;
 
 const char* failureName(ReadFailure f)
 {
@@ -179,7 +137,7 @@ int main(int argc, char** argv)
     }
 
     std::map<std::string, int> outcomes;
-    Agreement total;
+    WordAgreement total;
     double sumForward = 0, sumBackward = 0;
     int compared = 0;
     long long chars = 0;
@@ -194,13 +152,11 @@ int main(int argc, char** argv)
         if (!referenceDir.isEmpty()) {
             QFile ref(referenceDir + QLatin1Char('/') + name + QStringLiteral(".txt"));
             if (ref.open(QIODevice::ReadOnly)) {
-                const Agreement a = compare(r.text, QString::fromUtf8(ref.readAll()));
+                const WordAgreement a = lexomira::test::compareWords(r.text, QString::fromUtf8(ref.readAll()));
                 if (a.reference > 0 || a.ours > 0) {
-                    total.shared += a.shared;
-                    total.ours += a.ours;
-                    total.reference += a.reference;
-                    sumForward += a.reference ? double(a.shared) / double(a.reference) : 1.0;
-                    sumBackward += a.ours ? double(a.shared) / double(a.ours) : 1.0;
+                    total += a;
+                    sumForward += a.referenceFound();
+                    sumBackward += a.oursFound();
                     ++compared;
                 }
                 forward = share(a.shared, a.reference);

@@ -18,17 +18,6 @@ struct Outcome {
     std::string err;
 };
 
-std::string contents(std::FILE* file)
-{
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
-
 Outcome run(const std::vector<std::string>& args, const DocumentReader& reader, const std::string& samples = "")
 {
     CommandLineStreams streams;
@@ -36,8 +25,8 @@ Outcome run(const std::vector<std::string>& args, const DocumentReader& reader, 
     streams.err = std::tmpfile();
     Outcome outcome;
     outcome.status = runCommandLine(args, reader, samples, streams);
-    outcome.out = contents(streams.out);
-    outcome.err = contents(streams.err);
+    outcome.out = test::readAndClose(streams.out);
+    outcome.err = test::readAndClose(streams.err);
     return outcome;
 }
 

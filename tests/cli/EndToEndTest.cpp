@@ -168,17 +168,6 @@ std::string aligned(const std::vector<NaiveRow>& rows)
     return out.toStdString();
 }
 
-std::string readAll(std::FILE* file)
-{
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
-
 TEST(EndToEnd, GeneratedDocumentsInEveryFormat)
 {
     const auto reader = makeDefaultDocumentReader();
@@ -212,8 +201,8 @@ TEST(EndToEnd, GeneratedDocumentsInEveryFormat)
             const int status = runCommandLine({"--lengths", lengthText, "--min-frequency", std::to_string(minimum),
                                                "--format", format, dir.path().toStdString()},
                                               *reader, "", streams);
-            const std::string out = readAll(streams.out);
-            const std::string err = readAll(streams.err);
+            const std::string out = test::readAndClose(streams.out);
+            const std::string err = test::readAndClose(streams.err);
             ASSERT_EQ(status, 0) << err;
             ASSERT_EQ(out, expected) << "round " << round << " format " << format;
         }

@@ -2,6 +2,7 @@
 // gives text or a clear error of the expected kind, and the text agrees in the large with a
 // second reader's (LibreOffice's) reading.
 #include "../support/TestFiles.h"
+#include "../support/WordAgreement.h"
 
 #include "documents/DocumentReader.h"
 
@@ -59,29 +60,6 @@ QString referenceText(const QString& corpus, const QString& name)
     return QString::fromUtf8(file.readAll());
 }
 
-QHash<QString, int> words(const QString& text, long long* total)
-{
-    QHash<QString, int> counts;
-    QString word;
-    auto flush = [&] {
-        if (!word.isEmpty()) {
-            ++counts[word.toCaseFolded()];
-            ++*total;
-            word.clear();
-        }
-    };
-    for (QChar c : text) {
-        if (c.unicode() == 31 || c.unicode() == 0xFEFF)
-            continue;
-        if (c.unicode() < 32 || c.isSpace())
-            flush();
-        else
-            word += c;
-    }
-    flush();
-    return counts;
-}
-
 TEST(DocxCorpus, EveryPackageGivesTextOrTheExpectedError)
 {
     const QString corpus = test::sharedCorpusDir();
@@ -103,7 +81,7 @@ TEST(DocxCorpus, EveryPackageGivesTextOrTheExpectedError)
     const auto reader = makeDefaultDocumentReader();
     const QDir real(corpus + QStringLiteral("/real"));
     int packages = 0, withText = 0;
-    long long shared = 0, oursTotal = 0, referenceTotal = 0;
+    test::WordAgreement agreement;
     for (const QString& name : real.entryList(QDir::Files, QDir::Name)) {
         const QString path = real.filePath(name);
         if (familyOf(path) == Family::None)
@@ -121,21 +99,15 @@ TEST(DocxCorpus, EveryPackageGivesTextOrTheExpectedError)
         if (result.text.size() > 1)
             ++withText;
         // Agreement with the reference, counted over occurrences of case-folded words.
-        long long ours = 0, theirs = 0;
-        const QHash<QString, int> mine = words(result.text, &ours);
-        const QHash<QString, int> reference = words(referenceText(corpus, name), &theirs);
-        for (auto it = reference.begin(); it != reference.end(); ++it)
-            shared += std::min(it.value(), mine.value(it.key()));
-        oursTotal += ours;
-        referenceTotal += theirs;
+        agreement += test::compareWords(result.text, referenceText(corpus, name));
     }
     EXPECT_GE(packages, 170);
     EXPECT_GE(withText, 140);
     // The reference keeps deleted and hidden text, list numbers and note marks, which Word's text
     // does not; beyond those the two readings agree.
-    ASSERT_GT(referenceTotal, 0);
-    EXPECT_GT(double(shared) / double(referenceTotal), 0.90);
-    EXPECT_GT(double(shared) / double(oursTotal), 0.98);
+    ASSERT_GT(agreement.reference, 0);
+    EXPECT_GT(agreement.referenceFound(), 0.90);
+    EXPECT_GT(agreement.oursFound(), 0.98);
 }
 
 struct CorpusTextCase {

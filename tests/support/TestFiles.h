@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdio>
+#include <string>
+
 namespace lexomira::test {
 
 // tests/data/<name>
@@ -15,5 +18,8 @@ QString sharedCorpusDir();
 
 // Writes bytes to a file, creating parent folders; returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Everything written to a temporary stream (std::tmpfile), which is then closed.
+std::string readAndClose(std::FILE* stream);
 
 }  // namespace lexomira::test
