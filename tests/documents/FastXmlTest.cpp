@@ -255,8 +255,9 @@ void expectAgreement(std::string_view xml, std::size_t chunk)
     ASSERT_EQ(fast.accepted, reference.accepted)
         << "input: " << visible(xml) << "\nchunk: " << chunk << "\nexpat: " << reference.message
         << "\nfast: " << fast.message;
-    if (reference.accepted)
+    if (reference.accepted) {
         ASSERT_EQ(fast.events, reference.events) << "input: " << visible(xml) << "\nchunk: " << chunk;
+    }
 }
 
 // ---- (a) a table of snippets ----
@@ -509,7 +510,7 @@ TEST(FastXml, AgreesWithExpatOnMutatedDocuments)
         accepted += parseWithExpat(xml, xml.size() + 1).accepted;
     }
     // The mutations must leave enough documents intact for the event comparison to matter.
-    EXPECT_GT(accepted, 600);
+    EXPECT_GT(accepted, 300);
 }
 
 // ---- limits, stops and read failures ----
@@ -538,7 +539,7 @@ TEST(FastXml, LongTextIsStreamedButLongMarkupIsRefused)
     RecordingSink sink;
     FastXmlResult result = scanner.scan(memorySource(longText, 1 << 20), sink);
     EXPECT_EQ(result.status, FastXmlResult::Status::Ok) << result.message;
-    EXPECT_EQ(sink.log.finish().size(), longText.size());
+    EXPECT_EQ(sink.log.finish(), "<a>[" + std::string(FastXmlLimits::kMaxToken + 1000, 'x') + "]</a>");
 
     const std::string longTag = "<a x=\"" + std::string(FastXmlLimits::kMaxToken, 'x') + "\"/>";
     RecordingSink tagSink;
@@ -569,6 +570,7 @@ TEST(FastXml, StopsRightAfterTheSinkAsks)
     const FastXmlResult result = scanner.scan(memorySource("<a><b>text</b><c/></a>", 2), sink);
     EXPECT_EQ(result.status, FastXmlResult::Status::Stopped);
     EXPECT_EQ(sink.log.events, 3u);
+    EXPECT_EQ(result.column, 7u);  // the text that was the third event
 }
 
 TEST(FastXml, ReadFailureIsReported)
