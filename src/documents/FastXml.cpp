@@ -11,7 +11,8 @@ namespace lexomira::documents {
 
 namespace {
 
-constexpr std::size_t kInitialBuffer = 256 * 1024;
+// Small enough to come from the heap rather than fresh pages for every part.
+constexpr std::size_t kInitialBuffer = 64 * 1024;
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 constexpr char kSeparator = '\x01';
@@ -261,6 +262,12 @@ struct FastXmlScanner::Impl {
     {
         fail(message, static_cast<std::size_t>(at - m_buffer.get()), xmlError);
         return Step::Error;
+    }
+
+    Step unbound(std::string_view prefix, const char* at)
+    {
+        const std::string message = "unbound prefix \"" + std::string(prefix) + '"';
+        return error(message.c_str(), at);
     }
 
     void setPosition(std::size_t at)
@@ -913,7 +920,7 @@ struct FastXmlScanner::Impl {
 
         std::string_view elementUri;
         if (!resolve(element.prefix(), elementUri))
-            return error("unbound prefix", tagStart);
+            return unbound(element.prefix(), tagStart);
 
         m_attributes.clear();
         for (const RawAttribute& a : m_raw) {
@@ -921,7 +928,7 @@ struct FastXmlScanner::Impl {
                 continue;
             FastXmlAttribute out{{}, a.name.local(), a.name.prefix(), a.value, a.valueLength};
             if (a.name.colon != std::string_view::npos && !resolve(out.prefix, out.ns))
-                return error("unbound prefix", tagStart);
+                return unbound(out.prefix, tagStart);
             m_attributes.push_back(out);
         }
         if (!checkDuplicates(tagStart))
