@@ -1,5 +1,6 @@
 #include "documents/XmlPart.h"
 
+#include "documents/FastXml.h"
 #include "documents/ZipPackage.h"
 
 #include <expat.h>
@@ -40,6 +41,9 @@ void XmlPartHandler::stop(ReadFailure failure, const QString& detail)
         return;
     m_stopFailure = failure;
     m_stopDetail = detail;
+    // The fast scanner asks after every event whether the handler stopped, and knows the position.
+    if (!m_parser)
+        return;
     m_stopLine = XML_GetCurrentLineNumber(m_parser);
     m_stopColumn = XML_GetCurrentColumnNumber(m_parser) + 1;
     XML_StopParser(m_parser, XML_FALSE);
@@ -49,7 +53,7 @@ class XmlPartParser {
 public:
     explicit XmlPartParser(XmlPartHandler& handler) : m_handler(handler) {}
 
-    bool run(ZipEntryStream& stream, DocumentText& failure)
+    bool run(ZipEntryStream& stream, DocumentText& failure, std::string_view alreadyRead)
     {
         XML_Parser parser = XML_ParserCreate(nullptr);
         if (!parser) {
@@ -67,7 +71,11 @@ public:
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
         bool ok = true;
-        for (;;) {
+        if (!alreadyRead.empty()
+            && XML_Parse(parser, alreadyRead.data(), static_cast<int>(alreadyRead.size()), XML_FALSE)
+                   != XML_STATUS_OK)
+            ok = reportParseError(failure, stream.name());
+        while (ok) {
             void* buffer = XML_GetBuffer(parser, kChunkSize);
             if (!buffer) {
                 ok = fail(failure, stream.name(), QStringLiteral("out of memory while parsing"));
@@ -247,6 +255,8 @@ private:
 
 const char* XmlAttributes::find(std::string_view ns, std::string_view local) const
 {
+    if (m_fast)
+        return m_fast->find(ns, local);
     for (const char** a = m_raw; *a; a += 2) {
         const auto [prefix, name] = splitQualified(a[0]);
         if (name != local)
@@ -256,16 +266,17 @@ const char* XmlAttributes::find(std::string_view ns, std::string_view local) con
                 return a[1];
             continue;
         }
-        const std::string_view* uri = m_parser.resolve(prefix);
+        const std::string_view* uri = m_parser->resolve(prefix);
         if (uri && *uri == ns)
             return a[1];
     }
     return nullptr;
 }
 
-bool parseXmlPart(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure)
+bool parseXmlPartWithExpat(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure,
+                           std::string_view alreadyRead)
 {
-    return XmlPartParser(handler).run(stream, failure);
+    return XmlPartParser(handler).run(stream, failure, alreadyRead);
 }
 
 }  // namespace lexomira::documents

@@ -17,6 +17,8 @@ namespace lexomira::documents {
 class ZipEntryStream;
 
 class XmlPartParser;
+class FastXmlPartParser;
+class FastXmlStartTag;
 
 // An element name: namespace URI (empty when none) and local name.
 struct XmlName {
@@ -32,9 +34,12 @@ public:
 
 private:
     friend class XmlPartParser;
-    XmlAttributes(const char** raw, const XmlPartParser& parser) : m_raw(raw), m_parser(parser) {}
-    const char** m_raw;
-    const XmlPartParser& m_parser;
+    friend class FastXmlPartParser;
+    XmlAttributes(const char** raw, const XmlPartParser& parser) : m_raw(raw), m_parser(&parser) {}
+    explicit XmlAttributes(const FastXmlStartTag& tag) : m_fast(&tag) {}
+    const char** m_raw = nullptr;
+    const XmlPartParser* m_parser = nullptr;
+    const FastXmlStartTag* m_fast = nullptr;  // from the fast scanner: names already resolved
 };
 
 class XmlPartHandler {
@@ -50,7 +55,8 @@ protected:
 
 private:
     friend class XmlPartParser;
-    XML_Parser m_parser = nullptr;
+    friend class FastXmlPartParser;
+    XML_Parser m_parser = nullptr;  // null under the fast scanner
     ReadFailure m_stopFailure = ReadFailure::None;
     QString m_stopDetail;
     unsigned long m_stopLine = 0;    // where the stopping event began
@@ -61,8 +67,14 @@ struct XmlLimits {
     static constexpr std::size_t kMaxDepth = 100000;
 };
 
-// Parses the whole entry into the handler. On failure fills `failure` with the part name, the
-// reason and the line and column.
+// Parses the whole entry into the handler with the fast scanner (FastXml.h), or with expat for a part
+// in another encoding than UTF-8. On failure fills `failure` with the part name, the reason and the
+// line and column.
 bool parseXmlPart(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure);
+
+// The same through expat alone; `alreadyRead` holds the first bytes of the entry when the stream has
+// been read from already.
+bool parseXmlPartWithExpat(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure,
+                           std::string_view alreadyRead = {});
 
 }  // namespace lexomira::documents
