@@ -50,18 +50,6 @@ private:
     std::vector<Candidate> m_rows;
 };
 
-// Word order and joined-phrase order differ only where a word continues another word with a
-// character below the space: "ab" + "\x0b..." sorts before "ab x" once joined, "ab" alone after.
-bool wordOrderIsPhraseOrder(const Vocabulary& vocabulary)
-{
-    for (std::uint32_t w = 1; w <= vocabulary.size(); ++w) {
-        const std::u16string_view word = vocabulary.word(w);
-        if (std::any_of(word.begin() + 1, word.end(), [](char16_t c) { return c < u' '; }))
-            return false;
-    }
-    return true;
-}
-
 // Words from `position` to the next paragraph end, for every position.
 std::vector<std::int32_t> wordsToParagraphEnd(std::span<const std::uint32_t> tokens)
 {
@@ -222,7 +210,7 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
     }
 
     std::vector<Candidate>& candidates = collector.rows();
-    if (wordOrderIsPhraseOrder(vocabulary)) {
+    if (!vocabulary.anyInnerControl()) {
         std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
             if (a.frequency != b.frequency)
                 return a.frequency < b.frequency;
@@ -251,6 +239,10 @@ bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabul
         const std::uint32_t tb = tokens[b.position + k];
         if (ta == tb)
             continue;
+        // Word order and joined-phrase order differ only where one word continues another with a
+        // character below the space: "ab" + "\x0b..." sorts before "ab x" once joined, "ab" alone after.
+        if (!vocabulary.hasInnerControl(ta) && !vocabulary.hasInnerControl(tb))
+            return ta < tb;
         const std::u16string_view wa = vocabulary.word(ta);
         const std::u16string_view wb = vocabulary.word(tb);
         const std::size_t shorter = std::min(wa.size(), wb.size());

@@ -73,12 +73,16 @@ Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf)
     m_utf8.reserve(units + units / 2);
     m_utf8Offsets.reserve(count + 1);
     m_utf8Offsets.push_back(0);
+    m_innerControl.reserve(count);
     for (std::size_t rank = 0; rank < count; ++rank) {
         const std::u16string_view w = map.word(order[rank].id);
         rankOf[order[rank].id] = static_cast<std::uint32_t>(rank + 1);
         m_pool.insert(m_pool.end(), w.begin(), w.end());
         m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
         appendUtf8(m_utf8, w);
+        const bool innerControl = std::any_of(w.begin() + 1, w.end(), [](char16_t c) { return c < u' '; });
+        m_innerControl.push_back(innerControl);
+        m_anyInnerControl = m_anyInnerControl || innerControl;
         m_utf8Offsets.push_back(static_cast<std::uint32_t>(m_utf8.size()));
     }
 }

@@ -24,6 +24,11 @@ public:
     {
         return {m_pool.data() + m_offsets[number - 1], m_offsets[number] - m_offsets[number - 1]};
     }
+    // Whether the word holds a character below the space after its first one (a line break, a
+    // cell mark ...): only then can the order of joined phrases differ from word order.
+    bool hasInnerControl(std::uint32_t number) const { return m_innerControl[number - 1]; }
+    bool anyInnerControl() const { return m_anyInnerControl; }
+
     std::string_view utf8(std::uint32_t number) const
     {
         return {m_utf8.data() + m_utf8Offsets[number - 1], m_utf8Offsets[number] - m_utf8Offsets[number - 1]};
@@ -32,6 +37,8 @@ public:
 private:
     std::vector<char16_t> m_pool;
     std::vector<std::uint32_t> m_offsets;
+    std::vector<bool> m_innerControl;
+    bool m_anyInnerControl = false;
     std::string m_utf8;
     std::vector<std::uint32_t> m_utf8Offsets;
 };
