@@ -8,6 +8,7 @@
 #include "documents/DocumentReader.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -26,10 +27,19 @@ std::u16string_view view(QStringView s)
 // What the worker threads share: the lower-case words and the word sequence of all documents.
 class SharedCorpus {
 public:
-    std::uint32_t wordNumber(QStringView lowerCase)
+    // Numbers the lower-case forms of spellings[from, to), appending them to numbers.
+    void numberWords(const WordMap& spellings, std::uint32_t from, std::uint32_t to,
+                     std::vector<std::uint32_t>& numbers)
     {
+        std::vector<QString> lowerCase;
+        lowerCase.reserve(to - from);
+        for (std::uint32_t id = from; id < to; ++id) {
+            const std::u16string_view w = spellings.word(id);
+            lowerCase.push_back(QStringView(w.data(), qsizetype(w.size())).toString().toLower());
+        }
         std::lock_guard lock(m_wordsMutex);
-        return m_words.insert(view(lowerCase));
+        for (const QString& word : lowerCase)
+            numbers.push_back(m_words.insert(view(word)));
     }
 
     bool append(const std::vector<std::uint32_t>& documentTokens)
@@ -65,9 +75,30 @@ public:
     {
         out.clear();
         std::size_t paragraphStart = 0;
+        // Words wait a few steps between hashing and lookup, so that their slots can be fetched
+        // from memory in the meantime.
+        constexpr std::size_t ahead = 8;
+        std::array<std::pair<std::u16string_view, std::uint64_t>, ahead> waiting;
+        std::size_t first = 0, count = 0;
+        const auto lookUpOldest = [&] {
+            const auto& [word, hash] = waiting[first];
+            out.push_back(m_spellings.insert(word, hash));
+            first = (first + 1) % ahead;
+            --count;
+        };
         forEachWord(
-            text, [&](QStringView word) { out.push_back(wordNumber(word)); },
+            text,
+            [&](QStringView word) {
+                if (count == ahead)
+                    lookUpOldest();
+                const std::u16string_view w = view(word);
+                const std::uint64_t hash = WordMap::hash(w);
+                m_spellings.prefetch(hash);
+                waiting[(first + count++) % ahead] = {w, hash};
+            },
             [&] {
+                while (count > 0)
+                    lookUpOldest();
                 if (out.size() - paragraphStart < minimumWords) {
                     out.resize(paragraphStart);
                 } else {
@@ -75,17 +106,17 @@ public:
                     paragraphStart = out.size();
                 }
             });
+        // New spellings get their shared numbers in one go, then the document is renumbered.
+        const auto known = std::uint32_t(m_numberOfSpelling.size());
+        if (m_spellings.size() > known)
+            m_corpus.numberWords(m_spellings, known + 1, std::uint32_t(m_spellings.size()) + 1, m_numberOfSpelling);
+        for (std::uint32_t& token : out) {
+            if (token != 0)
+                token = m_numberOfSpelling[token - 1];
+        }
     }
 
 private:
-    std::uint32_t wordNumber(QStringView spelling)
-    {
-        const std::uint32_t id = m_spellings.insert(view(spelling));
-        if (id > m_numberOfSpelling.size())
-            m_numberOfSpelling.push_back(m_corpus.wordNumber(spelling.toString().toLower()));
-        return m_numberOfSpelling[id - 1];
-    }
-
     SharedCorpus& m_corpus;
     WordMap m_spellings;
     std::vector<std::uint32_t> m_numberOfSpelling;

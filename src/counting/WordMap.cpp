@@ -75,9 +75,9 @@ std::uint32_t WordMap::find(std::u16string_view word) const
     return m_slots[slotOf(word, static_cast<std::uint32_t>(hash(word)))].id;
 }
 
-std::uint32_t WordMap::insert(std::u16string_view word)
+std::uint32_t WordMap::insert(std::u16string_view word, std::uint64_t fullHash)
 {
-    const auto h = static_cast<std::uint32_t>(hash(word));
+    const auto h = static_cast<std::uint32_t>(fullHash);
     const std::size_t slot = slotOf(word, h);
     if (m_slots[slot].id != 0)
         return m_slots[slot].id;

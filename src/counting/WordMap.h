@@ -15,7 +15,14 @@ public:
     // The id of word, 0 when absent.
     std::uint32_t find(std::u16string_view word) const;
     // The id of word, adding it when absent.
-    std::uint32_t insert(std::u16string_view word);
+    std::uint32_t insert(std::u16string_view word) { return insert(word, hash(word)); }
+    // The same with the word's hash already known.
+    std::uint32_t insert(std::u16string_view word, std::uint64_t hash);
+    // Asks the processor to fetch the slot where a word of this hash is looked up first.
+    void prefetch(std::uint64_t hash) const
+    {
+        __builtin_prefetch(&m_slots[static_cast<std::uint32_t>(hash) & (m_slots.size() - 1)]);
+    }
 
     std::size_t size() const { return m_offsets.size() - 1; }
     std::u16string_view word(std::uint32_t id) const
