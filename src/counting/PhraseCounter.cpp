@@ -136,6 +136,7 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
             to[starts[tokens[place + offset]]++] = place;
     };
     std::vector<std::uint32_t> places, sorted;
+    places.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (tokens[i] != 0 && count[tokens[i]] >= minimum)
             places.push_back(std::uint32_t(i));
