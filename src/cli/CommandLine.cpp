@@ -134,9 +134,37 @@ void print(std::FILE* stream, const QString& text)
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
 }
 
-QString displayPath(const QString& path)
+// The documents of the paths: files as given, folders listed with their subfolders. Returns false
+// when a folder could not be read completely (each problem is named on err).
+bool collectDocuments(const std::vector<QString>& paths, std::FILE* err, std::vector<QString>& documents)
 {
-    return QFileInfo(path).isAbsolute() ? path : QStringLiteral("./") + path;
+    bool complete = true;
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isDir()) {
+            documents.push_back(path);
+            continue;
+        }
+        const FolderScan scan = listWordDocuments(path);
+        documents.insert(documents.end(), scan.documents.begin(), scan.documents.end());
+        for (const QString& problem : scan.problems) {
+            print(err, QStringLiteral("lexomira-count: %1\n").arg(problem));
+            complete = false;
+        }
+    }
+    return complete;
+}
+
+// Writes the rows in the chosen format; false when standard output could not take them.
+bool writeResults(const CountResult& result, Format format, std::FILE* out)
+{
+    const Utf8Sink sink = [out](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), out); };
+    switch (format) {
+    case Format::Tsv: writeTsv(result.table, sink); break;
+    case Format::Csv: writeCsv(result.table, sink); break;
+    case Format::Json: writeJson(result.table, result.documentsRead, sink); break;
+    case Format::Aligned: writeCheckedRows(result.table, {}, sink); break;
+    }
+    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 }  // namespace
@@ -184,18 +212,8 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     }
 
     std::vector<QString> documents;
-    for (const QString& path : arguments.paths) {
-        if (!QFileInfo(path).isDir()) {
-            documents.push_back(path);
-            continue;
-        }
-        const FolderScan scan = listWordDocuments(path);
-        documents.insert(documents.end(), scan.documents.begin(), scan.documents.end());
-        for (const QString& problem : scan.problems) {
-            print(streams.err, QStringLiteral("lexomira-count: %1\n").arg(problem));
-            status = 1;
-        }
-    }
+    if (!collectDocuments(arguments.paths, streams.err, documents))
+        status = 1;
 
     CountOptions options;
     options.lengths = lengths;
@@ -205,7 +223,7 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     callbacks.documentFailed = [&](const DocumentFailure& failure) {
         if (streams.showProgress)
             std::fputs("\r\033[K", streams.err);
-        print(streams.err, QStringLiteral("lexomira-count: %1: %2\n").arg(displayPath(failure.path), failure.reason));
+        print(streams.err, QStringLiteral("lexomira-count: %1: %2\n").arg(failure.path, failure.reason));
     };
     if (streams.showProgress) {
         callbacks.progress = [&](std::size_t done, std::size_t total, const QString& path) {
@@ -218,16 +236,7 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     if (!result.failures.empty())
         status = 1;
 
-    const Utf8Sink sink = [&streams](std::string_view piece) {
-        std::fwrite(piece.data(), 1, piece.size(), streams.out);
-    };
-    switch (arguments.format) {
-    case Format::Tsv: writeTsv(result.table, sink); break;
-    case Format::Csv: writeCsv(result.table, sink); break;
-    case Format::Json: writeJson(result.table, result.documentsRead, sink); break;
-    case Format::Aligned: writeCheckedRows(result.table, {}, sink); break;
-    }
-    if (std::fflush(streams.out) != 0 || std::ferror(streams.out)) {
+    if (!writeResults(result, arguments.format, streams.out)) {
         std::fputs("lexomira-count: cannot write the results to standard output\n", streams.err);
         return 1;
     }

@@ -98,7 +98,7 @@ TEST(CommandLine, UnreadableDocumentIsNamedAndTheOthersCounted)
     const Outcome outcome = run({"a.docx", "missing.docx", "b.docx"}, twoDocuments());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n");
-    EXPECT_EQ(outcome.err, "lexomira-count: ./missing.docx: not found\n");
+    EXPECT_EQ(outcome.err, "lexomira-count: missing.docx: not found\n");
 }
 
 TEST(CommandLine, FoldersAndTheSamplesFolder)
