@@ -15,6 +15,7 @@ struct Candidate {
     std::uint32_t rank;
     std::uint32_t position;
     std::uint16_t words;
+    bool hasInnerControl = false;  // some word of the phrase holds a character below the space inside
 
     PhraseRow row() const { return {position, frequency, words}; }
 };
@@ -37,7 +38,7 @@ public:
             return;
         for (auto it = std::upper_bound(m_lengths.begin(), m_lengths.end(), shorter);
              it != m_lengths.end() && *it <= longer; ++it)
-            m_rows.push_back({count, std::uint32_t(rank), std::uint32_t(position), std::uint16_t(*it)});
+            m_rows.push_back({count, std::uint32_t(rank), std::uint32_t(position), std::uint16_t(*it), false});
     }
 
     std::vector<Candidate>& rows() { return m_rows; }
@@ -218,9 +219,16 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
             return a.rank != b.rank ? a.rank < b.rank : a.words < b.words;
         });
     } else {
+        // Word order and phrase order can only differ between phrases one of which holds such a word.
+        for (Candidate& c : candidates) {
+            for (std::uint16_t k = 0; k < c.words && !c.hasInnerControl; ++k)
+                c.hasInnerControl = vocabulary.hasInnerControl(tokens[c.position + k]);
+        }
         std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
             if (a.frequency != b.frequency)
                 return a.frequency < b.frequency;
+            if (!a.hasInnerControl && !b.hasInnerControl)
+                return a.rank != b.rank ? a.rank < b.rank : a.words < b.words;
             return phraseLess(tokens, vocabulary, a.row(), b.row());
         });
     }
