@@ -1,5 +1,6 @@
 #include "counting/PhraseCounter.h"
 
+#include "counting/HugePages.h"
 #include "counting/SuffixArray.h"
 #include "counting/Vocabulary.h"
 
@@ -132,12 +133,13 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
             ++starts[tokens[place + offset] + 1];
         for (std::size_t w = 1; w < starts.size(); ++w)
             starts[w] += starts[w - 1];
+        reserveLarge(to, from.size());
         to.resize(from.size());
         for (const std::uint32_t place : from)
             to[starts[tokens[place + offset]]++] = place;
     };
     std::vector<std::uint32_t> places, sorted;
-    places.reserve(n);
+    reserveLarge(places, n);
     for (std::size_t i = 0; i < n; ++i) {
         if (tokens[i] != 0 && count[tokens[i]] >= minimum)
             places.push_back(std::uint32_t(i));

@@ -1,5 +1,7 @@
 #include "counting/SuffixArray.h"
 
+#include "counting/HugePages.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -152,7 +154,9 @@ void sais(std::uint32_t* s, std::int32_t* sa, std::int32_t n, std::uint32_t uppe
 
 std::vector<std::int32_t> buildSuffixArray(std::span<std::uint32_t> text, std::uint32_t upper)
 {
-    std::vector<std::int32_t> sa(text.size());
+    std::vector<std::int32_t> sa;
+    reserveLarge(sa, text.size());
+    sa.resize(text.size());
     if (!text.empty())
         sais(text.data(), sa.data(), std::int32_t(text.size()), upper);
     return sa;
@@ -164,7 +168,9 @@ std::vector<std::int32_t> buildPermutedLcp(std::span<const std::uint32_t> text,
     const auto n = std::int32_t(text.size());
     // phi[p] = the suffix before p in the array (Kärkkäinen, Manzini and Puglisi), then overwritten
     // in place by plcp[p], which never drops by more than one from p to p + 1.
-    std::vector<std::int32_t> phi(std::size_t(n), -1);
+    std::vector<std::int32_t> phi;
+    reserveLarge(phi, std::size_t(n));
+    phi.resize(std::size_t(n), -1);
     for (std::int32_t i = 1; i < n; ++i)
         phi[suffixArray[i]] = suffixArray[i - 1];
     std::int32_t l = 0;

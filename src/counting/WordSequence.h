@@ -2,6 +2,8 @@
 // realloc, which moves large blocks by remapping pages instead of copying them.
 #pragma once
 
+#include "counting/HugePages.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +49,7 @@ private:
         if (!grown)
             throw std::bad_alloc();
         m_data = static_cast<std::uint32_t*>(grown);
+        adviseHugePages(m_data + m_capacity, (capacity - std::min(capacity, m_capacity)) * sizeof(std::uint32_t));
         m_capacity = capacity;
     }
 
