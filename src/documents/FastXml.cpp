@@ -481,25 +481,6 @@ struct FastXmlScanner::Impl {
                 ++p;
                 continue;
             }
-            if (c >= 0x80) {
-                const int n = utf8Length(p, e);
-                if (n > 0) {
-                    p += n;
-                    continue;
-                }
-                if (n < 0 && !m_eof)
-                    return pause(segment, p);
-                return error("not well-formed (invalid token)", reinterpret_cast<const char*>(p));
-            }
-            if (c == '\r') {
-                if (p + 1 == e && !m_eof)
-                    return pause(segment, p);
-                if (!deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment)) || !deliver("\n", 1))
-                    return Step::Stopped;
-                p += (p + 1 < e && p[1] == '\n') ? 2 : 1;
-                segment = p;
-                continue;
-            }
             if (c == '&') {
                 if (!deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment)))
                     return Step::Stopped;
@@ -519,8 +500,40 @@ struct FastXmlScanner::Impl {
                 segment = p;
                 continue;
             }
+            switch (characterDataStep(p, e, segment)) {
+            case CharacterStep::Next: continue;
+            case CharacterStep::Wait: return pause(segment, p);
+            case CharacterStep::Stopped: return Step::Stopped;
+            case CharacterStep::Invalid: break;
+            }
             return error("not well-formed (invalid token)", reinterpret_cast<const char*>(p));
         }
+    }
+
+    enum class CharacterStep { Next, Wait, Stopped, Invalid };
+
+    // What text and CDATA share: steps over a non-ASCII character, or delivers a line end as LF (CR LF
+    // and a lone CR alike). Wait: the buffer ends inside the character; Invalid: not an XML character.
+    CharacterStep characterDataStep(const unsigned char*& p, const unsigned char* e, const unsigned char*& segment)
+    {
+        const unsigned char c = *p;
+        if (c >= 0x80) {
+            const int n = utf8Length(p, e);
+            if (n > 0) {
+                p += n;
+                return CharacterStep::Next;
+            }
+            return n < 0 && !m_eof ? CharacterStep::Wait : CharacterStep::Invalid;
+        }
+        if (c != '\r')
+            return CharacterStep::Invalid;
+        if (p + 1 == e && !m_eof)
+            return CharacterStep::Wait;
+        if (!deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment)) || !deliver("\n", 1))
+            return CharacterStep::Stopped;
+        p += (p + 1 < e && p[1] == '\n') ? 2 : 1;
+        segment = p;
+        return CharacterStep::Next;
     }
 
     // Delivers the text before p and waits for more input to judge what is at p.
@@ -556,24 +569,11 @@ struct FastXmlScanner::Impl {
                 ++p;
                 continue;
             }
-            if (c >= 0x80) {
-                const int n = utf8Length(p, e);
-                if (n > 0) {
-                    p += n;
-                    continue;
-                }
-                if (n < 0 && !m_eof)
-                    return pause(segment, p);
-                return error("not well-formed (invalid token)", reinterpret_cast<const char*>(p));
-            }
-            if (c == '\r') {
-                if (p + 1 == e && !m_eof)
-                    return pause(segment, p);
-                if (!deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment)) || !deliver("\n", 1))
-                    return Step::Stopped;
-                p += (p + 1 < e && p[1] == '\n') ? 2 : 1;
-                segment = p;
-                continue;
+            switch (characterDataStep(p, e, segment)) {
+            case CharacterStep::Next: continue;
+            case CharacterStep::Wait: return pause(segment, p);
+            case CharacterStep::Stopped: return Step::Stopped;
+            case CharacterStep::Invalid: break;
             }
             return error("not well-formed (invalid token)", reinterpret_cast<const char*>(p));
         }
