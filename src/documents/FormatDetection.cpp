@@ -2,7 +2,11 @@
 
 #include "documents/ByteSource.h"
 #include "documents/CompoundFile.h"
+#include "documents/MarkupReaders.h"
 #include "documents/OoxmlReader.h"
+#include "documents/PlainTextReader.h"
+#include "documents/RtfReader.h"
+#include "documents/WordBinaryReader.h"
 
 #include <QByteArray>
 
@@ -34,7 +38,7 @@ DocumentText readCompoundFile(const ByteSource& source)
         return DocumentText::error(ReadFailure::PasswordProtected,
                                    QStringLiteral("encrypted OOXML package (OLE2 compound file with EncryptedPackage)"));
     if (directory.contains(QStringLiteral("WordDocument")))
-        return notYet(QStringLiteral("Word 97-2003 binary document (.doc)"));
+        return readWordBinaryDocument(source);
     if (directory.contains(QStringLiteral("Workbook")) || directory.contains(QStringLiteral("Book")))
         return notWord(QStringLiteral("Excel 97-2003 workbook (OLE2 compound file)"));
     if (directory.contains(QStringLiteral("PowerPoint Document")))
@@ -46,21 +50,6 @@ DocumentText readCompoundFile(const ByteSource& source)
 bool startsWith(const QByteArray& head, const char* prefix, std::size_t length)
 {
     return static_cast<std::size_t>(head.size()) >= length && std::memcmp(head.constData(), prefix, length) == 0;
-}
-
-// Markup: name the dialect from the first few kilobytes.
-DocumentText describeMarkup(const QByteArray& head)
-{
-    const QByteArray lower = head.toLower();
-    if (lower.contains("<w:worddocument"))
-        return notYet(QStringLiteral("Word 2003 XML document"));
-    if (lower.contains("<pkg:package"))
-        return notYet(QStringLiteral("Word XML package (flat OPC)"));
-    if (lower.contains("<office:document"))
-        return notYet(QStringLiteral("flat OpenDocument file"));
-    if (lower.contains("<html") || lower.contains("<!doctype html"))
-        return notYet(QStringLiteral("HTML document"));
-    return notWord(QStringLiteral("XML document"));
 }
 
 bool looksLikeText(const QByteArray& head)
@@ -91,26 +80,26 @@ DocumentText readDocumentFromSource(const ByteSource& source)
     if (startsWith(head, reinterpret_cast<const char*>(kCompoundFileSignature), 8))
         return readCompoundFile(source);
     if (startsWith(head, "{\\rtf", 5))
-        return notYet(QStringLiteral("RTF document"));
+        return readRtfDocument(source);
     if (startsWith(head, "%PDF-", 5))
         return notWord(QStringLiteral("PDF document"));
     if (startsWith(head, "\xDB\xA5\x2D\x00", 4) || startsWith(head, "\x9B\xA5\x21\x00", 4))
-        return notYet(QStringLiteral("Word for Windows 1.x/2.0 document"));
+        return readWordForWindowsDocument(source);
     if (startsWith(head, "\x31\xBE\x00\x00", 4))
         return notYet(QStringLiteral("Word for DOS document"));
     if (startsWith(head, "\xFFWPC", 4))
         return notWord(QStringLiteral("WordPerfect document"));
     if (startsWith(head, "\xFF\xFE", 2) || startsWith(head, "\xFE\xFF", 2))
-        return notYet(QStringLiteral("plain text (UTF-16)"));
+        return readPlainTextDocument(source);
 
     QByteArray body = head;
     if (startsWith(body, "\xEF\xBB\xBF", 3))
         body.remove(0, 3);
     const QByteArray trimmed = body.trimmed();
     if (trimmed.startsWith('<'))
-        return describeMarkup(trimmed);
+        return readMarkupDocument(source, trimmed);
     if (looksLikeText(body))
-        return notYet(QStringLiteral("plain text"));
+        return readPlainTextDocument(source);
     return DocumentText::error(ReadFailure::UnsupportedFormat,
                                QStringLiteral("unrecognised content (starts with %1)").arg(firstBytes(head)));
 }

@@ -1,5 +1,6 @@
 #include "documents/OoxmlReader.h"
 
+#include "documents/OpenDocumentReader.h"
 #include "documents/WordprocessingText.h"
 #include "documents/XmlPart.h"
 #include "documents/ZipPackage.h"
@@ -126,33 +127,6 @@ bool parseSmallPart(const ZipPackage& package, std::int64_t index, const QString
     return stream && parseXmlPart(*stream, handler, failure);
 }
 
-DocumentText readOpenDocument(const ZipPackage& package, std::int64_t mimetypeIndex)
-{
-    DocumentText failure;
-    QByteArray mimetype;
-    const auto stream = package.openEntry(mimetypeIndex, QStringLiteral("mimetype"), 1024, failure);
-    if (!stream || !stream->readAll(mimetype))
-        return failure;
-    const QByteArray prefix = "application/vnd.oasis.opendocument.";
-    if (!mimetype.startsWith(prefix))
-        return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("zip archive without a Word document part (mimetype \"%1\")")
-                                       .arg(QString::fromUtf8(mimetype.left(100))));
-    const QString kind = QString::fromUtf8(mimetype.mid(prefix.size())).section(QLatin1Char('-'), 0, 0);
-    const QString what = QStringLiteral("OpenDocument ") + kind.section(QLatin1Char('.'), 0, 0);
-
-    const std::int64_t manifest = package.find(QStringLiteral("META-INF/manifest.xml"));
-    if (manifest >= 0) {
-        QByteArray bytes;
-        DocumentText ignored;
-        const auto manifestStream =
-            package.openEntry(manifest, QStringLiteral("META-INF/manifest.xml"), OoxmlLimits::kMaxSmallPart, ignored);
-        if (manifestStream && manifestStream->readAll(bytes) && bytes.contains(":encryption-data"))
-            return DocumentText::error(ReadFailure::PasswordProtected, QStringLiteral("encrypted ") + what);
-    }
-    return DocumentText::error(ReadFailure::UnsupportedFormat, what + QStringLiteral(" is not supported yet"));
-}
-
 DocumentText readMainPart(const ZipPackage& package, std::int64_t index, const QString& name)
 {
     DocumentText failure;
@@ -215,7 +189,7 @@ DocumentText readZipDocument(const ByteSource& source)
     if (contentTypes < 0) {
         const std::int64_t mimetype = package->find(QStringLiteral("mimetype"));
         if (mimetype >= 0)
-            return readOpenDocument(*package, mimetype);
+            return readOpenDocumentPackage(*package, mimetype);
         if (rootRelationships >= 0 || package->find(QStringLiteral("word/document.xml")) >= 0)
             return DocumentText::error(ReadFailure::Damaged, QStringLiteral("package has no [Content_Types].xml"));
         return DocumentText::error(ReadFailure::UnsupportedFormat,

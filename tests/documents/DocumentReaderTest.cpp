@@ -45,7 +45,7 @@ const DetectionCase kDetectionCases[] = {
     {"Rtf", "{\\rtf1\\ansi Hello}", ReadFailure::UnsupportedFormat, "RTF document is not supported yet"},
     {"Pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", ReadFailure::UnsupportedFormat, "PDF document, not a Word document"},
     {"PlainText", "Just some words.\r\nMore words.\n", ReadFailure::UnsupportedFormat, "plain text is not supported yet"},
-    {"Utf16Text", QByteArray("\xFF\xFEH\0i\0", 6), ReadFailure::UnsupportedFormat, "plain text (UTF-16) is not supported yet"},
+    {"Utf16Text", QByteArray("\xFF\xFEH\0i\0", 6), ReadFailure::UnsupportedFormat, "plain text is not supported yet"},
     {"Html", "\xEF\xBB\xBF<!DOCTYPE html><html><body>x</body></html>", ReadFailure::UnsupportedFormat,
      "HTML document is not supported yet"},
     {"Word2003Xml", "<?xml version=\"1.0\"?><?mso-application progid=\"Word.Document\"?><w:wordDocument xmlns:w=\"x\"/>",
