@@ -1,6 +1,7 @@
 #include "documents/DocumentReader.h"
 
 #include "documents/ByteSource.h"
+#include "documents/ExternalConverter.h"
 #include "documents/FormatDetection.h"
 
 #include <QFile>
@@ -32,7 +33,21 @@ namespace {
 // Opens the file itself (never following a name twice) and reads it by content.
 class DefaultDocumentReader final : public DocumentReader {
 public:
+    explicit DefaultDocumentReader(std::unique_ptr<documents::ExternalConverter> converter = nullptr)
+        : m_converter(std::move(converter))
+    {
+    }
+
     DocumentText read(const QString& path) const override
+    {
+        DocumentText result = readBuiltIn(path);
+        if (m_converter && result.unknownToBuiltInReaders)
+            return m_converter->convert(path);
+        return result;
+    }
+
+private:
+    DocumentText readBuiltIn(const QString& path) const
     {
         if (path.isEmpty())
             return DocumentText::error(ReadFailure::NotFound);
@@ -60,13 +75,30 @@ public:
         const documents::FileByteSource source(fd, static_cast<std::uint64_t>(info.st_size));
         return documents::readDocumentFromSource(source);
     }
+
+    std::unique_ptr<documents::ExternalConverter> m_converter;
 };
 
 }  // namespace
 
 std::unique_ptr<DocumentReader> makeDefaultDocumentReader()
 {
+    const QString libreOffice = documents::ExternalConverter::findLibreOffice();
+    if (libreOffice.isEmpty())
+        return makeBuiltInDocumentReader();
+    return makeDocumentReaderWithConverter(libreOffice, documents::ExternalConverter::kDefaultTimeLimit);
+}
+
+std::unique_ptr<DocumentReader> makeBuiltInDocumentReader()
+{
     return std::make_unique<DefaultDocumentReader>();
+}
+
+std::unique_ptr<DocumentReader> makeDocumentReaderWithConverter(const QString& converterProgram,
+                                                                std::chrono::milliseconds timeLimit)
+{
+    return std::make_unique<DefaultDocumentReader>(
+        std::make_unique<documents::ExternalConverter>(converterProgram, timeLimit));
 }
 
 DocumentText readDocumentBytes(const char* data, std::size_t size)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -24,6 +25,7 @@ struct DocumentText {
     QString text;
     ReadFailure failure = ReadFailure::None;
     QString detail;  // for a failure: what and where, e.g. "word/document.xml: mismatched tag at line 3"
+    bool unknownToBuiltInReaders = false;  // UnsupportedFormat that an outside converter may still read
 
     bool ok() const { return failure == ReadFailure::None; }
     // "damaged: word/document.xml: mismatched tag at line 3", "password-protected", "not found", ...
@@ -31,6 +33,10 @@ struct DocumentText {
 
     static DocumentText success(QString text) { return {std::move(text), ReadFailure::None, {}}; }
     static DocumentText error(ReadFailure failure, QString detail = {}) { return {{}, failure, std::move(detail)}; }
+    static DocumentText unknownFormat(QString detail)
+    {
+        return {{}, ReadFailure::UnsupportedFormat, std::move(detail), true};
+    }
 };
 
 class DocumentReader {
@@ -47,8 +53,16 @@ public:
     virtual bool isAvailable() const { return true; }
 };
 
-// The built-in readers, chosen per file by content.
+// The built-in readers, chosen per file by content; when LibreOffice is installed, a file whose
+// format none of them knows is converted through it.
 std::unique_ptr<DocumentReader> makeDefaultDocumentReader();
+
+// The built-in readers alone.
+std::unique_ptr<DocumentReader> makeBuiltInDocumentReader();
+
+// The built-in readers, with `converterProgram` (LibreOffice's command line) for unknown formats.
+std::unique_ptr<DocumentReader> makeDocumentReaderWithConverter(const QString& converterProgram,
+                                                                std::chrono::milliseconds timeLimit);
 
 // Reads a document held in memory, chosen by content like the default reader (fuzzing, tests).
 DocumentText readDocumentBytes(const char* data, std::size_t size);

@@ -19,11 +19,6 @@ namespace {
 
 constexpr std::size_t kHeadSize = 4096;
 
-DocumentText notYet(const QString& what)
-{
-    return DocumentText::error(ReadFailure::UnsupportedFormat, what + QStringLiteral(" is not supported yet"));
-}
-
 DocumentText notWord(const QString& what)
 {
     return DocumentText::error(ReadFailure::UnsupportedFormat, what + QStringLiteral(", not a Word document"));
@@ -86,9 +81,9 @@ DocumentText readDocumentFromSource(const ByteSource& source)
     if (startsWith(head, "\xDB\xA5\x2D\x00", 4) || startsWith(head, "\x9B\xA5\x21\x00", 4))
         return readWordForWindowsDocument(source);
     if (startsWith(head, "\x31\xBE\x00\x00", 4))
-        return notYet(QStringLiteral("Word for DOS document"));
+        return DocumentText::unknownFormat(QStringLiteral("Word for DOS document"));
     if (startsWith(head, "\xFFWPC", 4))
-        return notWord(QStringLiteral("WordPerfect document"));
+        return DocumentText::unknownFormat(QStringLiteral("WordPerfect document, not a Word document"));
     if (startsWith(head, "\xFF\xFE", 2) || startsWith(head, "\xFE\xFF", 2))
         return readPlainTextDocument(source);
 
@@ -100,8 +95,7 @@ DocumentText readDocumentFromSource(const ByteSource& source)
         return readMarkupDocument(source, trimmed);
     if (looksLikeText(body))
         return readPlainTextDocument(source);
-    return DocumentText::error(ReadFailure::UnsupportedFormat,
-                               QStringLiteral("unrecognised content (starts with %1)").arg(firstBytes(head)));
+    return DocumentText::unknownFormat(QStringLiteral("unrecognised content (starts with %1)").arg(firstBytes(head)));
 }
 
 }  // namespace lexomira::documents

@@ -35,7 +35,7 @@ TEST_P(Detection, NamesWhatWasFound)
     // Every file is named .docx: the name must not matter.
     const QString path = dir.filePath(QStringLiteral("document.docx"));
     ASSERT_TRUE(test::writeFile(path, c.bytes));
-    const DocumentText result = makeDefaultDocumentReader()->read(path);
+    const DocumentText result = makeBuiltInDocumentReader()->read(path);
     EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(c.failure)) << result.reason().toStdString();
     EXPECT_EQ(result.detail.toStdString(), c.detail);
 }
