@@ -3,8 +3,10 @@
 // agrees with a reference text DIR/<file name>.txt (share of the reference's case-folded word
 // occurrences the text also holds, and the reverse). Ends with totals.
 //
-//   corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--quiet] [--print] PATH...
+//   corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--worst N] [--converter] [--quiet] [--print] PATH...
 // --print writes each text to stdout instead, control characters shown as \r \a \t \v \f \xNN.
+// --worst N lists the N files with the most word occurrences that one reading holds and the other not; the totals are also given per
+// file extension. --converter lets LibreOffice read what the built-in readers do not know.
 #include "documents/DocumentReader.h"
 #include "support/WordAgreement.h"
 
@@ -17,6 +19,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -55,8 +58,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString referenceDir;
-    int repeat = 1, threads = 1;
-    bool quiet = false, print = false;
+    int repeat = 1, threads = 1, worst = 0;
+    bool quiet = false, print = false, converter = false;
     QStringList paths;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--reference") && i + 1 < args.size())
@@ -65,6 +68,10 @@ int main(int argc, char** argv)
             repeat = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--threads") && i + 1 < args.size())
             threads = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--worst") && i + 1 < args.size())
+            worst = std::max(0, args[++i].toInt());
+        else if (args[i] == QLatin1String("--converter"))
+            converter = true;
         else if (args[i] == QLatin1String("--quiet"))
             quiet = true;
         else if (args[i] == QLatin1String("--print"))
@@ -86,11 +93,11 @@ int main(int argc, char** argv)
         }
     }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--quiet] PATH...\n");
+        std::fprintf(stderr, "usage: corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--worst N] [--converter] [--quiet] [--print] PATH...\n");
         return 2;
     }
 
-    const auto reader = lexomira::makeDefaultDocumentReader();
+    const auto reader = converter ? lexomira::makeDefaultDocumentReader() : lexomira::makeBuiltInDocumentReader();
     std::vector<DocumentText> results(static_cast<std::size_t>(files.size()));
     std::vector<double> millis(results.size(), 0.0);
     QElapsedTimer wall;
@@ -137,6 +144,17 @@ int main(int argc, char** argv)
     }
 
     std::map<std::string, int> outcomes;
+    struct PerKind {
+        WordAgreement agreement;
+        int files = 0, compared = 0;
+        double slowest = 0;
+    };
+    std::map<std::string, PerKind> kinds;
+    struct Disagreement {
+        double score;
+        QString line;
+    };
+    std::vector<Disagreement> disagreements;
     WordAgreement total;
     double sumForward = 0, sumBackward = 0;
     int compared = 0;
@@ -148,6 +166,9 @@ int main(int argc, char** argv)
         const QString name = QFileInfo(files[static_cast<qsizetype>(i)]).fileName();
         ++outcomes[failureName(r.failure)];
         chars += r.text.size();
+        PerKind& kind = kinds[QFileInfo(name).suffix().toLower().toStdString()];
+        ++kind.files;
+        kind.slowest = std::max(kind.slowest, millis[i] / repeat);
         QString forward = QStringLiteral("-"), backward = QStringLiteral("-");
         if (!referenceDir.isEmpty()) {
             QFile ref(referenceDir + QLatin1Char('/') + name + QStringLiteral(".txt"));
@@ -158,9 +179,17 @@ int main(int argc, char** argv)
                     sumForward += a.referenceFound();
                     sumBackward += a.oursFound();
                     ++compared;
+                    kind.agreement += a;
+                    ++kind.compared;
                 }
                 forward = share(a.shared, a.reference);
                 backward = share(a.shared, a.ours);
+                if (r.ok() && (a.reference > 0 || a.ours > 0))
+                    disagreements.push_back({double((a.reference - a.shared) + (a.ours - a.shared)),
+                                             QStringLiteral("%1\t%2\t%3\t(%4 reference words, %5 ours)")
+                                                 .arg(name, forward, backward)
+                                                 .arg(a.reference)
+                                                 .arg(a.ours)});
             }
         }
         if (!quiet)
@@ -178,5 +207,17 @@ int main(int argc, char** argv)
                     "our words found in reference %s%% (mean per file %.1f%%)\n",
                     compared, qPrintable(share(total.shared, total.reference)), 100.0 * sumForward / compared,
                     qPrintable(share(total.shared, total.ours)), 100.0 * sumBackward / compared);
+    for (const auto& [suffix, kind] : kinds)
+        std::printf("# .%s: %d files, slowest %.1f ms, agreement over %d: reference words found %s%%, ours found %s%%\n",
+                    suffix.c_str(), kind.files, kind.slowest, kind.compared,
+                    qPrintable(share(kind.agreement.shared, kind.agreement.reference)),
+                    qPrintable(share(kind.agreement.shared, kind.agreement.ours)));
+    if (worst > 0 && !disagreements.empty()) {
+        std::sort(disagreements.begin(), disagreements.end(),
+                  [](const Disagreement& a, const Disagreement& b) { return a.score > b.score; });
+        std::printf("# most words in disagreement (file, reference words found %%, ours found %%):\n");
+        for (std::size_t i = 0; i < disagreements.size() && i < static_cast<std::size_t>(worst); ++i)
+            std::printf("#   %s\n", qPrintable(disagreements[i].line));
+    }
     return 0;
 }
