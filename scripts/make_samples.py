@@ -221,6 +221,83 @@ MANUAL_TROUBLE = [
           "your receipt: the grinder is covered for two years from the date of purchase."),
 ]
 
+MINUTES_MAY = [
+    ("title", "Brookfield Allotment Society \u2013 Committee Meeting"),
+    ("p", "Minutes of the committee meeting held on Tuesday 7 May 2024 at 7.30 pm in the pavilion."),
+    ("h2", "Present"),
+    ("p", "Margaret Hale (chair), Tom Fielding (secretary), Priya Nair (treasurer), Ruth Adeyemi, Colin Marsh."),
+    ("h2", "Apologies"),
+    ("p", "Apologies for absence were received from Owen Pryce."),
+    ("h1", "1. Minutes of the previous meeting"),
+    ("p", "The minutes of the previous meeting were approved as a true record and signed by the chair."),
+    ("h1", "2. Matters arising"),
+    ("p", "The secretary reported that the old standpipe by plot 14 was removed on 20 April. The compost "
+          "bays have been cleared and no rats have been seen since."),
+    ("h1", "3. Treasurer\u2019s report"),
+    ("p", "The treasurer reported a balance of \u00a34,506 in the current account. The seed swap raised "
+          "\u00a3112, which will go towards a new water butt for the lower field. Every plot holder has now "
+          "paid the plot rent for the year."),
+    ("h1", "4. Plot inspections"),
+    ("p", "Three of the five plots are now being cultivated. The committee agreed that the two plot holders "
+          "who have not replied will receive a second warning letter, and that the plots will be inspected "
+          "again in June."),
+    ("h1", "5. Any other business"),
+    ("p", "Priya Nair asked whether the society could open the pavilion for an open day in July. It was "
+          "agreed that the open day will be discussed at the next meeting."),
+    ("h2", "Actions"),
+    ("table", [["Action", "Who", "By"],
+               ["Send a second warning letter to the two plot holders", "Tom Fielding", "14 May"],
+               ["Order a new water butt for the lower field", "Priya Nair", "31 May"],
+               ["Draw up a plan for the open day", "Ruth Adeyemi", "4 June"]]),
+    ("p", "The date of the next meeting is Tuesday 4 June 2024 at 7.30 pm in the pavilion. The meeting "
+          "closed at 8.40 pm."),
+]
+
+GRINDER_QUICK_START = [
+    ("title", "Quick Start Guide"),
+    ("p", "Thank you for choosing the Kestrel Burr Grinder. Read this guide before you use the grinder "
+          "for the first time, and keep it with the manual."),
+    ("h1", "Getting started"),
+    ("number", "Unpack the grinder and remove all packing material from the bean hopper."),
+    ("number", "Fit the bean hopper by turning it clockwise until the arrow on the hopper lines up with the "
+               "arrow on the motor base."),
+    ("number", "Fill the bean hopper with fresh beans and fit the lid."),
+    ("number", "Turn the bean hopper to choose a grind setting."),
+    ("number", "Plug the grinder into the mains and press the start button."),
+    ("h1", "Safety"),
+    ("p", "Always unplug the grinder from the mains before cleaning the grinder or before you look inside. "
+          "Never put the motor base in water. If the grinder stops, wait ten minutes before you use the "
+          "grinder again."),
+    ("table", [["Part", "What it does"],
+               ["Bean hopper", "Holds up to 250 g of beans and sets the grind setting"],
+               ["Upper burr", "Lifts out of the burr carrier for cleaning"],
+               ["Grounds container", "Collects the grounds"]]),
+    ("p", "For cleaning and care, see Chapter 4 of the manual. For troubleshooting, see Chapter 5."),
+]
+
+RENT_NOTICE = [
+    ("title", "Notice of Rent Increase"),
+    ("p", "To the Tenant, Mr Daniel Osei, Flat 2, 17 Harbour Street, Wexham."),
+    ("p", "From the Landlord, Mrs Edith Carrow of 4 Mill Lane, Wexham."),
+    ("p", "This notice is given on 15 January 2026 under the tenancy agreement dated 1 March 2024 and its "
+          "renewal dated 14 February 2025."),
+    ("h1", "1. The new rent"),
+    ("p", "From 1 March 2026 the rent is \u00a31,015 per month. The rent is payable monthly in advance on "
+          "the first day of each month by standing order to the account named by the Landlord."),
+    ("table", [["Period", "Rent per month"],
+               ["1 March 2024 to 28 February 2025", "\u00a3950"],
+               ["1 March 2025 to 28 February 2026", "\u00a3985"],
+               ["From 1 March 2026", "\u00a31,015"]]),
+    ("h1", "2. Terms carried over"),
+    ("p", "All other terms of the tenancy agreement dated 1 March 2024 continue to apply. The Landlord shall "
+          "give at least twenty-four hours\u2019 written notice before any visit, except in an emergency."),
+    ("h1", "3. If you do not agree"),
+    ("p", "If the Tenant does not agree to the new rent, the Tenant may give notice in writing before "
+          "1 March 2026. At the end of the tenancy the deposit will be returned, less any reasonable "
+          "deductions for damage beyond fair wear and tear."),
+    ("p", "Signed by the Landlord\t_Edith Carrow_\tDate\t15 January 2026"),
+]
+
 DOCUMENTS = {
     "Tenancy Agreement 2024.docx": ("Assured Shorthold Tenancy Agreement", TENANCY),
     "Tenancy Renewal 2025.docx": ("Renewal of Tenancy Agreement", RENEWAL),
