@@ -1,0 +1,136 @@
+#include "documents/CodePages.h"
+
+#include <iconv.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+
+namespace lexomira::documents {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "UTF-16LE is the native order");
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// The iconv name of a Windows code page number.
+std::string iconvName(int codePage)
+{
+    switch (codePage) {
+    case 10000: return "MACINTOSH";
+    case 20127: return "ASCII";
+    case 28591: return "ISO-8859-1";
+    case 65001: return "UTF-8";
+    default: break;
+    }
+    char name[24];
+    std::snprintf(name, sizeof name, "CP%d", codePage);
+    return name;
+}
+
+}  // namespace
+
+int codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 2: return kSymbolCodePage;
+    case 77: return 10000;   // Macintosh
+    case 128: return 932;    // Shift JIS
+    case 129: return 949;    // Hangul
+    case 130: return 1361;   // Johab
+    case 134: return 936;    // GB 2312
+    case 136: return 950;    // Big5
+    case 161: return 1253;   // Greek
+    case 162: return 1254;   // Turkish
+    case 163: return 1258;   // Vietnamese
+    case 177: return 1255;   // Hebrew
+    case 178: return 1256;   // Arabic
+    case 186: return 1257;   // Baltic
+    case 204: return 1251;   // Russian
+    case 222: return 874;    // Thai
+    case 238: return 1250;   // Eastern European
+    case 254: return 437;    // PC 437
+    case 255: return 850;    // OEM
+    default: return 0;
+    }
+}
+
+CodePageDecoder::~CodePageDecoder()
+{
+    for (const Converter& c : m_converters) {
+        if (c.handle)
+            iconv_close(static_cast<iconv_t>(c.handle));
+    }
+}
+
+void* CodePageDecoder::converter(int codePage)
+{
+    for (const Converter& c : m_converters) {
+        if (c.codePage == codePage)
+            return c.handle;
+    }
+    iconv_t handle = codePage > 0 && codePage != kSymbolCodePage ? iconv_open("UTF-16LE", iconvName(codePage).c_str())
+                                                                 : kNoConverter;
+    void* stored = handle == kNoConverter ? nullptr : static_cast<void*>(handle);
+    m_converters.push_back({codePage, stored});
+    return stored;
+}
+
+bool CodePageDecoder::knows(int codePage)
+{
+    return codePage == kSymbolCodePage || converter(codePage) != nullptr;
+}
+
+void CodePageDecoder::decode(int codePage, const char* data, std::size_t length, std::u16string& out)
+{
+    if (codePage == kSymbolCodePage) {
+        for (std::size_t i = 0; i < length; ++i)
+            out.push_back(static_cast<char16_t>(0xF000 + static_cast<unsigned char>(data[i])));
+        return;
+    }
+    void* handle = converter(codePage);
+    if (!handle)
+        handle = converter(kDefaultCodePage);
+    if (!handle) {
+        for (std::size_t i = 0; i < length; ++i)
+            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(data[i])));
+        return;
+    }
+    const auto cd = static_cast<iconv_t>(handle);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+
+    // Each byte gives at most one UTF-16 code unit in the code pages Word writes; the room grows
+    // when one of iconv's (e.g. 1258, which may split a character into base and mark) gives more.
+    std::size_t used = out.size();
+    out.resize(used + length + 8);
+    char* in = const_cast<char*>(data);
+    std::size_t inLeft = length;
+    while (true) {
+        char* outPtr = reinterpret_cast<char*>(out.data() + used);
+        std::size_t outLeft = (out.size() - used) * sizeof(char16_t);
+        const std::size_t result = inLeft > 0 ? iconv(cd, &in, &inLeft, &outPtr, &outLeft)
+                                              : iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        const int error = errno;
+        used = static_cast<std::size_t>(reinterpret_cast<char16_t*>(outPtr) - out.data());
+        if (result != static_cast<std::size_t>(-1)) {
+            if (inLeft == 0)
+                break;  // the shift state is flushed too
+            continue;
+        }
+        if (error == E2BIG) {
+            out.resize(out.size() + inLeft + 8);
+            continue;
+        }
+        // An invalid or incomplete sequence: one replacement character for its first byte.
+        if (used == out.size())
+            out.resize(out.size() + inLeft + 8);
+        out[used++] = 0xFFFD;
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(used);
+}
+
+}  // namespace lexomira::documents
