@@ -29,6 +29,12 @@ std::string iconvName(int codePage)
     return name;
 }
 
+bool isDoubleByte(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361
+        || codePage == 65001;
+}
+
 }  // namespace
 
 int codePageOfCharset(int charset)
@@ -58,40 +64,71 @@ int codePageOfCharset(int charset)
 
 CodePageDecoder::~CodePageDecoder()
 {
-    for (const Converter& c : m_converters) {
-        if (c.handle)
-            iconv_close(static_cast<iconv_t>(c.handle));
+    for (const auto& c : m_converters) {
+        if (c->handle)
+            iconv_close(static_cast<iconv_t>(c->handle));
     }
 }
 
-void* CodePageDecoder::converter(int codePage)
+CodePageDecoder::Converter* CodePageDecoder::converter(int codePage)
 {
-    for (const Converter& c : m_converters) {
-        if (c.codePage == codePage)
-            return c.handle;
+    for (const auto& c : m_converters) {
+        if (c->codePage == codePage)
+            return c.get();
     }
-    iconv_t handle = codePage > 0 && codePage != kSymbolCodePage ? iconv_open("UTF-16LE", iconvName(codePage).c_str())
-                                                                 : kNoConverter;
-    void* stored = handle == kNoConverter ? nullptr : static_cast<void*>(handle);
-    m_converters.push_back({codePage, stored});
-    return stored;
+    auto c = std::make_unique<Converter>();
+    c->codePage = codePage;
+    if (codePage == kSymbolCodePage) {
+        c->singleByte = true;
+        for (int b = 0; b < 256; ++b)
+            c->table[b] = static_cast<char16_t>(0xF000 + b);
+    } else if (codePage > 0) {
+        const iconv_t handle = iconv_open("UTF-16LE", iconvName(codePage).c_str());
+        if (handle != kNoConverter) {
+            c->handle = handle;
+            c->singleByte = !isDoubleByte(codePage);
+            // Windows reads these code pages byte by byte, without composing base and mark.
+            for (int b = 0; c->singleByte && b < 256; ++b) {
+                char in = static_cast<char>(b);
+                char16_t out[4] = {0xFFFD, 0, 0, 0};
+                char* inPtr = &in;
+                std::size_t inLeft = 1;
+                char* outPtr = reinterpret_cast<char*>(out);
+                std::size_t outLeft = sizeof out;
+                iconv(handle, nullptr, nullptr, nullptr, nullptr);
+                const bool ok = iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+                iconv(handle, nullptr, nullptr, &outPtr, &outLeft);
+                const bool one = outLeft == sizeof out - sizeof(char16_t);
+                c->table[b] = ok && inLeft == 0 && one ? out[0] : char16_t{0xFFFD};
+            }
+        }
+    }
+    m_converters.push_back(std::move(c));
+    return m_converters.back().get();
 }
 
 bool CodePageDecoder::knows(int codePage)
 {
-    return codePage == kSymbolCodePage || converter(codePage) != nullptr;
+    const Converter* c = converter(codePage);
+    return c->singleByte || c->handle;
+}
+
+const char16_t* CodePageDecoder::singleByteTable(int codePage)
+{
+    const Converter* c = converter(codePage);
+    if (!c->singleByte && !c->handle)
+        c = converter(kDefaultCodePage);
+    return c->singleByte ? c->table : nullptr;
 }
 
 void CodePageDecoder::decode(int codePage, const char* data, std::size_t length, std::u16string& out)
 {
-    if (codePage == kSymbolCodePage) {
+    if (const char16_t* table = singleByteTable(codePage)) {
         for (std::size_t i = 0; i < length; ++i)
-            out.push_back(static_cast<char16_t>(0xF000 + static_cast<unsigned char>(data[i])));
+            out.push_back(table[static_cast<unsigned char>(data[i])]);
         return;
     }
-    void* handle = converter(codePage);
-    if (!handle)
-        handle = converter(kDefaultCodePage);
+    void* handle = converter(codePage)->handle;
     if (!handle) {
         for (std::size_t i = 0; i < length; ++i)
             out.push_back(static_cast<char16_t>(static_cast<unsigned char>(data[i])));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
 
     // Whether `codePage` can be decoded here.
     bool knows(int codePage);
+    // For a code page of one byte per character, the character of each byte (U+FFFD for bytes
+    // that are none); null for double-byte code pages. Valid as long as the decoder.
+    const char16_t* singleByteTable(int codePage);
     // Appends the text of `length` bytes in `codePage` (an unknown one reads as Windows-1252).
     // A byte that is no character of the code page, or a lead byte without its trail byte,
     // becomes U+FFFD.
@@ -35,12 +39,14 @@ public:
 
 private:
     struct Converter {
-        int codePage;
-        void* handle;  // iconv_t, or null when the C library does not know the code page
+        int codePage = 0;
+        void* handle = nullptr;  // iconv_t, or null when the C library does not know the code page
+        bool singleByte = false;
+        char16_t table[256] = {};
     };
-    void* converter(int codePage);
+    Converter* converter(int codePage);
 
-    std::vector<Converter> m_converters;
+    std::vector<std::unique_ptr<Converter>> m_converters;
 };
 
 }  // namespace lexomira::documents

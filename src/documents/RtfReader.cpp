@@ -217,7 +217,7 @@ public:
 
     explicit RtfTextReader(const ByteSource& source) : m_tokens(source) {}
 
-    DocumentText read();
+    DocumentText read(std::uint64_t size);
 
 private:
     bool canEmit() const { return (m_stack.back().flags & (Group::Skipped | Group::HiddenText | Group::DeletedText)) == 0; }
@@ -238,7 +238,8 @@ private:
     RtfTokenizer m_tokens;
     CodePageDecoder m_decoder;
     std::vector<Group> m_stack;
-    std::u16string m_text;
+    QString m_text;  // built in place, so that the finished text is handed over without a copy
+    std::u16string m_decoded;  // scratch for double-byte runs
     std::string m_pendingBytes;  // bytes awaiting decoding, all in m_pendingCodePage
     int m_pendingCodePage = 0;
     std::unordered_map<std::int32_t, FontCodePages> m_fonts;
@@ -247,12 +248,16 @@ private:
     int m_ansiCodePage = kDefaultCodePage;
     std::int32_t m_cachedFont = -2;
     int m_cachedCodePage = 0;
+    const char16_t* m_cachedTable = nullptr;  // of m_cachedCodePage, null when it is double-byte
     std::int64_t m_fallbackLeft = 0;  // units of a \u fallback still to pass over
     bool m_starPending = false;       // \* seen: the next control word is skipped unless known
 };
 
-DocumentText RtfTextReader::read()
+DocumentText RtfTextReader::read(std::uint64_t size)
 {
+    // No more characters than bytes in the usual case: room for them up front spares the copies of
+    // a growing buffer. Pages never written are never touched, so this costs address space only.
+    m_text.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(size, kMaxTextLength)));
     while (true) {
         const RtfTokenizer::Token token = m_tokens.next();
         using Kind = RtfTokenizer::Kind;
@@ -323,7 +328,7 @@ DocumentText RtfTextReader::read()
                 return DocumentText::error(ReadFailure::Unreadable, m_tokens.error());
             return damaged(m_tokens.error());
         }
-        if (m_text.size() > kMaxTextLength)
+        if (static_cast<std::size_t>(m_text.size()) > kMaxTextLength)
             return damaged(QStringLiteral("text longer than %1 characters, the limit").arg(kMaxTextLength));
     }
 }
@@ -491,7 +496,7 @@ void RtfTextReader::append(char16_t c)
 {
     if (!m_pendingBytes.empty())
         flushBytes();
-    m_text.push_back(c);
+    m_text.push_back(QChar(c));
 }
 
 int RtfTextReader::codePageOfFont(std::int32_t font)
@@ -510,6 +515,7 @@ int RtfTextReader::currentCodePage()
     if (font != m_cachedFont) {
         m_cachedFont = font;
         m_cachedCodePage = codePageOfFont(font);
+        m_cachedTable = m_decoder.singleByteTable(m_cachedCodePage);
     }
     return m_cachedCodePage;
 }
@@ -519,32 +525,34 @@ void RtfTextReader::appendBytes(const char* data, std::size_t length)
     const int codePage = currentCodePage();
     if (!m_pendingBytes.empty() && codePage != m_pendingCodePage)
         flushBytes();
-    m_pendingCodePage = codePage;
     const char* end = data + length;
-    while (data != end) {
-        // Plain ASCII goes straight to the text while no byte waits for a trail byte.
-        if (m_pendingBytes.empty() && codePage != kSymbolCodePage) {
-            const char* stop = std::find_if(data, end, [](char b) {
-                const auto u = static_cast<unsigned char>(b);
-                return u >= 0x80 || (u < 0x20 && u != '\t');
-            });
-            m_text.append(data, stop);
-            data = stop;
-            if (data == end)
-                break;
+    if (const char16_t* table = m_cachedTable) {
+        // One byte, one character: straight to the text.
+        const qsizetype old = m_text.size();
+        m_text.resize(old + static_cast<qsizetype>(length));
+        char16_t* out = reinterpret_cast<char16_t*>(m_text.data()) + old;
+        for (; data != end; ++data) {
+            const auto u = static_cast<unsigned char>(*data);
+            *out = table[u];
+            out += u >= 0x20 || u == '\t';
         }
+        m_text.resize(static_cast<qsizetype>(out - reinterpret_cast<char16_t*>(m_text.data())));
+        return;
+    }
+    // Double-byte text waits until the run ends, so that pairs split over tokens stay together.
+    m_pendingCodePage = codePage;
+    for (; data != end; ++data) {
         const auto u = static_cast<unsigned char>(*data);
-        if (u < 0x20 && u != '\t') {
-            ++data;  // control bytes in plain text are not text
-            continue;
-        }
-        m_pendingBytes.push_back(*data++);
+        if (u >= 0x20 || u == '\t')
+            m_pendingBytes.push_back(*data);
     }
 }
 
 void RtfTextReader::flushBytes()
 {
-    m_decoder.decode(m_pendingCodePage, m_pendingBytes.data(), m_pendingBytes.size(), m_text);
+    m_decoded.clear();
+    m_decoder.decode(m_pendingCodePage, m_pendingBytes.data(), m_pendingBytes.size(), m_decoded);
+    m_text.append(reinterpret_cast<const QChar*>(m_decoded.data()), static_cast<qsizetype>(m_decoded.size()));
     m_pendingBytes.clear();
 }
 
@@ -558,17 +566,20 @@ DocumentText RtfTextReader::finish()
     if (!m_pendingBytes.empty())
         flushBytes();
     // Lone surrogates (a broken \u pair) become replacement characters.
-    for (std::size_t i = 0; i < m_text.size(); ++i) {
-        const char16_t c = m_text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < m_text.size() && m_text[i + 1] >= 0xDC00 && m_text[i + 1] <= 0xDFFF)
+    char16_t* text = reinterpret_cast<char16_t*>(m_text.data());
+    const std::size_t size = static_cast<std::size_t>(m_text.size());
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
             ++i;
         else if (c >= 0xD800 && c <= 0xDFFF)
-            m_text[i] = 0xFFFD;
+            text[i] = 0xFFFD;
     }
     // The last paragraph of a story always has its mark, written or not.
-    if (!m_text.empty() && m_text.back() != kParagraphMark)
-        m_text.push_back(kParagraphMark);
-    return DocumentText::success(QString::fromUtf16(m_text.data(), static_cast<qsizetype>(m_text.size())));
+    if (!m_text.isEmpty() && m_text.back() != QChar(kParagraphMark))
+        m_text.push_back(QChar(kParagraphMark));
+    m_text.squeeze();
+    return DocumentText::success(std::move(m_text));
 }
 
 }  // namespace
@@ -576,7 +587,7 @@ DocumentText RtfTextReader::finish()
 DocumentText readRtfDocument(const ByteSource& source)
 {
     RtfTextReader reader(source);
-    return reader.read();
+    return reader.read(source.size());
 }
 
 }  // namespace lexomira::documents
