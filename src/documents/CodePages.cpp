@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,17 @@ std::string iconvName(int codePage)
     char name[24];
     std::snprintf(name, sizeof name, "CP%d", codePage);
     return name;
+}
+
+// The code pages RTF writers name; no other number reaches iconv, so a file cannot make the
+// decoder open converters without end.
+constexpr int kWindowsCodePages[] = {437,  708,  720,  737,  775,  850,  852,  855,  857,  860,   861,   862,
+                                     863,  864,  865,  866,  869,  874,  932,  936,  949,  950,   1250,  1251,
+                                     1252, 1253, 1254, 1255, 1256, 1257, 1258, 1361, 10000, 20127, 28591, 65001};
+
+bool isWindowsCodePage(int codePage)
+{
+    return std::binary_search(std::begin(kWindowsCodePages), std::end(kWindowsCodePages), codePage);
 }
 
 bool isDoubleByte(int codePage)
@@ -72,6 +84,8 @@ CodePageDecoder::~CodePageDecoder()
 
 CodePageDecoder::Converter* CodePageDecoder::converter(int codePage)
 {
+    if (codePage != kSymbolCodePage && !isWindowsCodePage(codePage))
+        codePage = 0;  // one entry stands for every code page not known
     for (const auto& c : m_converters) {
         if (c->codePage == codePage)
             return c.get();
@@ -82,7 +96,7 @@ CodePageDecoder::Converter* CodePageDecoder::converter(int codePage)
         c->singleByte = true;
         for (int b = 0; b < 256; ++b)
             c->table[b] = static_cast<char16_t>(0xF000 + b);
-    } else if (codePage > 0) {
+    } else if (isWindowsCodePage(codePage)) {
         const iconv_t handle = iconv_open("UTF-16LE", iconvName(codePage).c_str());
         if (handle != kNoConverter) {
             c->handle = handle;
