@@ -81,6 +81,7 @@ const TextCase kTextCases[] = {
     {"AnsiCodePageOfTheDocument", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\par}", u"\u041f\u0440\u0438\r"},
     {"FontCharsetChoosesTheCodePageInItsGroup", "{\\f1 \\'cf\\'f0\\'e8}\\'e9\\f1\\'e9\\plain\\'e9",
      u"\u041f\u0440\u0438\u00e9\u0439\u00e9\r"},
+    {"UnknownCodePagesReadAsWindows1252", "{\\rtf1\\ansi\\ansicpg12345{\\fonttbl{\\f0\\cpg99 X;}}\\f0\\'e9}", u"\u00e9\r"},
     {"FontCodePageOverridesItsCharset", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0\\cpg1253 G;}}\\f0\\'e1}", u"\u03b1\r"},
     {"DefaultFontCharset", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f1\\fcharset238 CE;}}\\'9a\\'e8}", u"\u0161\u010d\r"},
     {"SymbolFontGivesPrivateUseCharacters", "{\\f2 \\'b7J}", u"\uf0b7\uf04a\r"},
