@@ -286,7 +286,8 @@ private:
     std::int32_t m_definingFont = -1;  // the font table entry being read
     std::int32_t m_defaultFont = -1;
     int m_ansiCodePage = kDefaultCodePage;
-    std::int32_t m_cachedFont = -2;
+    bool m_cacheValid = false;  // the three below belong to the current font
+    std::int32_t m_cachedFont = -1;
     int m_cachedCodePage = 0;
     const char16_t* m_cachedTable = nullptr;  // of m_cachedCodePage, null when it is double-byte
     std::int64_t m_fallbackLeft = 0;  // units of a \u fallback still to pass over
@@ -424,28 +425,28 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
     case Action::FontCharset:
         if (group.flags & Group::InFontTable) {
             m_fonts[m_definingFont].ofCharset = codePageOfCharset(parameter);
-            m_cachedFont = -2;
+            m_cacheValid = false;
         }
         break;
     case Action::FontCodePage:
         if ((group.flags & Group::InFontTable) && m_decoder.knows(parameter)) {
             m_fonts[m_definingFont].explicitCodePage = parameter;
-            m_cachedFont = -2;
+            m_cacheValid = false;
         }
         break;
     case Action::DefaultFont:
         m_defaultFont = parameter;
-        m_cachedFont = -2;
+        m_cacheValid = false;
         break;
     case Action::AnsiCodePage:
         if (token.hasParameter && m_decoder.knows(parameter)) {
             m_ansiCodePage = parameter;
-            m_cachedFont = -2;
+            m_cacheValid = false;
         }
         break;
     case Action::CharacterSet:
         m_ansiCodePage = keyword->value;
-        m_cachedFont = -2;
+        m_cacheValid = false;
         break;
     case Action::Unicode:
         if (token.hasParameter)
@@ -552,7 +553,8 @@ int RtfTextReader::codePageOfFont(std::int32_t font)
 int RtfTextReader::currentCodePage()
 {
     const std::int32_t font = m_stack.back().font >= 0 ? m_stack.back().font : m_defaultFont;
-    if (font != m_cachedFont) {
+    if (!m_cacheValid || font != m_cachedFont) {
+        m_cacheValid = true;
         m_cachedFont = font;
         m_cachedCodePage = codePageOfFont(font);
         m_cachedTable = m_decoder.singleByteTable(m_cachedCodePage);
