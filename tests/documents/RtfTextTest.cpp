@@ -1,5 +1,7 @@
 // The text an RTF document gives: Word's whole-document text of the main story, built from small
 // bodies; and broken or hostile files, which end in text or a clear error, never a crash or a hang.
+#include "../support/TestFiles.h"
+
 #include "documents/DocumentReader.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,19 @@ const TextCase kTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Mapping, RtfText, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A document as scripts/rtfdoc.py writes it (the sample documents are made with it).
+TEST(RtfText, DocumentWrittenBySampleScript)
+{
+    const DocumentText result = makeDefaultDocumentReader()->read(
+        test::dataPath(QStringLiteral("rtfdoc_paragraphs_table_unicode.rtf")));
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    const char16_t expected[] = u"Minutes of the meeting\r"
+                                u"Caf\u00e9 \u2013 na\u00efve \u201cquoted\u201d \u0416\u0443\u043a \u4e2d\u6587 \U0001F600\r"
+                                u"Item\r\x07Owner\r\x07\r\x07" u"Budget\r\x07\r\x07\r\x07"
+                                u"Tab\there, a\x0b" u"break, {braces} and back\\slash.\r";
+    EXPECT_EQ(visible(result.text).toStdString(), visible(QString::fromUtf16(expected)).toStdString());
+}
 
 void expectDamaged(const DocumentText& result, const char* detailPart)
 {
