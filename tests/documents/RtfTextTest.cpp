@@ -124,7 +124,7 @@ const TextCase kTextCases[] = {
 INSTANTIATE_TEST_SUITE_P(Mapping, RtfText, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A document as scripts/rtfdoc.py writes it (the sample documents are made with it).
+// A document as scripts/rtfdoc.py writes it: paragraphs, a table, characters as \'hh and \uN?.
 TEST(RtfText, DocumentWrittenBySampleScript)
 {
     const DocumentText result = makeDefaultDocumentReader()->read(
