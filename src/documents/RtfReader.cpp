@@ -362,7 +362,7 @@ DocumentText RtfTextReader::read(std::uint64_t size)
             if (isSkipped())
                 return damaged(QStringLiteral("the file ends inside a group that is not body text, with %1 groups open")
                                    .arg(m_stack.size()));
-            // Word reads a file whose closing braces are missing; the text up to the end is whole.
+            // Closing braces missing after body text: simple writers leave them out, the text is whole.
             return finish();
         case Kind::Error:
             if (m_tokens.readFailed())
