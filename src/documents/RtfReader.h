@@ -7,7 +7,10 @@ namespace lexomira::documents {
 
 class ByteSource;
 
-// `source` starts with "{\rtf".
+// `source` starts with "{\rtf". Read in one pass with the groups on a stack of their own: groups
+// nested deeper than 10,000 levels, \binN data past the end of the file and a file that ends
+// inside a destination that is not body text are damage; closing braces missing at the end of
+// body text are forgiven (simple writers often leave them out, and the text read is whole).
 DocumentText readRtfDocument(const ByteSource& source);
 
 }  // namespace lexomira::documents

@@ -42,7 +42,7 @@ TEST_P(Detection, NamesWhatWasFound)
 
 const DetectionCase kDetectionCases[] = {
     {"Empty", {}, ReadFailure::UnsupportedFormat, "empty file"},
-    {"Rtf", "{\\rtf1\\ansi Hello}", ReadFailure::UnsupportedFormat, "RTF document is not supported yet"},
+    {"Rtf", "{\\rtf1\\ansi{\\pict\\bin99 x}}", ReadFailure::Damaged, "\\bin99 at offset 17 runs past the end of the file (27 bytes)"},
     {"Pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", ReadFailure::UnsupportedFormat, "PDF document, not a Word document"},
     {"PlainText", "Just some words.\r\nMore words.\n", ReadFailure::UnsupportedFormat, "plain text is not supported yet"},
     {"Utf16Text", QByteArray("\xFF\xFEH\0i\0", 6), ReadFailure::UnsupportedFormat, "plain text is not supported yet"},
