@@ -1,5 +1,6 @@
 #include "shell/WindowRules.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -31,22 +32,25 @@ bool PathExists(const QString& path)
 std::optional<QCursor> loadCursorFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pointer image is a few kilobytes; anything far larger is not one.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
         return std::nullopt;
-    // ICONDIR (6 bytes), then the first ICONDIRENTRY; in a cursor file its planes and bit count fields
-    // hold the hot spot.
-    const QByteArray head = file.read(22);
-    if (head.size() < 22)
+    QByteArray bytes = file.readAll();
+    // ICONDIR (6 bytes) and the first ICONDIRENTRY (16 bytes); type 2 marks a cursor, whose entry holds the
+    // hot spot where an icon has its planes and bit count. The image data is the same as an icon's.
+    if (bytes.size() < 22)
         return std::nullopt;
-    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
-    const quint16 type = qFromLittleEndian<quint16>(bytes + 2);
+    const auto* head = reinterpret_cast<const uchar*>(bytes.constData());
     int hotX = -1, hotY = -1;
-    if (type == 2) {
-        hotX = qFromLittleEndian<quint16>(bytes + 10);
-        hotY = qFromLittleEndian<quint16>(bytes + 12);
+    if (qFromLittleEndian<quint16>(head + 2) == 2) {
+        hotX = qFromLittleEndian<quint16>(head + 10);
+        hotY = qFromLittleEndian<quint16>(head + 12);
+        bytes[2] = 1;
+        bytes[10] = bytes[11] = bytes[12] = bytes[13] = 0;
     }
-    file.seek(0);
-    QImageReader reader(&file, "ico");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

@@ -60,15 +60,7 @@ ShownBox note(const QString& text)
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_shell";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureApplication(); }
 
     void SetUp() override
     {

@@ -6,6 +6,7 @@
 #include "shell/FileChooser.h"
 #include "shell/Prompter.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QStringList>
 
@@ -15,6 +16,17 @@
 #include <mutex>
 
 namespace lexomira::test {
+
+// The one application object of the window tests, made when first needed.
+inline void ensureApplication()
+{
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_shell";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+}
 
 struct ShownBox {
     QString caption;

@@ -6,7 +6,11 @@
 #include "shell/SettingsStore.h"
 #include "shell/WindowRules.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,6 +52,39 @@ TEST(PathExists, TrueForExistingFilesAndFolders)
     EXPECT_FALSE(PathExists(dir.filePath("b.doc")));
     EXPECT_FALSE(PathExists(QString()));
     EXPECT_FALSE(PathExists(dir.filePath("a.doc/x")));
+}
+
+TEST(PointerImage, CursorFilesGiveTheirHotSpotAndOtherFilesNothing)
+{
+    test::ensureApplication();
+    QTemporaryDir dir;
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    ASSERT_TRUE(image.save(dir.filePath("hand.ico"), "ico"));
+    QFile icon(dir.filePath("hand.ico"));
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    QByteArray cursor = icon.readAll();
+    cursor[2] = 2;  // a cursor file, hot spot (5, 7)
+    cursor[10] = 5;
+    cursor[11] = 0;
+    cursor[12] = 7;
+    cursor[13] = 0;
+    QFile cur(dir.filePath("HAND-M.CUR"));
+    ASSERT_TRUE(cur.open(QIODevice::WriteOnly));
+    cur.write(cursor);
+    cur.close();
+    QFile text(dir.filePath("text.cur"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image at all, but long enough");
+    text.close();
+
+    const std::optional<QCursor> hand = loadCursorFile(dir.filePath("HAND-M.CUR"));
+    ASSERT_TRUE(hand.has_value());
+    EXPECT_EQ(hand->hotSpot(), QPoint(5, 7));
+    EXPECT_EQ(hand->pixmap().size(), QSize(32, 32));
+    EXPECT_TRUE(loadCursorFile(dir.filePath("hand.ico")).has_value());
+    EXPECT_FALSE(loadCursorFile(dir.filePath("text.cur")).has_value());
+    EXPECT_FALSE(loadCursorFile(dir.filePath("missing.cur")).has_value());
 }
 
 TEST(SettingsStore, StoredTextReadsAsItsLeadingNumber)
