@@ -278,6 +278,8 @@ void MainWindow::showCentred()
 void MainWindow::setPointer(Pointer pointer)
 {
     m_pointer = pointer;
+    // The text field has a pointer of its own, which the busy pointer covers too.
+    m_moreField->setCursor(pointer == Pointer::Busy ? Qt::WaitCursor : Qt::IBeamCursor);
     switch (pointer) {
     case Pointer::Busy:
         setCursor(Qt::WaitCursor);
