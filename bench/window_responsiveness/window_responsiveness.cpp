@@ -2,7 +2,7 @@
 // list and while the list is scrolled, checked and cleared. A timer on the UI thread fires every few
 // milliseconds; the longest gap between two of its ticks is the longest time the window could not react.
 //
-//     window_responsiveness [--lengths "2 3 ... 19"] [--tick MS] PATH...
+//     window_responsiveness [--lengths "2 3 ... 19"] [--tick MS] [--screenshot PNG] PATH...
 //
 // PATH: documents or folders of documents (.docx and the other formats the readers know). Message boxes
 // are answered at once; settings go to a temporary folder.
@@ -150,11 +150,14 @@ int main(int argc, char** argv)
     TimingApplication application(argc, argv);
     QString lengths = QStringLiteral("2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19");
     int tickMs = 2;
+    QString screenshot;  // the window with its filled list, saved as an image
     QStringList documents;
     const QStringList args = application.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--lengths" && i + 1 < args.size())
             lengths = args[++i];
+        else if (args[i] == u"--screenshot" && i + 1 < args.size())
+            screenshot = args[++i];
         else if (args[i] == u"--tick" && i + 1 < args.size())
             tickMs = args[++i].toInt();
         else if (QFileInfo(args[i]).isDir())
@@ -193,6 +196,12 @@ int main(int argc, char** argv)
     const qint64 runMs = runClock.elapsed();
     waitFor(200);  // the first paint of the filled list
     const int rows = window.results().rowCount();
+    if (!screenshot.isEmpty()) {
+        list->selectRow(1);
+        window.results().setCheckedRange(0, 2, true);
+        waitFor(100);
+        window.grab().save(screenshot);
+    }
 
     // The list filled again from the same rows: the model reset and the first paint alone.
     gaps.setPhase("refill (model reset, first paint)");
