@@ -117,10 +117,11 @@ public:
         --m_depth;
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (ms > 20) {
-            m_slow.push_back(QStringLiteral("%1 ms: event %2 to %3 %4")
-                                 .arg(ms, 0, 'f', 1)
-                                 .arg(int(event->type()))
-                                 .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName()));
+            m_slow.push_back(
+                QStringLiteral("%1 ms: event %2 to %3 %4")
+                    .arg(ms, 0, 'f', 1)
+                    .arg(int(event->type()))
+                    .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName()));
         }
         return handled;
     }
@@ -143,14 +144,14 @@ void waitFor(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     TimingApplication application(argc, argv);
     QString lengths = QStringLiteral("2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19");
     int tickMs = 2;
-    QString screenshot;  // the window with its filled list, saved as an image
+    QString screenshot; // the window with its filled list, saved as an image
     QStringList documents;
     const QStringList args = application.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -175,7 +176,7 @@ int main(int argc, char** argv)
     const auto reader = makeDefaultDocumentReader();
     QuietPrompter prompter;
     NoFiles chooser;
-    MainWindow window({reader.get(), &prompter, &chooser, &settings, QString()});
+    MainWindow window({ reader.get(), &prompter, &chooser, &settings, QString() });
     window.startUp();
     window.showCentred();
     waitFor(300);
@@ -194,7 +195,7 @@ int main(int argc, char** argv)
     while (!ended)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 runMs = runClock.elapsed();
-    waitFor(200);  // the first paint of the filled list
+    waitFor(200); // the first paint of the filled list
     const int rows = window.results().rowCount();
     if (!screenshot.isEmpty()) {
         list->selectRow(1);
@@ -245,8 +246,8 @@ int main(int argc, char** argv)
 
     gaps.setPhase("remove a row, clear the list");
     list->setCurrentIndex(list->model()->index(rows / 2, 0));
-    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(20, 5), list->viewport()->mapToGlobal(QPointF(20, 5)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(20, 5),
+        list->viewport()->mapToGlobal(QPointF(20, 5)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &click);
     waitFor(50);
     window.findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
@@ -254,8 +255,8 @@ int main(int argc, char** argv)
     gaps.stop();
 
     std::printf("documents %lld, lengths \"%s\", rows %d, run %lld ms, all checked %s, platform %s\n",
-                qint64(documents.size()), qPrintable(lengths), rows, runMs, allChecked ? "yes" : "no",
-                qPrintable(QGuiApplication::platformName()));
+        qint64(documents.size()), qPrintable(lengths), rows, runMs, allChecked ? "yes" : "no",
+        qPrintable(QGuiApplication::platformName()));
     std::printf("model reset %lld ms, with the first paint %lld ms\n", resetMs, resetAndPaintMs);
     gaps.print();
     application.printSlowEvents();

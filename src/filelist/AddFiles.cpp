@@ -32,4 +32,4 @@ QStringList pathsToAdd(const QStringList& chosen)
     return paths;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

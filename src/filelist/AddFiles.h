@@ -16,4 +16,4 @@ qsizetype selectionBufferLength(const QStringList& chosen);
 // and name, doubled separators collapsed, in native separators, in the order chosen.
 QStringList pathsToAdd(const QStringList& chosen);
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -23,7 +23,8 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags DocumentListModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
 }
 
 QVariant DocumentListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -45,7 +46,7 @@ bool DocumentListModel::removeRows(int row, int count, const QModelIndex& parent
 
 void DocumentListModel::add(const QString& path)
 {
-    add(QStringList{path});
+    add(QStringList { path });
 }
 
 void DocumentListModel::add(const QStringList& paths)
@@ -72,4 +73,4 @@ bool ListContains(const QStringList& list, const QString& path)
     return found;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -33,4 +33,4 @@ private:
 // True when at least one entry equals path exactly (whole string, case-sensitive).
 bool ListContains(const QStringList& list, const QString& path);
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -50,7 +50,8 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
 
 bool ResultsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || index.column() != 0 || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (role != Qt::CheckStateRole || index.column() != 0
+        || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     setChecked(index.row(), value.toInt() == Qt::Checked);
     return true;
@@ -70,7 +71,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const headers[] = {"Results", " Word Count", "Frequency"};
+    static const char* const headers[] = { "Results", " Word Count", "Frequency" };
     return section >= 0 && section < 3 ? QString::fromLatin1(headers[section]) : QVariant();
 }
 
@@ -109,7 +110,7 @@ void ResultsModel::setCheckedRange(int first, int last, bool checked)
     if (first < 0 || last < first || last >= rowCount())
         return;
     std::fill(m_checked.begin() + first, m_checked.begin() + last + 1, checked);
-    Q_EMIT dataChanged(index(first, 0), index(last, 0), {Qt::CheckStateRole});
+    Q_EMIT dataChanged(index(first, 0), index(last, 0), { Qt::CheckStateRole });
 }
 
 std::optional<QString> ResultsModel::renderCheckedRows() const
@@ -117,4 +118,4 @@ std::optional<QString> ResultsModel::renderCheckedRows() const
     return RenderCheckedRows(m_table, m_checked);
 }
 
-}  // namespace lexomira
+} // namespace lexomira

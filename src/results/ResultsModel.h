@@ -47,4 +47,4 @@ private:
     std::vector<bool> m_checked;
 };
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -13,12 +13,12 @@ CountingJob::~CountingJob()
 }
 
 void CountingJob::start(std::vector<QString> paths, CountOptions options, const DocumentReader& reader,
-                        QObject* receiver, Finished finished)
+    QObject* receiver, Finished finished)
 {
     wait();
     m_cancelled = false;
-    m_thread = std::thread([this, paths = std::move(paths), options = std::move(options), &reader,
-                            receiver, finished = std::move(finished)] {
+    m_thread = std::thread([this, paths = std::move(paths), options = std::move(options), &reader, receiver,
+                               finished = std::move(finished)] {
         auto outcome = std::make_shared<CountingOutcome>();
         try {
             CountCallbacks callbacks;
@@ -33,7 +33,8 @@ void CountingJob::start(std::vector<QString> paths, CountOptions options, const 
         }
         // Posted to the receiver's thread; dropped with the receiver if it is deleted first. The receiver
         // owns this job, whose destructor waits for the thread, so it is alive here.
-        QMetaObject::invokeMethod(receiver, [finished, outcome] { finished(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [finished, outcome] { finished(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -43,4 +44,4 @@ void CountingJob::wait()
         m_thread.join();
 }
 
-}  // namespace lexomira
+} // namespace lexomira

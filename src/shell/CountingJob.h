@@ -16,7 +16,7 @@ namespace lexomira {
 
 struct CountingOutcome {
     CountResult result;
-    std::optional<QString> failure;  // the count itself failed (out of memory ...)
+    std::optional<QString> failure; // the count itself failed (out of memory ...)
 };
 
 class CountingJob {
@@ -30,8 +30,8 @@ public:
 
     // Starts counting; finished runs later on receiver's thread, unless receiver is deleted first.
     // The receiver must own the job (its destruction waits for the thread) and the reader outlive it.
-    void start(std::vector<QString> paths, CountOptions options, const DocumentReader& reader, QObject* receiver,
-               Finished finished);
+    void start(std::vector<QString> paths, CountOptions options, const DocumentReader& reader,
+        QObject* receiver, Finished finished);
     // Asks the run to stop after the documents being read now.
     void cancel() { m_cancelled = true; }
     // Waits for the thread to end.
@@ -39,7 +39,7 @@ public:
 
 private:
     std::thread m_thread;
-    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_cancelled { false };
 };
 
-}  // namespace lexomira
+} // namespace lexomira

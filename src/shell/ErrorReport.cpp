@@ -8,8 +8,10 @@ namespace lexomira {
 
 QString errorLocation(const char* module, const char* procedure)
 {
-    const char* project = qstrcmp(procedure, "GetSubDirectories2016") == 0 ? "DornickTitle2021/08/31" : "Lexomira2021/08/31";
-    return QStringLiteral("in %1.%2.%3 ").arg(QLatin1String(project), QLatin1String(module), QLatin1String(procedure));
+    const char* project
+        = qstrcmp(procedure, "GetSubDirectories2016") == 0 ? "DornickTitle2021/08/31" : "Lexomira2021/08/31";
+    return QStringLiteral("in %1.%2.%3 ")
+        .arg(QLatin1String(project), QLatin1String(module), QLatin1String(procedure));
 }
 
 QString formLocation(const char* procedure)
@@ -19,14 +21,16 @@ QString formLocation(const char* procedure)
 
 QString applicationErrorText(const QString& location, const QString& description, int lineLabel)
 {
-    return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") + QString::number(lineLabel)
-        + QStringLiteral("\r\rPlease email screenshot of this message to ") + QLatin1String(kSupportAddress);
+    return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ")
+        + QString::number(lineLabel) + QStringLiteral("\r\rPlease email screenshot of this message to ")
+        + QLatin1String(kSupportAddress);
 }
 
-void ReportApplicationError(Prompter& prompter, const QString& location, const QString& description, int lineLabel)
+void ReportApplicationError(
+    Prompter& prompter, const QString& location, const QString& description, int lineLabel)
 {
-    prompter.showMessage(QStringLiteral("Application Error"), applicationErrorText(location, description, lineLabel),
-                         Prompter::Icon::Warning);
+    prompter.showMessage(QStringLiteral("Application Error"),
+        applicationErrorText(location, description, lineLabel), Prompter::Icon::Warning);
 }
 
 void ReportingProcedure::report(int lineLabel, const QString& description)
@@ -41,4 +45,4 @@ QString ReportingProcedure::describe(const std::exception& e)
     return QString::fromLocal8Bit(e.what());
 }
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -15,13 +15,13 @@ inline constexpr char kSupportAddress[] = "support@lexomira.example";
 
 // "in <project>.<module>.<procedure> ", the fixed location text of a reporting procedure.
 QString errorLocation(const char* module, const char* procedure);
-QString formLocation(const char* procedure);  // a procedure of the main window, module Form1
+QString formLocation(const char* procedure); // a procedure of the main window, module Form1
 
 // The report's text: description, CR LF, location, "at line ", label, CR CR, the request for a screenshot.
 QString applicationErrorText(const QString& location, const QString& description, int lineLabel);
 
-void ReportApplicationError(Prompter& prompter, const QString& location, const QString& description,
-                            int lineLabel);
+void ReportApplicationError(
+    Prompter& prompter, const QString& location, const QString& description, int lineLabel);
 
 // A reporting procedure: each numbered statement runs through step(); a statement that fails is
 // reported with its line label and the procedure carries on with the next one.
@@ -34,8 +34,7 @@ public:
     }
 
     // Runs one statement; false when it failed (and was reported).
-    template <class Statement>
-    bool step(int lineLabel, Statement&& statement)
+    template <class Statement> bool step(int lineLabel, Statement&& statement)
     {
         try {
             statement();
@@ -58,4 +57,4 @@ private:
     QString m_location;
 };
 
-}  // namespace lexomira
+} // namespace lexomira

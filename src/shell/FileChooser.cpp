@@ -9,4 +9,4 @@ QStringList DialogFileChooser::openFileNames(const QString& title, const QString
     return QFileDialog::getOpenFileNames(m_parent, title, QString(), filter);
 }
 
-}  // namespace lexomira
+} // namespace lexomira

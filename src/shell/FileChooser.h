@@ -28,4 +28,4 @@ private:
     QWidget* m_parent;
 };
 
-}  // namespace lexomira
+} // namespace lexomira

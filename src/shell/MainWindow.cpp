@@ -19,9 +19,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -37,7 +37,7 @@ int px(int twips)
 
 QRect twipRect(int left, int top, int width, int height)
 {
-    return {px(left), px(top), px(width), px(height)};
+    return { px(left), px(top), px(width), px(height) };
 }
 
 QFont arial(double points)
@@ -49,11 +49,11 @@ QFont arial(double points)
     return font;
 }
 
-const QString documentListTip = QStringLiteral(
-    "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal "
-    "full names.");
-const QString resultsListTip =
-    QStringLiteral("Double-click item to remove it. Move | line to right and out of window to reveal full names.");
+const QString documentListTip = QStringLiteral("Drag and drop files here. Double-click item to remove it. "
+                                               "Move | line to right and out of window to reveal "
+                                               "full names.");
+const QString resultsListTip = QStringLiteral(
+    "Double-click item to remove it. Move | line to right and out of window to reveal full names.");
 
 // A report-style list: column headers, whole rows selected, no grid, rows of one fixed height.
 QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel* model)
@@ -77,7 +77,7 @@ QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel
     return view;
 }
 
-}  // namespace
+} // namespace
 
 MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
     : QWidget(parent)
@@ -87,7 +87,7 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(px(8040), px(8475));
     setFont(arial(9));
     setAutoFillBackground(true);
@@ -108,8 +108,8 @@ MainWindow::~MainWindow()
     m_job.wait();
 }
 
-QPushButton* MainWindow::addButton(QWidget* parent, const char* name, const char* caption, int left, int top,
-                                   int width, int height)
+QPushButton* MainWindow::addButton(
+    QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QLatin1String(name));
@@ -156,9 +156,10 @@ void MainWindow::createControls()
     };
     addAction(QStringLiteral("Check Selected Rows"), [this] { checkSelectedResults(true); });
     addAction(QStringLiteral("Uncheck Selected Rows"), [this] { checkSelectedResults(false); });
-    addAction(QStringLiteral("Check All Rows"), [this] { m_results->setCheckedRange(0, m_results->rowCount() - 1, true); });
+    addAction(QStringLiteral("Check All Rows"),
+        [this] { m_results->setCheckedRange(0, m_results->rowCount() - 1, true); });
     addAction(QStringLiteral("Uncheck All Rows"),
-              [this] { m_results->setCheckedRange(0, m_results->rowCount() - 1, false); });
+        [this] { m_results->setCheckedRange(0, m_results->rowCount() - 1, false); });
     m_resultsList->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     addButton(this, "PushButton6", "Save Results As Text File", 120, 7440, 3840, 405);
@@ -181,8 +182,8 @@ void MainWindow::createPhraseLengthControls()
     m_frame->setMouseTracking(true);
     m_frame->installEventFilter(this);
 
-    static constexpr int upperLeft[] = {240, 1100, 1960, 2820, 3680, 4540, 5400, 6260, 7120};
-    static constexpr int lowerLeft[] = {240, 1100, 1960, 2820, 3680, 4560, 5400, 6260, 7120};
+    static constexpr int upperLeft[] = { 240, 1100, 1960, 2820, 3680, 4540, 5400, 6260, 7120 };
+    static constexpr int lowerLeft[] = { 240, 1100, 1960, 2820, 3680, 4560, 5400, 6260, 7120 };
     for (int i = 0; i < phraseLengthBoxes; ++i) {
         auto* box = new QCheckBox(QString::number(i + 2), m_frame);
         // A control array: every box is named Check1 and carries its index.
@@ -200,7 +201,7 @@ void MainWindow::createPhraseLengthControls()
     m_moreLabel = new QLabel(QStringLiteral("More:"), m_frame);
     m_moreLabel->setObjectName(QStringLiteral("Label1"));
     m_moreLabel->setGeometry(twipRect(240, 1080, 480, 225));
-    m_moreLabel->setFont(arial(9));  // the frame's style sheet would give it the default font
+    m_moreLabel->setFont(arial(9)); // the frame's style sheet would give it the default font
 
     m_moreField = new QLineEdit(QStringLiteral("2, 5, 6"), m_frame);
     m_moreField->setObjectName(QStringLiteral("Text1"));
@@ -213,13 +214,12 @@ void MainWindow::createPhraseLengthControls()
 void MainWindow::setTabOrder()
 {
     // The tab order of the design: lists, commands, then the phrase-length controls and the rest.
-    QWidget* const order[] = {
-        m_documentList, m_resultsList, m_buttons[1], m_buttons[4], m_buttons[3], m_buttons[7], m_buttons[6],
-        m_buttons[2], m_buttons[9], m_lengthBoxes[0], m_lengthBoxes[1], m_lengthBoxes[2], m_lengthBoxes[3],
-        m_lengthBoxes[4], m_lengthBoxes[5], m_lengthBoxes[6], m_lengthBoxes[7], m_lengthBoxes[8], m_lengthBoxes[9],
-        m_lengthBoxes[10], m_buttons[5], m_buttons[8], m_lengthBoxes[11], m_lengthBoxes[12], m_lengthBoxes[13],
-        m_lengthBoxes[14], m_lengthBoxes[15], m_buttons[11], m_moreField, m_lengthBoxes[16], m_lengthBoxes[17],
-        m_buttons[10]};
+    QWidget* const order[] = { m_documentList, m_resultsList, m_buttons[1], m_buttons[4], m_buttons[3],
+        m_buttons[7], m_buttons[6], m_buttons[2], m_buttons[9], m_lengthBoxes[0], m_lengthBoxes[1],
+        m_lengthBoxes[2], m_lengthBoxes[3], m_lengthBoxes[4], m_lengthBoxes[5], m_lengthBoxes[6],
+        m_lengthBoxes[7], m_lengthBoxes[8], m_lengthBoxes[9], m_lengthBoxes[10], m_buttons[5], m_buttons[8],
+        m_lengthBoxes[11], m_lengthBoxes[12], m_lengthBoxes[13], m_lengthBoxes[14], m_lengthBoxes[15],
+        m_buttons[11], m_moreField, m_lengthBoxes[16], m_lengthBoxes[17], m_buttons[10] };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -235,11 +235,12 @@ void MainWindow::connectCommands()
     // Each change of a box or of the field is stored at once, also when made by the program.
     for (int i = 0; i < phraseLengthBoxes; ++i) {
         connect(m_lengthBoxes[std::size_t(i)], &QCheckBox::toggled, this, [this, i](bool checked) {
-            m_services.settings->write(QStringLiteral("Phrases%1").arg(i), checked ? QStringLiteral("1") : QStringLiteral("0"));
+            m_services.settings->write(
+                QStringLiteral("Phrases%1").arg(i), checked ? QStringLiteral("1") : QStringLiteral("0"));
         });
     }
     connect(m_moreField, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_services.settings->write(QStringLiteral("Text1"), text); });
+        [this](const QString& text) { m_services.settings->write(QStringLiteral("Text1"), text); });
 }
 
 void MainWindow::startUp()
@@ -307,7 +308,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             if (qobject_cast<QPushButton*>(watched))
                 setPointer(Pointer::Custom);
             else if ((watched == this && onBackground(this)) || (watched == m_frame && onBackground(m_frame))
-                     || qobject_cast<QCheckBox*>(watched) || watched == m_resultsList->viewport())
+                || qobject_cast<QCheckBox*>(watched) || watched == m_resultsList->viewport())
                 setPointer(Pointer::Default);
         }
         break;
@@ -362,13 +363,15 @@ void MainWindow::PushButton1_Click()
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton1_Click"));
     QStringList chosen;
     procedure.step(108, [&] {
-        chosen = m_services.fileChooser->openFileNames(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-                                                       QStringLiteral("Word Files (*.doc*)"));
+        chosen = m_services.fileChooser->openFileNames(
+            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+            QStringLiteral("Word Files (*.doc*)"));
     });
     if (chosen.isEmpty())
         return;
     if (selectionBufferLength(chosen) > kFileNameBufferLength) {
-        message(QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
+        message(QStringLiteral(
+            "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
         return;
     }
     procedure.step(chosen.size() == 1 ? 116 : 132, [&] { m_documents->add(pathsToAdd(chosen)); });
@@ -396,7 +399,8 @@ void MainWindow::PushButton5_Click()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton5_Click"));
     procedure.step(100, [&] {
-        message(QStringLiteral("For your information: This software considers \"low-budget job\" to be a two word phrase."));
+        message(QStringLiteral(
+            "For your information: This software considers \"low-budget job\" to be a two word phrase."));
     });
 }
 
@@ -404,7 +408,8 @@ void MainWindow::PushButton10_Click()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton10_Click"));
     procedure.step(100, [&] {
-        message(QStringLiteral("You can list additional numbers separated by comma or space such as: 20, 21, 22, 23"));
+        message(QStringLiteral(
+            "You can list additional numbers separated by comma or space such as: 20, 21, 22, 23"));
     });
 }
 
@@ -445,16 +450,16 @@ bool MainWindow::WarnIfWordOpen()
 {
     if (!m_services.reader->isOutsideApplicationRunning())
         return false;
-    const bool proceed = m_services.prompter->askYesNo(
-        m_shortTitle, QStringLiteral("Word may be open. It is recommended that you close Word first. Use "
-                                     "Ctrl+Alt+Del > Task Manager > WINWORD.EXE if necessary.\r\n\r\n"
-                                     "Would you like to proceed anyway?"));
+    const bool proceed = m_services.prompter->askYesNo(m_shortTitle,
+        QStringLiteral("Word may be open. It is recommended that you close Word first. Use "
+                       "Ctrl+Alt+Del > Task Manager > WINWORD.EXE if necessary.\r\n\r\n"
+                       "Would you like to proceed anyway?"));
     return !proceed;
 }
 
 std::vector<int> MainWindow::readPhraseLengths()
 {
-    std::array<bool, phraseLengthBoxes> boxes{};
+    std::array<bool, phraseLengthBoxes> boxes {};
     for (std::size_t i = 0; i < boxes.size(); ++i)
         boxes[i] = m_lengthBoxes[i]->isChecked();
     const QString field = m_moreField->text();
@@ -491,8 +496,8 @@ void MainWindow::PushButton7_Click()
     CountOptions options;
     options.lengths = std::move(lengths);
     const QStringList& paths = m_documents->paths();
-    m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader, this,
-                [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });
+    m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
+        this, [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });
 }
 
 void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
@@ -507,8 +512,8 @@ void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
     const QString readerLocation = errorLocation("Word1", "ReturnDocumentString");
     for (const DocumentFailure& failure : outcome->result.failures) {
         ReportApplicationError(*m_services.prompter, readerLocation,
-                               QStringLiteral("The document \"%1\" cannot be opened: %2").arg(failure.path, failure.reason),
-                               106);
+            QStringLiteral("The document \"%1\" cannot be opened: %2").arg(failure.path, failure.reason),
+            106);
     }
     procedure.step(270, [&] { m_results->setTable(std::move(outcome->result.table)); });
     setPointer(Pointer::Default);
@@ -522,4 +527,4 @@ void MainWindow::endCounting()
     Q_EMIT countingEnded();
 }
 
-}  // namespace lexomira
+} // namespace lexomira

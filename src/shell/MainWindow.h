@@ -33,7 +33,7 @@ struct ShellServices {
     Prompter* prompter = nullptr;
     FileChooser* fileChooser = nullptr;
     SettingsStore* settings = nullptr;
-    QString programFolder;  // the folder of the program file, without a trailing separator
+    QString programFolder; // the folder of the program file, without a trailing separator
 };
 
 class MainWindow : public QWidget {
@@ -71,17 +71,17 @@ private:
     void createPhraseLengthControls();
     void setTabOrder();
     void connectCommands();
-    QPushButton* addButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-                           int height);
+    QPushButton* addButton(
+        QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height);
     void setPointer(Pointer pointer);
     void message(const QString& text);
 
     // Commands.
-    void PushButton1_Click();  // add files
-    void PushButton3_Click();  // clear the document list
-    void PushButton5_Click();  // help on phrases
-    void PushButton7_Click();  // start counting
-    void PushButton9_Click();  // clear the results list
+    void PushButton1_Click(); // add files
+    void PushButton3_Click(); // clear the document list
+    void PushButton5_Click(); // help on phrases
+    void PushButton7_Click(); // start counting
+    void PushButton9_Click(); // clear the results list
     void PushButton10_Click(); // help on the extra numbers
     void removeSelectedDocument();
     void removeSelectedResult();
@@ -96,13 +96,13 @@ private:
     DocumentListModel* m_documents;
     ResultsModel* m_results;
 
-    QTableView* m_documentList = nullptr;  // ListView1
-    QTableView* m_resultsList = nullptr;   // ListView2
-    QGroupBox* m_frame = nullptr;          // Frame1
-    std::array<QCheckBox*, 18> m_lengthBoxes{};  // Check1(0) to Check1(17)
-    QLabel* m_moreLabel = nullptr;         // Label1
-    QLineEdit* m_moreField = nullptr;      // Text1
-    std::array<QPushButton*, 12> m_buttons{};  // PushButton1 to PushButton11 at their numbers
+    QTableView* m_documentList = nullptr; // ListView1
+    QTableView* m_resultsList = nullptr; // ListView2
+    QGroupBox* m_frame = nullptr; // Frame1
+    std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)
+    QLabel* m_moreLabel = nullptr; // Label1
+    QLineEdit* m_moreField = nullptr; // Text1
+    std::array<QPushButton*, 12> m_buttons {}; // PushButton1 to PushButton11 at their numbers
 
     Pointer m_pointer = Pointer::Default;
     std::optional<QCursor> m_handCursor;
@@ -112,4 +112,4 @@ private:
     CountingJob m_job;
 };
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -36,4 +36,4 @@ private:
     QWidget* m_parent;
 };
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -15,7 +15,7 @@ QString key(const QString& name)
     return section + u'/' + name;
 }
 
-}  // namespace
+} // namespace
 
 SettingsStore::SettingsStore()
     : SettingsStore(defaultFilePath())
@@ -31,7 +31,8 @@ SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Varnholt.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Varnholt.ini");
 }
 
 QString SettingsStore::read(const QString& name, const QString& fallback) const
@@ -68,4 +69,4 @@ qint64 SettingsStore::numericValue(const QString& text)
     return negative ? -value : value;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

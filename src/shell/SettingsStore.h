@@ -32,4 +32,4 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
-}  // namespace lexomira
+} // namespace lexomira

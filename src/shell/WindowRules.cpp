@@ -59,4 +59,4 @@ std::optional<QCursor> loadCursorFile(const QString& path)
     return QCursor(QPixmap::fromImage(image), hotX, hotY);
 }
 
-}  // namespace lexomira
+} // namespace lexomira

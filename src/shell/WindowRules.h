@@ -22,4 +22,4 @@ bool PathExists(const QString& path);
 // cannot be read as one.
 std::optional<QCursor> loadCursorFile(const QString& path);
 
-}  // namespace lexomira
+} // namespace lexomira

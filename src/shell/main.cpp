@@ -17,8 +17,8 @@ int main(int argc, char** argv)
     lexomira::MessageBoxPrompter prompter;
     lexomira::DialogFileChooser fileChooser;
     lexomira::SettingsStore settings;
-    lexomira::ShellServices services{reader.get(), &prompter, &fileChooser, &settings,
-                                     QApplication::applicationDirPath()};
+    lexomira::ShellServices services { reader.get(), &prompter, &fileChooser, &settings,
+        QApplication::applicationDirPath() };
     lexomira::MainWindow window(services);
     prompter.setParent(&window);
     fileChooser.setParent(&window);

@@ -23,7 +23,7 @@ inline void ensureApplication()
     if (!qApp) {
         static int argc = 1;
         static char name[] = "test_shell";
-        static char* argv[] = {name, nullptr};
+        static char* argv[] = { name, nullptr };
         new QApplication(argc, argv);
     }
 }
@@ -40,18 +40,18 @@ struct ShownBox {
 class FakePrompter : public Prompter {
 public:
     std::vector<ShownBox> shown;
-    std::deque<bool> answers;        // for questions, in order; Yes when none is left
-    std::function<void()> onMessage;  // runs while a box is "open"
+    std::deque<bool> answers; // for questions, in order; Yes when none is left
+    std::function<void()> onMessage; // runs while a box is "open"
 
     void showMessage(const QString& caption, const QString& text, Icon icon) override
     {
-        shown.push_back({caption, text, icon, false});
+        shown.push_back({ caption, text, icon, false });
         if (onMessage)
             onMessage();
     }
     bool askYesNo(const QString& caption, const QString& text) override
     {
-        shown.push_back({caption, text, Icon::None, true});
+        shown.push_back({ caption, text, Icon::None, true });
         if (answers.empty())
             return true;
         const bool answer = answers.front();
@@ -69,8 +69,8 @@ public:
 
 class FakeFileChooser : public FileChooser {
 public:
-    std::deque<QStringList> selections;  // one per call; cancelled when none is left
-    QString title, filter;               // as last asked
+    std::deque<QStringList> selections; // one per call; cancelled when none is left
+    QString title, filter; // as last asked
 
     QStringList openFileNames(const QString& dialogTitle, const QString& nameFilter) override
     {
@@ -97,7 +97,8 @@ public:
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return !m_held; });
         const auto it = texts.constFind(path);
-        return it == texts.constEnd() ? DocumentText::error(ReadFailure::NotFound) : DocumentText::success(*it);
+        return it == texts.constEnd() ? DocumentText::error(ReadFailure::NotFound)
+                                      : DocumentText::success(*it);
     }
     bool isOutsideApplicationRunning() const override { return outsideApplicationRunning; }
 
@@ -131,4 +132,4 @@ private:
     bool m_held = false;
 };
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

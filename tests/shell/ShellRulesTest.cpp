@@ -23,18 +23,19 @@ namespace {
 
 TEST(ShortTitle, CutsWordsUntilFortyCharactersOrFewer)
 {
-    const QString forty = QStringLiteral("Abcdefghij Abcdefghij Abcdefghij Abcdefg");  // 40 characters
+    const QString forty = QStringLiteral("Abcdefghij Abcdefghij Abcdefghij Abcdefg"); // 40 characters
     ASSERT_EQ(forty.size(), 40);
     const struct {
         QString title;
         QString shortTitle;
     } cases[] = {
-        {"Lexomira", "Lexomira"},             // nothing to cut
-        {"Phrase Count Tool", "Phrase Count"},  // at least one word goes
-        {forty, "Abcdefghij Abcdefghij Abcdefghij"},
-        {forty + "x", "Abcdefghij Abcdefghij Abcdefghij"},
-        {forty + " more words here", forty},
-        {"A very long product title that is much longer than forty characters", "A very long product title that is much"},
+        { "Lexomira", "Lexomira" }, // nothing to cut
+        { "Phrase Count Tool", "Phrase Count" }, // at least one word goes
+        { forty, "Abcdefghij Abcdefghij Abcdefghij" },
+        { forty + "x", "Abcdefghij Abcdefghij Abcdefghij" },
+        { forty + " more words here", forty },
+        { "A very long product title that is much longer than forty characters",
+            "A very long product title that is much" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(SetShortTitle(c.title), c.shortTitle) << c.title.toStdString();
@@ -64,7 +65,7 @@ TEST(PointerImage, CursorFilesGiveTheirHotSpotAndOtherFilesNothing)
     QFile icon(dir.filePath("hand.ico"));
     ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
     QByteArray cursor = icon.readAll();
-    cursor[2] = 2;  // a cursor file, hot spot (5, 7)
+    cursor[2] = 2; // a cursor file, hot spot (5, 7)
     cursor[10] = 5;
     cursor[11] = 0;
     cursor[12] = 7;
@@ -92,7 +93,8 @@ TEST(SettingsStore, StoredTextReadsAsItsLeadingNumber)
     const struct {
         const char* text;
         qint64 value;
-    } cases[] = {{"1", 1}, {"0", 0}, {"", 0}, {"yes", 0}, {" 1", 1}, {"12abc", 12}, {"-3", -3}, {"+7", 7}, {"1.9", 1}};
+    } cases[] = { { "1", 1 }, { "0", 0 }, { "", 0 }, { "yes", 0 }, { " 1", 1 }, { "12abc", 12 }, { "-3", -3 },
+        { "+7", 7 }, { "1.9", 1 } };
     for (const auto& c : cases)
         EXPECT_EQ(SettingsStore::numericValue(QString::fromLatin1(c.text)), c.value) << c.text;
 }
@@ -122,17 +124,20 @@ TEST(ErrorReport, ReportsEachFailingStepAndCarriesOn)
     EXPECT_TRUE(procedure.step(114, [&] { ran.push_back(114); }));
     for (int pass = 0; pass < 2; ++pass)
         procedure.step(164, [&] { throw std::bad_alloc(); });
-    EXPECT_EQ(ran, std::vector<int>({114}));
+    EXPECT_EQ(ran, std::vector<int>({ 114 }));
 
-    const QString tail = QStringLiteral("\r\rPlease email screenshot of this message to support@lexomira.example");
+    const QString tail
+        = QStringLiteral("\r\rPlease email screenshot of this message to support@lexomira.example");
     const std::vector<test::ShownBox> expected = {
-        {"Application Error",
-         "Subscript out of range\r\nin Lexomira2021/08/31.Form1.PushButton7_Click at line 112" + tail,
-         Prompter::Icon::Warning, false},
-        {"Application Error", "Out of memory\r\nin Lexomira2021/08/31.Form1.PushButton7_Click at line 164" + tail,
-         Prompter::Icon::Warning, false},
-        {"Application Error", "Out of memory\r\nin Lexomira2021/08/31.Form1.PushButton7_Click at line 164" + tail,
-         Prompter::Icon::Warning, false},
+        { "Application Error",
+            "Subscript out of range\r\nin Lexomira2021/08/31.Form1.PushButton7_Click at line 112" + tail,
+            Prompter::Icon::Warning, false },
+        { "Application Error",
+            "Out of memory\r\nin Lexomira2021/08/31.Form1.PushButton7_Click at line 164" + tail,
+            Prompter::Icon::Warning, false },
+        { "Application Error",
+            "Out of memory\r\nin Lexomira2021/08/31.Form1.PushButton7_Click at line 164" + tail,
+            Prompter::Icon::Warning, false },
     };
     EXPECT_EQ(prompter.shown, expected);
 }
@@ -140,9 +145,10 @@ TEST(ErrorReport, ReportsEachFailingStepAndCarriesOn)
 TEST(ErrorReport, LocationsNameProjectModuleAndProcedure)
 {
     EXPECT_EQ(formLocation("Form_Load"), "in Lexomira2021/08/31.Form1.Form_Load ");
-    EXPECT_EQ(errorLocation("Word1", "ReturnDocumentString"), "in Lexomira2021/08/31.Word1.ReturnDocumentString ");
+    EXPECT_EQ(
+        errorLocation("Word1", "ReturnDocumentString"), "in Lexomira2021/08/31.Word1.ReturnDocumentString ");
     EXPECT_EQ(errorLocation("AddFolder", "GetSubDirectories2016"),
-              "in DornickTitle2021/08/31.AddFolder.GetSubDirectories2016 ");
+        "in DornickTitle2021/08/31.AddFolder.GetSubDirectories2016 ");
 }
 
 TEST(MessageBoxes, ShowEachLineBreakOnce)
@@ -150,5 +156,5 @@ TEST(MessageBoxes, ShowEachLineBreakOnce)
     EXPECT_EQ(MessageBoxPrompter::displayText("a\r\nb\r\rc"), "a\nb\n\nc");
 }
 
-}  // namespace
-}  // namespace lexomira
+} // namespace
+} // namespace lexomira
