@@ -68,6 +68,17 @@ public:
         tick();
         m_phase = phase;
     }
+    // Leaves out the time until resume(), e.g. work of the benchmark itself.
+    void pause()
+    {
+        tick();
+        m_timer.stop();
+    }
+    void resume()
+    {
+        m_last = double(m_clock.nsecsElapsed()) / 1e6;
+        m_timer.start();
+    }
     void stop()
     {
         tick();
@@ -205,8 +216,10 @@ int main(int argc, char** argv)
     }
 
     // The list filled again from the same rows: the model reset and the first paint alone.
-    gaps.setPhase("refill (model reset, first paint)");
+    gaps.pause();  // copying the rows is the benchmark's own work
     PhraseTable rowsAgain = window.results().table();
+    gaps.resume();
+    gaps.setPhase("refill (model reset, first paint)");
     window.results().clear();
     waitFor(100);
     QElapsedTimer resetClock;
