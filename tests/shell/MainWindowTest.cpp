@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace lexomira {
 namespace {
 
@@ -543,7 +545,9 @@ TEST_F(MainWindowTest, ResultsClearWhileBusyButRowsAreNotRemovedThen)
 TEST_F(MainWindowTest, ClosingDuringARunEndsItWithoutReadingFurther)
 {
     open();
-    for (int i = 0; i < 30; ++i)
+    // More documents than worker threads: each worker holds in its first document when the window closes.
+    const int workers = int(std::max(1U, std::thread::hardware_concurrency()));
+    for (int i = 0; i < workers + 8; ++i)
         addDocuments({ QStringLiteral("/d/more%1.docx").arg(i) });
     startHeldRun();
     QSignalSpy ended(&window(), &MainWindow::countingEnded);
@@ -552,8 +556,9 @@ TEST_F(MainWindowTest, ClosingDuringARunEndsItWithoutReadingFurther)
     reader.release();
     ASSERT_TRUE(ended.wait(20000));
     // The documents after those being read were never read, and nothing was said.
-    EXPECT_LT(reader.pathsRead().size(), 8);
+    EXPECT_LE(reader.pathsRead().size(), workers);
     EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_FALSE(window().isCountingInProgress());
 }
 
 TEST_F(MainWindowTest, ResultRowsAreCheckedRemovedAndCleared)
