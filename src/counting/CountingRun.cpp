@@ -198,6 +198,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     for (auto& failure : failures)
         result.failures.push_back(std::move(failure.second));
     result.documentsRead = read;
+    if (callbacks.cancelled && callbacks.cancelled())
+        return result;
 
     // Renumber the words in word order, so that word numbers compare like the words.
     const std::shared_ptr<WordSequence> tokens = corpus.tokens();

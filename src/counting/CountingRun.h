@@ -38,7 +38,8 @@ struct CountCallbacks {
     std::function<void(std::size_t done, std::size_t total, const QString& path)> progress;
     // For each document that cannot be read, as it happens. Called from worker threads, one at a time.
     std::function<void(const DocumentFailure&)> documentFailed;
-    // Polled between documents; true stops the run early (the result then holds what was read).
+    // Polled between documents; true stops the run early: no further document is read and nothing is
+    // counted, so the result has no rows (documentsRead and failures tell what was read).
     std::function<bool()> cancelled;
 };
 

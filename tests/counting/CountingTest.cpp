@@ -119,6 +119,23 @@ TEST(CountPhrases, UnreadableDocumentIsReportedAndTheRestCounted)
     EXPECT_EQ(reported, std::vector<QString>{"b"});
 }
 
+TEST(CountPhrases, CancelledRunStopsReadingAndCountsNothing)
+{
+    FakeReader reader;
+    for (const char* path : {"a", "b", "c", "d"})
+        reader.texts.insert(path, "same words same words");
+    CountOptions options;
+    options.lengths = {2};
+    options.jobs = 1;
+    std::size_t done = 0;
+    CountCallbacks callbacks;
+    callbacks.progress = [&](std::size_t finished, std::size_t, const QString&) { done = finished; };
+    callbacks.cancelled = [&] { return done >= 2; };
+    const CountResult result = countPhrases({"a", "b", "c", "d"}, options, reader, callbacks);
+    EXPECT_EQ(result.documentsRead, 2u);
+    EXPECT_TRUE(result.table.isEmpty());
+}
+
 // Random texts over a small alphabet, so that phrases of every length repeat, with the characters
 // that make ordering and splitting subtle: below the space, non-breaking space, case pairs that
 // lower-case to longer strings, surrogate pairs and code units above them.

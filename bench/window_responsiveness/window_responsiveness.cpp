@@ -1,0 +1,277 @@
+// Measures how long the window's user-interface thread is blocked while a counting run fills the results
+// list and while the list is scrolled, checked and cleared. A timer on the UI thread fires every few
+// milliseconds; the longest gap between two of its ticks is the longest time the window could not react.
+//
+//     window_responsiveness [--lengths "2 3 ... 19"] [--tick MS] [--screenshot PNG] PATH...
+//
+// PATH: documents or folders of documents (.docx and the other formats the readers know). Message boxes
+// are answered at once; settings go to a temporary folder.
+#include "documents/DocumentReader.h"
+#include "filelist/DocumentListModel.h"
+#include "filelist/FolderScan.h"
+#include "results/ResultsModel.h"
+#include "shell/FileChooser.h"
+#include "shell/MainWindow.h"
+#include "shell/Prompter.h"
+#include "shell/SettingsStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using namespace lexomira;
+
+class QuietPrompter : public Prompter {
+public:
+    void showMessage(const QString&, const QString& text, Icon) override
+    {
+        if (text != QStringLiteral("Done."))
+            std::fprintf(stderr, "box: %s\n", qPrintable(text.left(200)));
+    }
+    bool askYesNo(const QString&, const QString&) override { return true; }
+};
+
+class NoFiles : public FileChooser {
+public:
+    QStringList openFileNames(const QString&, const QString&) override { return {}; }
+};
+
+// The gaps between the ticks of a fast timer, kept per phase of the measurement.
+class GapRecorder {
+public:
+    explicit GapRecorder(int tickMs)
+    {
+        m_timer.setInterval(tickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start(const char* phase)
+    {
+        m_phase = phase;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void setPhase(const char* phase)
+    {
+        tick();
+        m_phase = phase;
+    }
+    // Leaves out the time until resume(), e.g. work of the benchmark itself.
+    void pause()
+    {
+        tick();
+        m_timer.stop();
+    }
+    void resume()
+    {
+        m_last = double(m_clock.nsecsElapsed()) / 1e6;
+        m_timer.start();
+    }
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+    void print() const
+    {
+        double longest = 0;
+        for (const auto& [phase, gap] : m_longest) {
+            std::printf("  %-34s longest gap %8.1f ms\n", phase.c_str(), gap);
+            longest = std::max(longest, gap);
+        }
+        std::printf("longest UI-thread block: %.1f ms (tick interval %d ms)\n", longest, m_timer.interval());
+    }
+
+private:
+    void tick()
+    {
+        const double now = double(m_clock.nsecsElapsed()) / 1e6;
+        double& longest = m_longest[m_phase];
+        longest = std::max(longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    std::string m_phase;
+    std::map<std::string, double> m_longest;
+};
+
+// Times every event the application handles; keeps the slowest ones with their receivers.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (ms > 20) {
+            m_slow.push_back(
+                QStringLiteral("%1 ms: event %2 to %3 %4")
+                    .arg(ms, 0, 'f', 1)
+                    .arg(int(event->type()))
+                    .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName()));
+        }
+        return handled;
+    }
+    void printSlowEvents() const
+    {
+        for (const QString& line : m_slow)
+            std::printf("  slow: %s\n", qPrintable(line));
+    }
+
+private:
+    int m_depth = 0;
+    std::vector<QString> m_slow;
+};
+
+void waitFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TimingApplication application(argc, argv);
+    QString lengths = QStringLiteral("2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19");
+    int tickMs = 2;
+    QString screenshot; // the window with its filled list, saved as an image
+    QStringList documents;
+    const QStringList args = application.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--lengths" && i + 1 < args.size())
+            lengths = args[++i];
+        else if (args[i] == u"--screenshot" && i + 1 < args.size())
+            screenshot = args[++i];
+        else if (args[i] == u"--tick" && i + 1 < args.size())
+            tickMs = args[++i].toInt();
+        else if (QFileInfo(args[i]).isDir())
+            documents += listWordDocuments(args[i]).documents;
+        else
+            documents.append(args[i]);
+    }
+    if (documents.isEmpty()) {
+        std::fprintf(stderr, "usage: window_responsiveness [--lengths TEXT] [--tick MS] PATH...\n");
+        return 2;
+    }
+
+    QTemporaryDir config;
+    SettingsStore settings(config.filePath(QStringLiteral("Varnholt.ini")));
+    const auto reader = makeDefaultDocumentReader();
+    QuietPrompter prompter;
+    NoFiles chooser;
+    MainWindow window({ reader.get(), &prompter, &chooser, &settings, QString() });
+    window.startUp();
+    window.showCentred();
+    waitFor(300);
+
+    auto* list = window.findChild<QTableView*>(QStringLiteral("ListView2"));
+    window.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(lengths);
+    window.documents().add(documents);
+
+    GapRecorder gaps(tickMs);
+    QElapsedTimer runClock;
+    gaps.start("counting run (read, count, fill)");
+    runClock.start();
+    bool ended = false;
+    QObject::connect(&window, &MainWindow::countingEnded, [&] { ended = true; });
+    window.findChild<QPushButton*>(QStringLiteral("PushButton7"))->click();
+    while (!ended)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 runMs = runClock.elapsed();
+    waitFor(200); // the first paint of the filled list
+    const int rows = window.results().rowCount();
+    if (!screenshot.isEmpty()) {
+        list->selectRow(1);
+        window.results().setCheckedRange(0, 2, true);
+        waitFor(100);
+        window.grab().save(screenshot);
+    }
+
+    // The list filled again from the same rows: the model reset and the first paint alone.
+    gaps.pause();  // copying the rows is the benchmark's own work
+    PhraseTable rowsAgain = window.results().table();
+    gaps.resume();
+    gaps.setPhase("refill (model reset, first paint)");
+    window.results().clear();
+    waitFor(100);
+    QElapsedTimer resetClock;
+    resetClock.start();
+    window.results().setTable(std::move(rowsAgain));
+    const qint64 resetMs = resetClock.elapsed();
+    list->viewport()->repaint();
+    const qint64 resetAndPaintMs = resetClock.elapsed();
+    waitFor(100);
+
+    gaps.setPhase("scrolling (bar steps, page keys)");
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int step = 0; step <= 200; ++step) {
+        bar->setValue(int(qint64(bar->maximum()) * step / 200));
+        waitFor(3);
+    }
+    list->setFocus();
+    for (int i = 0; i < 100; ++i) {
+        QKeyEvent press(QEvent::KeyPress, i < 50 ? Qt::Key_PageUp : Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+        waitFor(2);
+    }
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(list, &end);
+    waitFor(50);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::sendEvent(list, &home);
+    waitFor(50);
+
+    gaps.setPhase("select all, check all (Space)");
+    list->selectAll();
+    waitFor(50);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(list, &space);
+    waitFor(100);
+    const bool allChecked = rows > 0 && window.results().isChecked(0) && window.results().isChecked(rows - 1);
+
+    gaps.setPhase("remove a row, clear the list");
+    list->setCurrentIndex(list->model()->index(rows / 2, 0));
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(20, 5),
+        list->viewport()->mapToGlobal(QPointF(20, 5)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &click);
+    waitFor(50);
+    window.findChild<QPushButton*>(QStringLiteral("PushButton9"))->click();
+    waitFor(50);
+    gaps.stop();
+
+    std::printf("documents %lld, lengths \"%s\", rows %d, run %lld ms, all checked %s, platform %s\n",
+        qint64(documents.size()), qPrintable(lengths), rows, runMs, allChecked ? "yes" : "no",
+        qPrintable(QGuiApplication::platformName()));
+    std::printf("model reset %lld ms, with the first paint %lld ms\n", resetMs, resetAndPaintMs);
+    gaps.print();
+    application.printSlowEvents();
+    return 0;
+}

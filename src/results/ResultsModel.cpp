@@ -1,0 +1,121 @@
+#include "results/ResultsModel.h"
+
+#include "results/Renderings.h"
+
+#include <limits>
+
+namespace lexomira {
+
+ResultsModel::ResultsModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int ResultsModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    // A view counts rows in int; a larger table shows its first rows only.
+    return int(std::min<std::size_t>(m_table.size(), std::numeric_limits<int>::max()));
+}
+
+int ResultsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QString ResultsModel::cellText(int row, int column) const
+{
+    const auto index = std::size_t(row);
+    switch (column) {
+    case 0:
+        return u' ' + m_table.phrase(index);
+    case 1:
+        return QString::number(m_table.row(index).words);
+    default:
+        return QString::number(m_table.row(index).frequency);
+    }
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    if (role == Qt::DisplayRole)
+        return cellText(index.row(), index.column());
+    if (role == Qt::CheckStateRole && index.column() == 0)
+        return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    return {};
+}
+
+bool ResultsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != 0
+        || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    setChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const headers[] = { "Results", " Word Count", "Frequency" };
+    return section >= 0 && section < 3 ? QString::fromLatin1(headers[section]) : QVariant();
+}
+
+bool ResultsModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    for (int i = 0; i < count; ++i)
+        m_table.removeRow(std::size_t(row));
+    m_checked.erase(m_checked.begin() + row, m_checked.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+void ResultsModel::setTable(PhraseTable table)
+{
+    beginResetModel();
+    m_table = std::move(table);
+    m_checked.assign(m_table.size(), false);
+    endResetModel();
+}
+
+void ResultsModel::clear()
+{
+    setTable(PhraseTable());
+}
+
+void ResultsModel::setChecked(int row, bool checked)
+{
+    setCheckedRange(row, row, checked);
+}
+
+void ResultsModel::setCheckedRange(int first, int last, bool checked)
+{
+    if (first < 0 || last < first || last >= rowCount())
+        return;
+    std::fill(m_checked.begin() + first, m_checked.begin() + last + 1, checked);
+    Q_EMIT dataChanged(index(first, 0), index(last, 0), { Qt::CheckStateRole });
+}
+
+std::optional<QString> ResultsModel::renderCheckedRows() const
+{
+    return RenderCheckedRows(m_table, m_checked);
+}
+
+} // namespace lexomira

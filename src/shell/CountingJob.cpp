@@ -1,0 +1,47 @@
+#include "shell/CountingJob.h"
+
+#include <QMetaObject>
+
+#include <new>
+
+namespace lexomira {
+
+CountingJob::~CountingJob()
+{
+    cancel();
+    wait();
+}
+
+void CountingJob::start(std::vector<QString> paths, CountOptions options, const DocumentReader& reader,
+    QObject* receiver, Finished finished)
+{
+    wait();
+    m_cancelled = false;
+    m_thread = std::thread([this, paths = std::move(paths), options = std::move(options), &reader, receiver,
+                               finished = std::move(finished)] {
+        auto outcome = std::make_shared<CountingOutcome>();
+        try {
+            CountCallbacks callbacks;
+            callbacks.cancelled = [this] { return m_cancelled.load(); };
+            outcome->result = countPhrases(paths, options, reader, callbacks);
+        } catch (const std::bad_alloc&) {
+            outcome->result = CountResult();
+            outcome->failure = QStringLiteral("Out of memory");
+        } catch (const std::exception& e) {
+            outcome->result = CountResult();
+            outcome->failure = QString::fromLocal8Bit(e.what());
+        }
+        // Posted to the receiver's thread; dropped with the receiver if it is deleted first. The receiver
+        // owns this job, whose destructor waits for the thread, so it is alive here.
+        QMetaObject::invokeMethod(
+            receiver, [finished, outcome] { finished(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void CountingJob::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+} // namespace lexomira

@@ -1,0 +1,48 @@
+#include "shell/ErrorReport.h"
+
+#include "shell/Prompter.h"
+
+#include <new>
+
+namespace lexomira {
+
+QString errorLocation(const char* module, const char* procedure)
+{
+    const char* project
+        = qstrcmp(procedure, "GetSubDirectories2016") == 0 ? "DornickTitle2021/08/31" : "Lexomira2021/08/31";
+    return QStringLiteral("in %1.%2.%3 ")
+        .arg(QLatin1String(project), QLatin1String(module), QLatin1String(procedure));
+}
+
+QString formLocation(const char* procedure)
+{
+    return errorLocation("Form1", procedure);
+}
+
+QString applicationErrorText(const QString& location, const QString& description, int lineLabel)
+{
+    return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ")
+        + QString::number(lineLabel) + QStringLiteral("\r\rPlease email screenshot of this message to ")
+        + QLatin1String(kSupportAddress);
+}
+
+void ReportApplicationError(
+    Prompter& prompter, const QString& location, const QString& description, int lineLabel)
+{
+    prompter.showMessage(QStringLiteral("Application Error"),
+        applicationErrorText(location, description, lineLabel), Prompter::Icon::Warning);
+}
+
+void ReportingProcedure::report(int lineLabel, const QString& description)
+{
+    ReportApplicationError(m_prompter, m_location, description, lineLabel);
+}
+
+QString ReportingProcedure::describe(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("Out of memory");
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace lexomira

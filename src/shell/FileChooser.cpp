@@ -1,0 +1,12 @@
+#include "shell/FileChooser.h"
+
+#include <QFileDialog>
+
+namespace lexomira {
+
+QStringList DialogFileChooser::openFileNames(const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(m_parent, title, QString(), filter);
+}
+
+} // namespace lexomira

@@ -1,0 +1,31 @@
+// File dialogs behind a small interface, so that tests can choose files without a dialog.
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+namespace lexomira {
+
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // An open dialog where several files may be chosen; the full paths in the dialog's order, or an
+    // empty list when the user cancels. filter is a name filter such as "Word Files (*.doc*)".
+    virtual QStringList openFileNames(const QString& title, const QString& filter) = 0;
+};
+
+class DialogFileChooser : public FileChooser {
+public:
+    explicit DialogFileChooser(QWidget* parent = nullptr)
+        : m_parent(parent)
+    {
+    }
+    void setParent(QWidget* parent) { m_parent = parent; }
+    QStringList openFileNames(const QString& title, const QString& filter) override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace lexomira

@@ -1,0 +1,530 @@
+#include "shell/MainWindow.h"
+
+#include "documents/DocumentReader.h"
+#include "filelist/AddFiles.h"
+#include "filelist/DocumentListModel.h"
+#include "results/ResultsModel.h"
+#include "selection/PhraseLengths.h"
+#include "shell/ErrorReport.h"
+#include "shell/FileChooser.h"
+#include "shell/Prompter.h"
+#include "shell/SettingsStore.h"
+#include "shell/WindowRules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+
+namespace lexomira {
+namespace {
+
+// Positions and sizes are given in twips: 15 twips are one device-independent pixel.
+int px(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    return { px(left), px(top), px(width), px(height) };
+}
+
+QFont arial(double points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+const QString documentListTip = QStringLiteral("Drag and drop files here. Double-click item to remove it. "
+                                               "Move | line to right and out of window to reveal "
+                                               "full names.");
+const QString resultsListTip = QStringLiteral(
+    "Double-click item to remove it. Move | line to right and out of window to reveal full names.");
+
+// A report-style list: column headers, whole rows selected, no grid, rows of one fixed height.
+QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel* model)
+{
+    auto* view = new QTableView(parent);
+    view->setObjectName(QLatin1String(name));
+    view->setModel(model);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setSortingEnabled(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->horizontalHeader()->setStretchLastSection(false);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    return view;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_documents(new DocumentListModel(this))
+    , m_results(new ResultsModel(this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(px(8040), px(8475));
+    setFont(arial(9));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setMouseTracking(true);
+    installEventFilter(this);
+
+    createControls();
+    setTabOrder();
+    connectCommands();
+}
+
+MainWindow::~MainWindow()
+{
+    m_job.cancel();
+    m_job.wait();
+}
+
+QPushButton* MainWindow::addButton(
+    QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(twipRect(left, top, width, height));
+    button->setFont(arial(11.25));
+    button->setMouseTracking(true);
+    button->setAutoDefault(false);
+    button->installEventFilter(this);
+    m_buttons[QByteArray(name).mid(10).toUInt()] = button;
+    return button;
+}
+
+void MainWindow::createControls()
+{
+    addButton(this, "PushButton5", "Help", 120, 120, 7800, 405);
+    m_documentList = makeReportList(this, "ListView1", m_documents);
+    m_documentList->setGeometry(twipRect(120, 615, 7800, 1575));
+    m_documentList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_documentList->setToolTip(documentListTip);
+    m_documentList->installEventFilter(this);
+    m_documentList->viewport()->installEventFilter(this);
+
+    addButton(this, "PushButton1", "Add Word File(s)", 120, 2280, 3840, 405);
+    addButton(this, "PushButton4", "Add All Word File(s) In Folder", 4080, 2280, 3840, 405);
+    addButton(this, "PushButton3", "Clear List", 120, 2790, 3840, 405);
+    addButton(this, "PushButton11", "Load Sample/Example Files", 4080, 2790, 3840, 405);
+
+    createPhraseLengthControls();
+
+    addButton(this, "PushButton7", "Start Counting Phrases", 120, 4905, 7800, 405);
+    m_resultsList = makeReportList(this, "ListView2", m_results);
+    m_resultsList->setGeometry(twipRect(120, 5415, 7800, 1935));
+    m_resultsList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_resultsList->setToolTip(resultsListTip);
+    m_resultsList->installEventFilter(this);
+    m_resultsList->viewport()->installEventFilter(this);
+    m_resultsList->viewport()->setMouseTracking(true);
+
+    // Checking many rows at once: Space toggles the selected rows, the context menu sets them or all rows.
+    const auto addAction = [this](const QString& text, auto slot) {
+        auto* action = new QAction(text, m_resultsList);
+        connect(action, &QAction::triggered, this, slot);
+        m_resultsList->addAction(action);
+    };
+    addAction(QStringLiteral("Check Selected Rows"), [this] { checkSelectedResults(true); });
+    addAction(QStringLiteral("Uncheck Selected Rows"), [this] { checkSelectedResults(false); });
+    addAction(QStringLiteral("Check All Rows"),
+        [this] { m_results->setCheckedRange(0, m_results->rowCount() - 1, true); });
+    addAction(QStringLiteral("Uncheck All Rows"),
+        [this] { m_results->setCheckedRange(0, m_results->rowCount() - 1, false); });
+    m_resultsList->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    addButton(this, "PushButton6", "Save Results As Text File", 120, 7440, 3840, 405);
+    addButton(this, "PushButton2", "Save Results As Excel File", 4080, 7470, 3840, 405);
+    addButton(this, "PushButton8", "Copy Results To Clipboard", 120, 7950, 3840, 405);
+    addButton(this, "PushButton9", "Clear List", 4080, 7950, 3840, 405);
+}
+
+void MainWindow::createPhraseLengthControls()
+{
+    m_frame = new QGroupBox(QStringLiteral("Number Of Words In Phrase"), this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_frame->setGeometry(twipRect(120, 3250, 7800, 1530));
+    // A white frame whose caption sits on its top border.
+    m_frame->setStyleSheet(QStringLiteral(
+        "QGroupBox#Frame1 { background-color: white; border: 1px solid #b4b4b4; margin-top: 7px; }"
+        "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+        " padding: 0px 2px; }"
+        "QCheckBox { background-color: white; }"));
+    m_frame->setMouseTracking(true);
+    m_frame->installEventFilter(this);
+
+    static constexpr int upperLeft[] = { 240, 1100, 1960, 2820, 3680, 4540, 5400, 6260, 7120 };
+    static constexpr int lowerLeft[] = { 240, 1100, 1960, 2820, 3680, 4560, 5400, 6260, 7120 };
+    for (int i = 0; i < phraseLengthBoxes; ++i) {
+        auto* box = new QCheckBox(QString::number(i + 2), m_frame);
+        // A control array: every box is named Check1 and carries its index.
+        box->setObjectName(QStringLiteral("Check1"));
+        box->setProperty("index", i);
+        const bool upper = i < 9;
+        const int top = upper ? 300 : (i >= 16 ? 660 : 650);
+        box->setGeometry(twipRect(upper ? upperLeft[i] : lowerLeft[i - 9], top, 550, 255));
+        box->setFont(arial(9));
+        box->setMouseTracking(true);
+        box->installEventFilter(this);
+        m_lengthBoxes[std::size_t(i)] = box;
+    }
+
+    m_moreLabel = new QLabel(QStringLiteral("More:"), m_frame);
+    m_moreLabel->setObjectName(QStringLiteral("Label1"));
+    m_moreLabel->setGeometry(twipRect(240, 1080, 480, 225));
+    m_moreLabel->setFont(arial(9)); // the frame's style sheet would give it the default font
+
+    m_moreField = new QLineEdit(QStringLiteral("2, 5, 6"), m_frame);
+    m_moreField->setObjectName(QStringLiteral("Text1"));
+    m_moreField->setGeometry(twipRect(840, 1020, 5655, 345));
+    m_moreField->setFont(arial(9));
+
+    addButton(m_frame, "PushButton10", "Help", 6600, 1020, 960, 345);
+}
+
+void MainWindow::setTabOrder()
+{
+    // The tab order of the design: lists, commands, then the phrase-length controls and the rest.
+    QWidget* const order[] = { m_documentList, m_resultsList, m_buttons[1], m_buttons[4], m_buttons[3],
+        m_buttons[7], m_buttons[6], m_buttons[2], m_buttons[9], m_lengthBoxes[0], m_lengthBoxes[1],
+        m_lengthBoxes[2], m_lengthBoxes[3], m_lengthBoxes[4], m_lengthBoxes[5], m_lengthBoxes[6],
+        m_lengthBoxes[7], m_lengthBoxes[8], m_lengthBoxes[9], m_lengthBoxes[10], m_buttons[5], m_buttons[8],
+        m_lengthBoxes[11], m_lengthBoxes[12], m_lengthBoxes[13], m_lengthBoxes[14], m_lengthBoxes[15],
+        m_buttons[11], m_moreField, m_lengthBoxes[16], m_lengthBoxes[17], m_buttons[10] };
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::connectCommands()
+{
+    connect(m_buttons[1], &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
+    connect(m_buttons[3], &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
+    connect(m_buttons[5], &QPushButton::clicked, this, &MainWindow::PushButton5_Click);
+    connect(m_buttons[7], &QPushButton::clicked, this, &MainWindow::PushButton7_Click);
+    connect(m_buttons[9], &QPushButton::clicked, this, &MainWindow::PushButton9_Click);
+    connect(m_buttons[10], &QPushButton::clicked, this, &MainWindow::PushButton10_Click);
+    // Each change of a box or of the field is stored at once, also when made by the program.
+    for (int i = 0; i < phraseLengthBoxes; ++i) {
+        connect(m_lengthBoxes[std::size_t(i)], &QCheckBox::toggled, this, [this, i](bool checked) {
+            m_services.settings->write(
+                QStringLiteral("Phrases%1").arg(i), checked ? QStringLiteral("1") : QStringLiteral("0"));
+        });
+    }
+    connect(m_moreField, &QLineEdit::textChanged, this,
+        [this](const QString& text) { m_services.settings->write(QStringLiteral("Text1"), text); });
+}
+
+void MainWindow::startUp()
+{
+    ReportingProcedure procedure(*m_services.prompter, formLocation("Form_Load"));
+    const QString handPath = m_services.programFolder + QStringLiteral("/HAND-M.CUR");
+    if (PathExists(handPath))
+        procedure.step(104, [&] { m_handCursor = loadCursorFile(handPath); });
+    procedure.step(114, [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
+    procedure.step(118, [&] { m_shortTitle = SetShortTitle(QString::fromLatin1(kProductTitle)); });
+    procedure.step(120, [&] { m_documentList->setColumnWidth(0, px(7000)); });
+    procedure.step(122, [&] {
+        m_resultsList->setColumnWidth(0, px(3500));
+        m_resultsList->setColumnWidth(1, px(1700));
+        m_resultsList->setColumnWidth(2, px(1700));
+    });
+    for (int i = 0; i < phraseLengthBoxes; ++i) {
+        procedure.step(126, [&] {
+            const QString stored = m_services.settings->read(QStringLiteral("Phrases%1").arg(i));
+            m_lengthBoxes[std::size_t(i)]->setChecked(SettingsStore::numericValue(stored) == 1);
+        });
+    }
+    procedure.step(130, [&] { m_moreField->setText(m_services.settings->read(QStringLiteral("Text1"))); });
+}
+
+void MainWindow::showCentred()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+}
+
+void MainWindow::setPointer(Pointer pointer)
+{
+    m_pointer = pointer;
+    // The text field has a pointer of its own, which the busy pointer covers too.
+    m_moreField->setCursor(pointer == Pointer::Busy ? Qt::WaitCursor : Qt::IBeamCursor);
+    switch (pointer) {
+    case Pointer::Busy:
+        setCursor(Qt::WaitCursor);
+        break;
+    case Pointer::Custom:
+        setCursor(m_handCursor ? *m_handCursor : QCursor(Qt::ArrowCursor));
+        break;
+    case Pointer::Default:
+        setCursor(Qt::ArrowCursor);
+        break;
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        // The pointer rules; a busy pointer stays until its command ends.
+        if (m_pointer != Pointer::Busy) {
+            // A move that a child ignores reaches its parents too: the window and the frame act only
+            // for their own background.
+            const auto onBackground = [event](QWidget* widget) {
+                return !widget->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            };
+            if (qobject_cast<QPushButton*>(watched))
+                setPointer(Pointer::Custom);
+            else if ((watched == this && onBackground(this)) || (watched == m_frame && onBackground(m_frame))
+                || qobject_cast<QCheckBox*>(watched) || watched == m_resultsList->viewport())
+                setPointer(Pointer::Default);
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        // A press beside the rows keeps the selection, so that a double-click anywhere in a list removes
+        // the selected row.
+        if (watched == m_documentList->viewport() || watched == m_resultsList->viewport()) {
+            auto* view = watched == m_documentList->viewport() ? m_documentList : m_resultsList;
+            if (!view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
+                return true;
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_documentList->viewport())
+            removeSelectedDocument();
+        else if (watched == m_resultsList->viewport())
+            removeSelectedResult();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == m_documentList && key == Qt::Key_Delete) {
+            removeSelectedDocument();
+            return true;
+        }
+        if (watched == m_resultsList && key == Qt::Key_Space) {
+            checkSelectedResults(std::nullopt);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing ends the program at once, also during a run: the run stops after the documents being read.
+    m_closing = true;
+    m_job.cancel();
+    event->accept();
+}
+
+void MainWindow::message(const QString& text)
+{
+    m_services.prompter->showMessage(m_shortTitle, text);
+}
+
+void MainWindow::PushButton1_Click()
+{
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton1_Click"));
+    QStringList chosen;
+    procedure.step(108, [&] {
+        chosen = m_services.fileChooser->openFileNames(
+            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+            QStringLiteral("Word Files (*.doc*)"));
+    });
+    if (chosen.isEmpty())
+        return;
+    if (selectionBufferLength(chosen) > kFileNameBufferLength) {
+        message(QStringLiteral(
+            "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
+        return;
+    }
+    procedure.step(chosen.size() == 1 ? 116 : 132, [&] { m_documents->add(pathsToAdd(chosen)); });
+}
+
+void MainWindow::PushButton3_Click()
+{
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton3_Click"));
+    procedure.step(100, [&] {
+        if (m_pointer != Pointer::Busy)
+            m_documents->clear();
+    });
+}
+
+void MainWindow::removeSelectedDocument()
+{
+    if (m_pointer == Pointer::Busy || m_documents->count() == 0)
+        return;
+    const QModelIndex current = m_documentList->currentIndex();
+    if (current.isValid() && m_documentList->selectionModel()->isRowSelected(current.row(), {}))
+        m_documents->removeRows(current.row(), 1);
+}
+
+void MainWindow::PushButton5_Click()
+{
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton5_Click"));
+    procedure.step(100, [&] {
+        message(QStringLiteral(
+            "For your information: This software considers \"low-budget job\" to be a two word phrase."));
+    });
+}
+
+void MainWindow::PushButton10_Click()
+{
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton10_Click"));
+    procedure.step(100, [&] {
+        message(QStringLiteral(
+            "You can list additional numbers separated by comma or space such as: 20, 21, 22, 23"));
+    });
+}
+
+void MainWindow::PushButton9_Click()
+{
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton9_Click"));
+    procedure.step(100, [&] { m_results->clear(); });
+}
+
+void MainWindow::removeSelectedResult()
+{
+    if (m_pointer == Pointer::Busy || m_results->rowCount() == 0)
+        return;
+    const QModelIndex current = m_resultsList->currentIndex();
+    if (current.isValid() && m_resultsList->selectionModel()->isRowSelected(current.row(), {}))
+        m_results->removeRows(current.row(), 1);
+}
+
+void MainWindow::checkSelectedResults(std::optional<bool> checked)
+{
+    const QItemSelection selection = m_resultsList->selectionModel()->selection();
+    if (selection.isEmpty())
+        return;
+    // Toggling ticks every selected row unless all of them are ticked already.
+    if (!checked) {
+        bool allChecked = true;
+        for (const QItemSelectionRange& range : selection) {
+            for (int row = range.top(); row <= range.bottom() && allChecked; ++row)
+                allChecked = m_results->isChecked(row);
+        }
+        checked = !allChecked;
+    }
+    for (const QItemSelectionRange& range : selection)
+        m_results->setCheckedRange(range.top(), range.bottom(), *checked);
+}
+
+bool MainWindow::WarnIfWordOpen()
+{
+    if (!m_services.reader->isOutsideApplicationRunning())
+        return false;
+    const bool proceed = m_services.prompter->askYesNo(m_shortTitle,
+        QStringLiteral("Word may be open. It is recommended that you close Word first. Use "
+                       "Ctrl+Alt+Del > Task Manager > WINWORD.EXE if necessary.\r\n\r\n"
+                       "Would you like to proceed anyway?"));
+    return !proceed;
+}
+
+std::vector<int> MainWindow::readPhraseLengths()
+{
+    std::array<bool, phraseLengthBoxes> boxes {};
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i] = m_lengthBoxes[i]->isChecked();
+    const QString field = m_moreField->text();
+    if (!field.isEmpty())
+        setPointer(Pointer::Busy);
+    return PhraseLengths(boxes, field);
+}
+
+void MainWindow::PushButton7_Click()
+{
+    if (m_countingInProgress)
+        return;
+    m_countingInProgress = true;
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton7_Click"));
+
+    bool stop = false;
+    procedure.step(104, [&] { stop = WarnIfWordOpen(); });
+    if (stop)
+        return endCounting();
+    if (m_documents->count() == 0) {
+        message(QStringLiteral("No files added."));
+        return endCounting();
+    }
+    std::vector<int> lengths;
+    procedure.step(114, [&] { lengths = readPhraseLengths(); });
+    if (lengths.empty()) {
+        message(QStringLiteral("You forgot to select number of phrases."));
+        setPointer(Pointer::Default);
+        return endCounting();
+    }
+    procedure.step(150, [&] { m_results->clear(); });
+    setPointer(Pointer::Busy);
+
+    CountOptions options;
+    options.lengths = std::move(lengths);
+    const QStringList& paths = m_documents->paths();
+    m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
+        this, [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });
+}
+
+void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
+{
+    m_job.wait();
+    if (m_closing)
+        return endCounting();
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton7_Click"));
+    if (outcome->failure)
+        procedure.report(164, *outcome->failure);
+    // Each document that could not be read: one report, in list order, as its reader would give it.
+    const QString readerLocation = errorLocation("Word1", "ReturnDocumentString");
+    for (const DocumentFailure& failure : outcome->result.failures) {
+        ReportApplicationError(*m_services.prompter, readerLocation,
+            QStringLiteral("The document \"%1\" cannot be opened: %2").arg(failure.path, failure.reason),
+            106);
+    }
+    procedure.step(270, [&] { m_results->setTable(std::move(outcome->result.table)); });
+    setPointer(Pointer::Default);
+    message(QStringLiteral("Done."));
+    endCounting();
+}
+
+void MainWindow::endCounting()
+{
+    m_countingInProgress = false;
+    Q_EMIT countingEnded();
+}
+
+} // namespace lexomira

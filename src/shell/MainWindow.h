@@ -1,0 +1,115 @@
+// The main window: the document list, the phrase-length controls, the counting run and the results list.
+// Everything outside the program (message boxes, file dialogs, settings, documents) comes in through
+// ShellServices, so tests drive the real window offscreen.
+#pragma once
+
+#include "shell/CountingJob.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace lexomira {
+
+class DocumentListModel;
+class DocumentReader;
+class FileChooser;
+class Prompter;
+class ResultsModel;
+class SettingsStore;
+
+struct ShellServices {
+    const DocumentReader* reader = nullptr;
+    Prompter* prompter = nullptr;
+    FileChooser* fileChooser = nullptr;
+    SettingsStore* settings = nullptr;
+    QString programFolder; // the folder of the program file, without a trailing separator
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // The window-wide pointer; busy is the program's busy flag.
+    enum class Pointer { Default = 0, Busy = 11, Custom = 99 };
+
+    explicit MainWindow(const ShellServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up steps that set up this window: hand pointer, caption and short title, list columns,
+    // and the phrase-length controls restored from the settings. Run once, before the window is shown.
+    void startUp();
+    void showCentred();
+
+    Pointer pointer() const { return m_pointer; }
+    bool isCountingInProgress() const { return m_countingInProgress; }
+    const QString& shortTitle() const { return m_shortTitle; }
+    bool hasCustomPointerImage() const { return m_handCursor.has_value(); }
+    DocumentListModel& documents() { return *m_documents; }
+    ResultsModel& results() { return *m_results; }
+
+Q_SIGNALS:
+    // A counting run has ended (after "Done." or after it stopped early).
+    void countingEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createPhraseLengthControls();
+    void setTabOrder();
+    void connectCommands();
+    QPushButton* addButton(
+        QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height);
+    void setPointer(Pointer pointer);
+    void message(const QString& text);
+
+    // Commands.
+    void PushButton1_Click(); // add files
+    void PushButton3_Click(); // clear the document list
+    void PushButton5_Click(); // help on phrases
+    void PushButton7_Click(); // start counting
+    void PushButton9_Click(); // clear the results list
+    void PushButton10_Click(); // help on the extra numbers
+    void removeSelectedDocument();
+    void removeSelectedResult();
+    void checkSelectedResults(std::optional<bool> checked);
+
+    bool WarnIfWordOpen();
+    std::vector<int> readPhraseLengths();
+    void finishCounting(const std::shared_ptr<CountingOutcome>& outcome);
+    void endCounting();
+
+    ShellServices m_services;
+    DocumentListModel* m_documents;
+    ResultsModel* m_results;
+
+    QTableView* m_documentList = nullptr; // ListView1
+    QTableView* m_resultsList = nullptr; // ListView2
+    QGroupBox* m_frame = nullptr; // Frame1
+    std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)
+    QLabel* m_moreLabel = nullptr; // Label1
+    QLineEdit* m_moreField = nullptr; // Text1
+    std::array<QPushButton*, 12> m_buttons {}; // PushButton1 to PushButton11 at their numbers
+
+    Pointer m_pointer = Pointer::Default;
+    std::optional<QCursor> m_handCursor;
+    QString m_shortTitle;
+    bool m_countingInProgress = false;
+    bool m_closing = false;
+    CountingJob m_job;
+};
+
+} // namespace lexomira

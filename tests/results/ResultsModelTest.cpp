@@ -1,0 +1,69 @@
+#include "results/ResultsModel.h"
+
+#include "../filelist/QtPrinting.h"
+#include "../support/FakeReader.h"
+#include "counting/CountingRun.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace lexomira {
+namespace {
+
+PhraseTable tableOf(const QString& text, std::vector<int> lengths)
+{
+    test::FakeReader reader;
+    reader.texts.insert(QStringLiteral("/t.docx"), text);
+    CountOptions options;
+    options.lengths = std::move(lengths);
+    return countPhrases({ QStringLiteral("/t.docx") }, options, reader).table;
+}
+
+TEST(ResultsModel, ShowsTheTableAsThreeTextColumnsWithACheckedFlag)
+{
+    ResultsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setTable(tableOf("b a b a b a\rzz zz\r", { 1, 2 }));
+
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        rows.append(model.data(model.index(r, 0)).toString() + u'|' + model.data(model.index(r, 1)).toString()
+            + u'|' + model.data(model.index(r, 2)).toString());
+        EXPECT_EQ(model.data(model.index(r, 0), Qt::CheckStateRole), Qt::Unchecked);
+        EXPECT_FALSE(model.data(model.index(r, 1), Qt::CheckStateRole).isValid());
+    }
+    EXPECT_EQ(rows, QStringList({ " a b|2|2", " zz|1|2", " a|1|3", " b|1|3", " b a|2|3" }));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Results");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), " Word Count");
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Frequency");
+
+    EXPECT_TRUE(model.setData(model.index(3, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(model.setData(model.index(3, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(model.checkedFlags(), std::vector<bool>({ false, false, false, true, false }));
+
+    // Removing a row keeps the others, their order and their flags.
+    EXPECT_TRUE(model.removeRows(1, 1));
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.cellText(2, 0), " b");
+    EXPECT_EQ(model.checkedFlags(), std::vector<bool>({ false, false, true, false }));
+    // Padded to the widest phrase of all rows, checked or not.
+    EXPECT_EQ(model.renderCheckedRows(), QString(" b  \t1\t3\r\n"));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setCheckedRange(0, 3, true);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(model.checkedFlags(), std::vector<bool>(4, true));
+
+    // A new table starts unchecked again; an empty list renders no text at all.
+    model.setTable(tableOf("x x x\r", { 1 }));
+    EXPECT_EQ(model.checkedFlags(), std::vector<bool>({ false }));
+    EXPECT_EQ(model.renderCheckedRows(), QString());
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.renderCheckedRows(), std::nullopt);
+}
+
+} // namespace
+} // namespace lexomira

@@ -1,0 +1,684 @@
+// The real main window, offscreen, driven through its buttons, lists and keys; every box it shows is
+// read and answered by the fake prompter.
+#include "ShellFakes.h"
+
+#include "../filelist/QtPrinting.h"
+#include "../support/FakeReader.h"
+#include "../support/TestFiles.h"
+#include "counting/CountingRun.h"
+#include "filelist/DocumentListModel.h"
+#include "results/ResultsModel.h"
+#include "shell/MainWindow.h"
+#include "shell/SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace lexomira {
+namespace {
+
+using test::FakeFileChooser;
+using test::FakePrompter;
+using test::HoldingReader;
+using test::ShownBox;
+using Pointer = MainWindow::Pointer;
+
+const QString title = QStringLiteral("Lexomira");
+const QString noFiles = QStringLiteral("No files added.");
+const QString noLengths = QStringLiteral("You forgot to select number of phrases.");
+const QString done = QStringLiteral("Done.");
+
+// The rows the core gives for one document.
+PhraseTable tableOf(const QString& text, std::vector<int> lengths = { 2 })
+{
+    test::FakeReader reader;
+    reader.texts.insert(QStringLiteral("/t.docx"), text);
+    CountOptions options;
+    options.lengths = std::move(lengths);
+    return countPhrases({ QStringLiteral("/t.docx") }, options, reader).table;
+}
+
+ShownBox note(const QString& text)
+{
+    return { title, text, Prompter::Icon::None, false };
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    }
+
+    void TearDown() override
+    {
+        reader.release();
+        m_window.reset();
+    }
+
+    QString settingsFile() const { return m_config.path() + QStringLiteral("/Varnholt.ini"); }
+
+    void storeSettings(const QList<std::pair<QString, QString>>& values)
+    {
+        SettingsStore store;
+        for (const auto& [key, value] : values)
+            store.write(key, value);
+    }
+
+    MainWindow& open(const QString& programFolder = QString())
+    {
+        m_settings = std::make_unique<SettingsStore>();
+        ShellServices services { &reader, &prompter, &chooser, m_settings.get(), programFolder };
+        m_window = std::make_unique<MainWindow>(services);
+        m_window->startUp();
+        m_window->show();
+        return *m_window;
+    }
+
+    MainWindow& window() { return *m_window; }
+    QPushButton* button(int number)
+    {
+        return m_window->findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number));
+    }
+    QCheckBox* lengthBox(int length)
+    {
+        for (QCheckBox* box : m_window->findChildren<QCheckBox*>(QStringLiteral("Check1"))) {
+            if (box->property("index").toInt() == length - 2)
+                return box;
+        }
+        return nullptr;
+    }
+    QLineEdit* field() { return m_window->findChild<QLineEdit*>(QStringLiteral("Text1")); }
+    QTableView* list(int number)
+    {
+        return m_window->findChild<QTableView*>(QStringLiteral("ListView%1").arg(number));
+    }
+
+    void addDocuments(const QStringList& paths) { m_window->documents().add(paths); }
+
+    // Clicks "Start Counting Phrases" and waits for the run to end.
+    void count()
+    {
+        QSignalSpy ended(m_window.get(), &MainWindow::countingEnded);
+        button(7)->click();
+        if (ended.isEmpty()) {
+            ASSERT_TRUE(ended.wait(60000));
+        }
+    }
+
+    // Starts a run whose reader holds at its first document.
+    void startHeldRun()
+    {
+        reader.texts.insert(QStringLiteral("/d/a.docx"), QStringLiteral("one two one two\r"));
+        addDocuments({ QStringLiteral("/d/a.docx"), QStringLiteral("/d/b.docx") });
+        lengthBox(2)->setChecked(true);
+        reader.hold();
+        button(7)->click();
+        reader.waitForReads(1);
+    }
+
+    void doubleClick(QTableView* view, QPoint at)
+    {
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    void moveOver(QWidget* widget)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    void select(QTableView* view, int row) { view->setCurrentIndex(view->model()->index(row, 0)); }
+    QStringList resultRows()
+    {
+        QStringList rows;
+        const ResultsModel& model = m_window->results();
+        for (int r = 0; r < model.rowCount(); ++r)
+            rows.append(model.cellText(r, 0) + u'|' + model.cellText(r, 1) + u'|' + model.cellText(r, 2));
+        return rows;
+    }
+
+    FakePrompter prompter;
+    FakeFileChooser chooser;
+    HoldingReader reader;
+
+private:
+    QTemporaryDir m_config;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
+{
+    open();
+    EXPECT_EQ(window().size(), QSize(536, 565));
+    EXPECT_EQ(window().minimumSize(), window().maximumSize());
+    EXPECT_EQ(window().windowTitle(), title);
+    EXPECT_FALSE(window().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window().windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    const struct {
+        const char* name;
+        const char* caption;
+        QRect geometry;
+    } controls[] = {
+        { "PushButton5", "Help", { 8, 8, 520, 27 } },
+        { "ListView1", nullptr, { 8, 41, 520, 105 } },
+        { "PushButton1", "Add Word File(s)", { 8, 152, 256, 27 } },
+        { "PushButton4", "Add All Word File(s) In Folder", { 272, 152, 256, 27 } },
+        { "PushButton3", "Clear List", { 8, 186, 256, 27 } },
+        { "PushButton11", "Load Sample/Example Files", { 272, 186, 256, 27 } },
+        { "Frame1", "Number Of Words In Phrase", { 8, 217, 520, 102 } },
+        { "PushButton7", "Start Counting Phrases", { 8, 327, 520, 27 } },
+        { "ListView2", nullptr, { 8, 361, 520, 129 } },
+        { "PushButton6", "Save Results As Text File", { 8, 496, 256, 27 } },
+        { "PushButton2", "Save Results As Excel File", { 272, 498, 256, 27 } },
+        { "PushButton8", "Copy Results To Clipboard", { 8, 530, 256, 27 } },
+        { "PushButton9", "Clear List", { 272, 530, 256, 27 } },
+        { "Label1", "More:", { 16, 72, 32, 15 } },
+        { "Text1", nullptr, { 56, 68, 377, 23 } },
+        { "PushButton10", "Help", { 440, 68, 64, 23 } },
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        auto* widget = window().findChild<QWidget*>(QLatin1String(control.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), control.geometry);
+        const bool isButton = qobject_cast<QPushButton*>(widget) != nullptr;
+        EXPECT_EQ(widget->font().family(), QStringLiteral("Arial"));
+        EXPECT_TRUE(widget->font().bold());
+        EXPECT_EQ(widget->font().pointSizeF(), isButton ? 11.25 : 9.0);
+        if (!control.caption)
+            continue;
+        QString caption;
+        if (auto* b = qobject_cast<QPushButton*>(widget))
+            caption = b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(widget))
+            caption = g->title();
+        else if (auto* l = qobject_cast<QLabel*>(widget))
+            caption = l->text();
+        EXPECT_EQ(caption, QLatin1String(control.caption));
+    }
+    EXPECT_EQ(window().findChild<QWidget*>(QStringLiteral("Text1"))->parentWidget()->objectName(), "Frame1");
+
+    const int lefts[2][9]
+        = { { 16, 73, 131, 188, 245, 303, 360, 417, 475 }, { 16, 73, 131, 188, 245, 304, 360, 417, 475 } };
+    for (int length = 2; length <= 19; ++length) {
+        SCOPED_TRACE(length);
+        QCheckBox* box = lengthBox(length);
+        ASSERT_NE(box, nullptr);
+        const int i = length - 2;
+        const int top = i < 9 ? 20 : (i >= 16 ? 44 : 43);
+        EXPECT_EQ(box->geometry(), QRect(lefts[i / 9][i % 9], top, 37, 17));
+        EXPECT_EQ(box->text(), QString::number(length));
+        EXPECT_EQ(box->font().family(), "Arial");
+        EXPECT_TRUE(box->font().bold());
+        EXPECT_EQ(box->parentWidget()->objectName(), "Frame1");
+    }
+
+    EXPECT_EQ(list(1)->toolTip(),
+        "Drag and drop files here. Double-click item to remove it. Move | line to right and "
+        "out of window to reveal full names.");
+    EXPECT_EQ(list(2)->toolTip(),
+        "Double-click item to remove it. Move | line to right and out of window to reveal "
+        "full names.");
+    const auto headers = [](QTableView* view) {
+        QStringList texts;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            texts.append(view->model()->headerData(c, Qt::Horizontal).toString() + u'@'
+                + QString::number(view->columnWidth(c)));
+        return texts;
+    };
+    EXPECT_EQ(headers(list(1)), QStringList({ " Word File(s)@467" }));
+    EXPECT_EQ(headers(list(2)), QStringList({ "Results@233", " Word Count@113", "Frequency@113" }));
+}
+
+TEST_F(MainWindowTest, TabOrderFollowsTheDesign)
+{
+    open();
+    const QStringList expected = { "ListView1", "ListView2", "PushButton1", "PushButton4", "PushButton3",
+        "PushButton7", "PushButton6", "PushButton2", "PushButton9", "Check1[2]", "Check1[3]", "Check1[4]",
+        "Check1[5]", "Check1[6]", "Check1[7]", "Check1[8]", "Check1[9]", "Check1[10]", "Check1[11]",
+        "Check1[12]", "PushButton5", "PushButton8", "Check1[13]", "Check1[14]", "Check1[15]", "Check1[16]",
+        "Check1[17]", "PushButton11", "Text1", "Check1[18]", "Check1[19]", "PushButton10" };
+    QStringList order;
+    QWidget* widget = list(1);
+    for (int step = 0; step < 1000 && order.size() < expected.size(); ++step) {
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            auto* box = qobject_cast<QCheckBox*>(widget);
+            order.append(box ? QStringLiteral("Check1[%1]").arg(box->text()) : widget->objectName());
+        }
+        widget = widget->nextInFocusChain();
+    }
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(MainWindowTest, StartUpRestoresTheLengthsFromTheSettings)
+{
+    const struct {
+        const char* name;
+        QList<std::pair<QString, QString>> stored;
+        QList<int> checked;
+        QString field;
+    } cases[] = {
+        { "fresh store: all unticked, the field empty", {}, {}, "" },
+        { "Phrases5 is the box of 7", { { "Phrases5", "1" } }, { 7 }, "" },
+        { "first and last box", { { "Phrases0", "1" }, { "Phrases17", "1" }, { "Phrases3", "0" } }, { 2, 19 },
+            "" },
+        { "text not beginning with a number reads as 0", { { "Phrases1", "yes" }, { "Phrases2", " 1" } },
+            { 4 }, "" },
+        { "stored field text", { { "Text1", "20, 21" } }, {}, "20, 21" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsFile());
+        storeSettings(c.stored);
+        open();
+        QList<int> checked;
+        for (int length = 2; length <= 19; ++length) {
+            if (lengthBox(length)->isChecked())
+                checked.append(length);
+        }
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(field()->text(), c.field);
+        // Restoring the field stores it again; the design text never survives.
+        EXPECT_EQ(SettingsStore().read("Text1", "absent"), c.field);
+    }
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(MainWindowTest, EveryChangeOfALengthControlIsWrittenAtOnce)
+{
+    open();
+    const auto fileText = [this] {
+        QFile file(settingsFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTest::mouseClick(lengthBox(5), Qt::LeftButton);
+    EXPECT_TRUE(lengthBox(5)->isChecked());
+    EXPECT_TRUE(fileText().contains("Phrases3=1"));
+    QTest::mouseClick(lengthBox(5), Qt::LeftButton);
+    EXPECT_TRUE(fileText().contains("Phrases3=0"));
+
+    field()->setFocus();
+    QTest::keyClicks(field(), "20");
+    EXPECT_EQ(SettingsStore().read("Text1"), "20");
+    QTest::keyClicks(field(), " 2");
+    EXPECT_EQ(SettingsStore().read("Text1"), "20 2");
+    EXPECT_TRUE(fileText().contains("Text1=20 2"));
+
+    // What was written is what the next start shows.
+    open();
+    EXPECT_FALSE(lengthBox(5)->isChecked());
+    EXPECT_EQ(field()->text(), "20 2");
+}
+
+TEST_F(MainWindowTest, HelpButtonsShowTheirTexts)
+{
+    open();
+    button(5)->click();
+    button(10)->click();
+    const std::vector<ShownBox> expected
+        = { note("For your information: This software considers \"low-budget job\" to be a two word phrase."),
+              note("You can list additional numbers separated by comma or space such as: 20, 21, 22, 23") };
+    EXPECT_EQ(prompter.shown, expected);
+}
+
+TEST_F(MainWindowTest, AddFilesAppendsWhatTheDialogReturns)
+{
+    open();
+    const QString tooMany = QStringLiteral(
+        "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
+    // The buffer holds the folder, each name and their terminators: 30000 characters in all.
+    // "/d" NUL name NUL "a" NUL NUL: 3 + 29994 + 2 + 1 characters.
+    const QString longName = QString(29993, u'n');
+    const struct {
+        const char* name;
+        QStringList chosen;
+        QStringList added;
+        QStringList messages;
+    } cases[] = {
+        { "cancelled", {}, {}, {} },
+        { "one file, as returned", { "/docs//odd.doc" }, { "/docs//odd.doc" }, {} },
+        { "several, in the dialog's order", { "/docs/b.doc", "/docs/a.doc" },
+            { "/docs/b.doc", "/docs/a.doc" }, {} },
+        { "several in the root folder", { "/a.doc", "/b.doc" }, { "/a.doc", "/b.doc" }, {} },
+        { "any extension", { "/docs/notes.txt" }, { "/docs/notes.txt" }, {} },
+        { "exactly fills the buffer", { "/d/" + longName, "/d/a" }, { "/d/" + longName, "/d/a" }, {} },
+        { "one character too many", { "/d/" + longName + "x", "/d/a" }, {}, { tooMany } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window().documents().clear();
+        prompter.shown.clear();
+        chooser.selections = { c.chosen };
+        button(1)->click();
+        EXPECT_EQ(window().documents().paths(), c.added);
+        EXPECT_EQ(prompter.texts(), c.messages);
+    }
+    EXPECT_EQ(chooser.title, "Add File(s) - Hold Ctrl to select multiple files");
+    EXPECT_EQ(chooser.filter, "Word Files (*.doc*)");
+
+    // Adding the same file twice gives two entries.
+    window().documents().clear();
+    chooser.selections = { { "/docs/a.doc" }, { "/docs/a.doc" } };
+    button(1)->click();
+    button(1)->click();
+    EXPECT_EQ(window().documents().paths(), QStringList({ "/docs/a.doc", "/docs/a.doc" }));
+}
+
+TEST_F(MainWindowTest, DocumentsAreRemovedByDeleteDoubleClickAndClear)
+{
+    open();
+    window().show();
+    addDocuments({ "/a.doc", "/b.doc", "/c.doc", "/d.doc" });
+
+    QTest::keyClick(list(1), Qt::Key_Delete); // nothing selected: nothing removed
+    select(list(1), 1);
+    QTest::keyClick(list(1), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(window().documents().paths(), QStringList({ "/a.doc", "/c.doc", "/d.doc" }));
+
+    // A double-click anywhere removes the selected entry, also below the last row.
+    select(list(1), 2);
+    doubleClick(list(1), QPoint(100, list(1)->viewport()->height() - 5));
+    EXPECT_EQ(window().documents().paths(), QStringList({ "/a.doc", "/c.doc" }));
+
+    button(3)->click();
+    EXPECT_EQ(window().documents().count(), 0);
+    QTest::keyClick(list(1), Qt::Key_Delete);
+    doubleClick(list(1), QPoint(10, 10));
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(MainWindowTest, RunChecksDocumentsBeforeLengths)
+{
+    open();
+    window().results().setTable(tableOf("x y x y\r"));
+    const QStringList oldRows = resultRows();
+    ASSERT_FALSE(oldRows.isEmpty());
+
+    count(); // no documents and no lengths
+    EXPECT_EQ(prompter.shown, std::vector<ShownBox>({ note(noFiles) }));
+
+    prompter.shown.clear();
+    addDocuments({ "/d/a.docx" });
+    field()->setText(" , x");
+    count();
+    EXPECT_EQ(prompter.shown, std::vector<ShownBox>({ note(noLengths) }));
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+    EXPECT_EQ(resultRows(), oldRows);
+    EXPECT_FALSE(window().isCountingInProgress());
+    EXPECT_TRUE(reader.pathsRead().isEmpty());
+}
+
+TEST_F(MainWindowTest, RunAsksWhenTheReadersApplicationIsOpen)
+{
+    const QString question = QStringLiteral(
+        "Word may be open. It is recommended that you close Word first. Use Ctrl+Alt+Del > Task Manager > "
+        "WINWORD.EXE if necessary.\r\n\r\nWould you like to proceed anyway?");
+    open();
+    reader.outsideApplicationRunning = true;
+    reader.texts.insert("/d/a.docx", "a b a b\r");
+
+    // No: nothing else happens, not even the document check.
+    prompter.answers = { false };
+    count();
+    EXPECT_EQ(prompter.shown, std::vector<ShownBox>({ { title, question, Prompter::Icon::None, true } }));
+    EXPECT_FALSE(window().isCountingInProgress());
+
+    // Yes: the run goes on.
+    prompter.shown.clear();
+    prompter.answers = { true };
+    addDocuments({ "/d/a.docx" });
+    lengthBox(2)->setChecked(true);
+    count();
+    EXPECT_EQ(prompter.shown,
+        std::vector<ShownBox>({ { title, question, Prompter::Icon::None, true }, note(done) }));
+    EXPECT_EQ(resultRows(), QStringList({ " a b|2|2" }));
+}
+
+TEST_F(MainWindowTest, RunFillsTheListLikeTheCoreAndReportsUnreadableDocuments)
+{
+    open();
+    reader.texts.insert("/d/a.docx", "The cat sat. The cat sat\rA a a\r");
+    reader.texts.insert("/d/b.docx", "the CAT sat on the mat\ra a\r");
+    addDocuments({ "/d/a.docx", "/d/missing.docx", "/d/b.docx", "/d/gone.docx" });
+    lengthBox(3)->setChecked(true);
+    field()->setText("2");
+
+    count();
+    const auto report = [](const QString& path) {
+        return ShownBox { "Application Error",
+            "The document \"" + path
+                + "\" cannot be opened: not found\r\nin "
+                  "Lexomira2021/08/31.Word1.ReturnDocumentString at line 106\r\r"
+                  "Please email screenshot of this message to support@lexomira.example",
+            Prompter::Icon::Warning, false };
+    };
+    EXPECT_EQ(prompter.shown,
+        std::vector<ShownBox>({ report("/d/missing.docx"), report("/d/gone.docx"), note(done) }));
+    EXPECT_EQ(resultRows(), QStringList({ " cat sat|2|2", " the cat sat|3|2", " a a|2|3", " the cat|2|3" }));
+
+    // The same documents counted by the core directly give the same rows.
+    const PhraseTable expected
+        = countPhrases({ "/d/a.docx", "/d/missing.docx", "/d/b.docx", "/d/gone.docx" }, { { 3, 2 } }, reader)
+              .table;
+    ASSERT_EQ(std::size_t(window().results().rowCount()), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(window().results().cellText(int(i), 0), u' ' + expected.phrase(i));
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+}
+
+TEST_F(MainWindowTest, WindowAnswersDuringARunAndGuardsItsLists)
+{
+    open();
+    window().show();
+    window().results().setTable(tableOf("x y x y z z z\r"));
+    startHeldRun();
+    ASSERT_TRUE(window().isCountingInProgress());
+    EXPECT_EQ(window().pointer(), Pointer::Busy);
+    EXPECT_EQ(window().results().rowCount(), 0); // emptied when the run starts
+
+    // The window still answers: help, hovering, a second start, the guarded list commands.
+    QApplication::processEvents();
+    button(5)->click();
+    EXPECT_EQ(prompter.shown.size(), 1U);
+    moveOver(button(1));
+    moveOver(list(2)->viewport());
+    EXPECT_EQ(window().pointer(), Pointer::Busy);
+    button(7)->click();
+    select(list(1), 0);
+    button(3)->click();
+    QTest::keyClick(list(1), Qt::Key_Delete);
+    doubleClick(list(1), QPoint(10, 5));
+    EXPECT_EQ(window().documents().count(), 2);
+    chooser.selections = { { "/d/late.docx" } };
+    button(1)->click(); // adding is allowed; the run counts the documents listed at its start
+    EXPECT_EQ(window().documents().count(), 3);
+
+    QSignalSpy ended(&window(), &MainWindow::countingEnded);
+    reader.release();
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(reader.pathsRead().size(), 2);
+    EXPECT_FALSE(reader.pathsRead().contains("/d/late.docx"));
+    EXPECT_EQ(prompter.shown.back(), note(done));
+    EXPECT_EQ(prompter.texts().count(done), 1);
+    EXPECT_EQ(resultRows(), QStringList({ " one two|2|2" }));
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+    EXPECT_FALSE(window().isCountingInProgress());
+}
+
+TEST_F(MainWindowTest, ResultsClearWhileBusyButRowsAreNotRemovedThen)
+{
+    open();
+    window().show();
+    startHeldRun();
+    // Rows put in by hand while the run holds, to see which commands act while busy.
+    window().results().setTable(tableOf("x y x y z z z\r"));
+    select(list(2), 0);
+    doubleClick(list(2), QPoint(10, 5));
+    EXPECT_EQ(window().results().rowCount(), 2);
+    button(9)->click();
+    EXPECT_EQ(window().results().rowCount(), 0);
+    reader.release();
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunEndsItWithoutReadingFurther)
+{
+    open();
+    // More documents than worker threads: each worker holds in its first document when the window closes.
+    const int workers = int(std::max(1U, std::thread::hardware_concurrency()));
+    for (int i = 0; i < workers + 8; ++i)
+        addDocuments({ QStringLiteral("/d/more%1.docx").arg(i) });
+    startHeldRun();
+    QSignalSpy ended(&window(), &MainWindow::countingEnded);
+    EXPECT_TRUE(window().close());
+    EXPECT_FALSE(window().isVisible());
+    reader.release();
+    ASSERT_TRUE(ended.wait(20000));
+    // The documents after those being read were never read, and nothing was said.
+    EXPECT_LE(reader.pathsRead().size(), workers);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_FALSE(window().isCountingInProgress());
+}
+
+TEST_F(MainWindowTest, ResultRowsAreCheckedRemovedAndCleared)
+{
+    open();
+    window().show();
+    reader.texts.insert("/d/a.docx", "a b c a b c a b c d d\r");
+    addDocuments({ "/d/a.docx" });
+    field()->setText("1");
+    count();
+    ASSERT_EQ(resultRows(), QStringList({ " d|1|2", " a|1|3", " b|1|3", " c|1|3" }));
+    ResultsModel& rows = window().results();
+    for (int r = 0; r < rows.rowCount(); ++r)
+        EXPECT_FALSE(rows.isChecked(r));
+
+    // Space ticks the selected rows, or unticks them when all are ticked.
+    list(2)->selectionModel()->select(
+        QItemSelection(rows.index(1, 0), rows.index(2, 2)), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(list(2), Qt::Key_Space);
+    EXPECT_EQ(rows.checkedFlags(), std::vector<bool>({ false, true, true, false }));
+    EXPECT_EQ(rows.renderCheckedRows(), QString(" a\t1\t3\r\n b\t1\t3\r\n"));
+    QTest::keyClick(list(2), Qt::Key_Space);
+    EXPECT_EQ(rows.checkedFlags(), std::vector<bool>({ false, false, false, false }));
+
+    // The list's menu ticks or unticks every row.
+    const auto action = [this](const QString& text) {
+        for (QAction* a : list(2)->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    action("Check All Rows")->trigger();
+    EXPECT_EQ(rows.checkedFlags(), std::vector<bool>(4, true));
+    action("Uncheck Selected Rows")->trigger();
+    EXPECT_EQ(rows.checkedFlags(), std::vector<bool>({ true, false, false, true }));
+    action("Uncheck All Rows")->trigger();
+    EXPECT_EQ(rows.checkedFlags(), std::vector<bool>(4, false));
+
+    // Clicking a row's box ticks that row alone.
+    const QRect first = list(2)->visualRect(rows.index(0, 0));
+    QTest::mouseClick(list(2)->viewport(), Qt::LeftButton, {}, QPoint(first.left() + 8, first.center().y()));
+    EXPECT_TRUE(rows.isChecked(0));
+
+    // A double-click removes the selected row, wherever it lands; the others keep their order.
+    select(list(2), 2);
+    doubleClick(list(2), QPoint(300, list(2)->viewport()->height() - 5));
+    EXPECT_EQ(resultRows(), QStringList({ " d|1|2", " a|1|3", " c|1|3" }));
+    EXPECT_TRUE(rows.isChecked(0));
+    list(2)->clearSelection();
+    doubleClick(list(2), QPoint(300, list(2)->viewport()->height() - 5));
+    EXPECT_EQ(rows.rowCount(), 3);
+
+    button(9)->click();
+    EXPECT_EQ(rows.rowCount(), 0);
+    EXPECT_EQ(rows.renderCheckedRows(), std::nullopt);
+    EXPECT_EQ(prompter.texts(), QStringList({ done }));
+}
+
+TEST_F(MainWindowTest, PointerFollowsTheMouseUnlessBusy)
+{
+    QTemporaryDir programFolder;
+    open(programFolder.path());
+    EXPECT_FALSE(window().hasCustomPointerImage());
+    moveOver(button(7));
+    EXPECT_EQ(window().pointer(), Pointer::Custom);
+    EXPECT_EQ(window().cursor().shape(), Qt::ArrowCursor); // no image: the default pointer shows
+    moveOver(window().findChild<QWidget*>("Frame1"));
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+    moveOver(lengthBox(9));
+    moveOver(button(10));
+    EXPECT_EQ(window().pointer(), Pointer::Custom);
+    moveOver(list(2)->viewport());
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+    moveOver(button(1));
+    moveOver(&window());
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+
+    // A cursor file beside the program gives the hand image.
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    ASSERT_TRUE(image.save(programFolder.filePath("HAND-M.CUR"), "ico"));
+    open(programFolder.path());
+    EXPECT_TRUE(window().hasCustomPointerImage());
+    moveOver(button(7));
+    EXPECT_EQ(window().cursor().shape(), Qt::BitmapCursor);
+}
+
+TEST_F(MainWindowTest, SamplesCountLikeTheCore)
+{
+    const QDir samples(test::binaryDir() + "/Samples");
+    const QStringList names = samples.entryList({ "*.docx" }, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        GTEST_SKIP() << "no Samples folder beside the build";
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append(samples.filePath(name));
+    const auto documents = makeDefaultDocumentReader();
+    auto settings = std::make_unique<SettingsStore>();
+    ShellServices services { documents.get(), &prompter, &chooser, settings.get(), {} };
+    MainWindow samplesWindow(services);
+    samplesWindow.startUp();
+    samplesWindow.documents().add(paths);
+    samplesWindow.findChild<QLineEdit*>("Text1")->setText("2 4");
+    QSignalSpy ended(&samplesWindow, &MainWindow::countingEnded);
+    samplesWindow.findChild<QPushButton*>("PushButton7")->click();
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_EQ(prompter.texts(), QStringList({ done }));
+
+    const PhraseTable expected
+        = countPhrases(std::vector<QString>(paths.begin(), paths.end()), { { 2, 4 } }, *documents).table;
+    const ResultsModel& rows = samplesWindow.results();
+    ASSERT_GT(expected.size(), 100U);
+    ASSERT_EQ(std::size_t(rows.rowCount()), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(rows.cellText(int(i), 0), u' ' + expected.phrase(i)) << i;
+        ASSERT_EQ(rows.cellText(int(i), 1), QString::number(expected.row(i).words)) << i;
+        ASSERT_EQ(rows.cellText(int(i), 2), QString::number(expected.row(i).frequency)) << i;
+    }
+}
+
+} // namespace
+} // namespace lexomira

@@ -1,0 +1,135 @@
+// Stand-ins for the window's outside world: a prompter that records every box and answers from a script,
+// a file chooser with scripted selections, and a reader that can hold a run until released.
+#pragma once
+
+#include "documents/DocumentReader.h"
+#include "shell/FileChooser.h"
+#include "shell/Prompter.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace lexomira::test {
+
+// The one application object of the window tests, made when first needed.
+inline void ensureApplication()
+{
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_shell";
+        static char* argv[] = { name, nullptr };
+        new QApplication(argc, argv);
+    }
+}
+
+struct ShownBox {
+    QString caption;
+    QString text;
+    Prompter::Icon icon = Prompter::Icon::None;
+    bool question = false;
+
+    bool operator==(const ShownBox&) const = default;
+};
+
+class FakePrompter : public Prompter {
+public:
+    std::vector<ShownBox> shown;
+    std::deque<bool> answers; // for questions, in order; Yes when none is left
+    std::function<void()> onMessage; // runs while a box is "open"
+
+    void showMessage(const QString& caption, const QString& text, Icon icon) override
+    {
+        shown.push_back({ caption, text, icon, false });
+        if (onMessage)
+            onMessage();
+    }
+    bool askYesNo(const QString& caption, const QString& text) override
+    {
+        shown.push_back({ caption, text, Icon::None, true });
+        if (answers.empty())
+            return true;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const ShownBox& box : shown)
+            all.append(box.text);
+        return all;
+    }
+};
+
+class FakeFileChooser : public FileChooser {
+public:
+    std::deque<QStringList> selections; // one per call; cancelled when none is left
+    QString title, filter; // as last asked
+
+    QStringList openFileNames(const QString& dialogTitle, const QString& nameFilter) override
+    {
+        title = dialogTitle;
+        filter = nameFilter;
+        if (selections.empty())
+            return {};
+        QStringList chosen = selections.front();
+        selections.pop_front();
+        return chosen;
+    }
+};
+
+// Serves texts from memory; while held, every read waits until release(). Records the paths read.
+class HoldingReader : public DocumentReader {
+public:
+    QHash<QString, QString> texts;
+    bool outsideApplicationRunning = false;
+
+    DocumentText read(const QString& path) const override
+    {
+        std::unique_lock lock(m_mutex);
+        m_read.append(path);
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_held; });
+        const auto it = texts.constFind(path);
+        return it == texts.constEnd() ? DocumentText::error(ReadFailure::NotFound)
+                                      : DocumentText::success(*it);
+    }
+    bool isOutsideApplicationRunning() const override { return outsideApplicationRunning; }
+
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+        m_changed.notify_all();
+    }
+    // Waits until at least n reads have begun.
+    void waitForReads(qsizetype n) const
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_read.size() >= n; });
+    }
+    QStringList pathsRead() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_read;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable QStringList m_read;
+    bool m_held = false;
+};
+
+} // namespace lexomira::test
