@@ -53,8 +53,9 @@ protected:
     WordprocessingTextHandler m_text;
 };
 
-// Word 2003 XML: the body reads like WordprocessingML, but notes sit inline in their runs, and
-// revisions and comments are aml:annotation elements.
+// Word 2003 XML: the body reads like WordprocessingML, but notes sit inline in their runs, headers
+// and footers inline in the section properties, and revisions and comments are aml:annotation
+// elements.
 class Word2003Handler final : public ForwardingHandler {
 public:
     void startElement(const XmlName& name, const XmlAttributes& attributes) override
@@ -69,7 +70,9 @@ public:
             const char* space = attributes.find(kXml, "space"sv);
             m_text.setPreserveSpace(space && std::string_view(space) == "preserve"sv);
         }
-        if (name.ns == kWord2003 && (name.local == "footnote"sv || name.local == "endnote"sv)) {
+        if (name.ns == kWord2003
+            && (name.local == "footnote"sv || name.local == "endnote"sv || name.local == "hdr"sv
+                || name.local == "ftr"sv)) {
             m_skipDepth = 1;
             return;
         }

@@ -129,7 +129,7 @@ void OpenDocumentTextHandler::startElement(const XmlName& name, const XmlAttribu
             m_hiddenStyles.insert(m_styleName);
         }
     } else if (isText(name.ns)) {
-        kind = startTextElement(name.local, attributes);
+        kind = startTextElement(name.ns, name.local, attributes);
     } else if (isTable(name.ns)) {
         kind = startTableElement(name.local, attributes);
     } else if (name.ns == kDraw || name.ns == kLegacyDraw) {
@@ -144,10 +144,10 @@ void OpenDocumentTextHandler::startElement(const XmlName& name, const XmlAttribu
     m_stack.push_back(kind);
 }
 
-OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTextElement(std::string_view local,
+// `ns` is the text namespace in use, ODF's or OpenOffice.org 1.x's; attributes are in it too.
+OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTextElement(std::string_view ns, std::string_view local,
                                                                         const XmlAttributes& attributes)
 {
-    const std::string_view ns = kText;
     if (local == "p"sv || local == "h"sv) {
         if (isHiddenStyle(attributes, ns))
             return LeftOut;
@@ -156,7 +156,7 @@ OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTextElement(std::str
     }
     if (m_paragraphDepth > 0) {
         if (local == "s"sv) {
-            appendSpaces(attributes);
+            appendSpaces(attributes, ns);
         } else if (local == "tab"sv) {
             append(kTab);
             m_lastWasSpace = false;
@@ -346,9 +346,9 @@ void OpenDocumentTextHandler::endRepeat(std::vector<Repeat>& repeats)
     m_lastMarkEnd = m_text.size();
 }
 
-void OpenDocumentTextHandler::appendSpaces(const XmlAttributes& attributes)
+void OpenDocumentTextHandler::appendSpaces(const XmlAttributes& attributes, std::string_view ns)
 {
-    const std::uint32_t count = countAttribute(attributes, kText, "c"sv, 1, kMaxSpaceCount);
+    const std::uint32_t count = countAttribute(attributes, ns, "c"sv, 1, kMaxSpaceCount);
     if (m_text.size() + count > m_maxTextLength + 1) {
         m_text.resize(m_maxTextLength + 1, u' ');
     } else {

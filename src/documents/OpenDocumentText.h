@@ -67,7 +67,7 @@ private:
         std::uint32_t coveredInSpan = 0;  // covered cells still inside a cell spanning columns
     };
 
-    Kind startTextElement(std::string_view local, const XmlAttributes& attributes);
+    Kind startTextElement(std::string_view ns, std::string_view local, const XmlAttributes& attributes);
     Kind startTableElement(std::string_view local, const XmlAttributes& attributes);
     void startParagraph();
     void endParagraph();
@@ -76,7 +76,7 @@ private:
     void startCoveredCell(const XmlAttributes& attributes);
     void endCell();
     void endRepeat(std::vector<Repeat>& repeats);
-    void appendSpaces(const XmlAttributes& attributes);
+    void appendSpaces(const XmlAttributes& attributes, std::string_view ns);
     void append(char16_t c);
     void appendCharacter(char32_t c);
     void checkLength();
