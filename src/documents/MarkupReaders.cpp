@@ -3,6 +3,7 @@
 #include "documents/HtmlReader.h"
 #include "documents/OoxmlReader.h"
 #include "documents/OpenDocumentReader.h"
+#include "documents/PlainTextReader.h"
 #include "documents/WordprocessingText.h"
 #include "documents/XmlPart.h"
 
@@ -198,7 +199,7 @@ DocumentText readFlatOpc(const ByteSource& source)
     return handler.text();
 }
 
-enum class Markup { Unknown, Html, Word2003, FlatOpc, FlatOpenDocument, OtherXml };
+enum class Markup { Unknown, Html, Word2003, FlatOpc, FlatOpenDocument, OtherXml, NotMarkup };
 
 bool isNameChar(char c)
 {
@@ -238,6 +239,11 @@ QByteArray rootElementName(const QByteArray& head)
 
 Markup markupOf(const QByteArray& head)
 {
+    // Text that merely starts with "<" ("<<Title>>", "< 5 minutes"): no tag, declaration or comment.
+    const char second = head.size() > 1 ? head[1] : ' ';
+    if (!(isNameChar(second) && second != '-' && second != '.' && !(second >= '0' && second <= '9')) && second != '?'
+        && second != '!')
+        return Markup::NotMarkup;
     const QByteArray lower = head.toLower();
     const QByteArray root = rootElementName(head);
     const QByteArray local = root.mid(root.indexOf(':') + 1);
@@ -268,6 +274,7 @@ DocumentText readMarkupDocument(const ByteSource& source, const QByteArray& head
     case Markup::Word2003: return readWord2003Xml(source);
     case Markup::FlatOpc: return readFlatOpc(source);
     case Markup::FlatOpenDocument: return readFlatOpenDocument(source);
+    case Markup::NotMarkup: return readPlainTextDocument(source);
     case Markup::OtherXml:
     case Markup::Unknown: break;
     }

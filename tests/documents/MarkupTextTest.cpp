@@ -171,6 +171,7 @@ const FileCase kPlainTextCases[] = {
     {"EveryLineEndIsAParagraphMark", "a\r\nb\nc\rd", u"a\rb\rc\rd\r"},
     {"LastLineEndEndsTheLastParagraph", "line\n\n", u"line\r\r"},
     {"TabsKept", "a\tb", u"a\tb\r"},
+    {"StartingWithALessThanSign", "<<Title>>\n< 5 minutes", u"<<Title>>\r< 5 minutes\r"},
     {"Utf8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n", u"caf\u00e9 \u20ac \U0001F600\r"},
     {"InvalidUtf8IsWindows1252", "caf\xE9 \x80 \xC0\xAF", u"caf\u00e9 \u20ac \u00c0\u00af\r"},
     {"DeclaredUtf8KeepsItsBrokenBytesVisible", "\xEF\xBB\xBF" "a\xFF" "b", u"a\uFFFDb\r"},
@@ -179,6 +180,26 @@ const FileCase kPlainTextCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PlainText, MarkupText, ::testing::ValuesIn(kPlainTextCases), caseName);
+
+// Word's "Single File Web Page": a MIME message whose HTML part is quoted-printable or base64.
+const FileCase kWebArchiveCases[] = {
+    {"QuotedPrintable",
+     "MIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n\tboundary=\"----=_NextPart_01\"\r\n\r\n"
+     "This document is a Single File Web Page, also known as a Web Archive file.\r\n\r\n"
+     "------=_NextPart_01\r\nContent-Location: file:///C:/doc.htm\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+     "Content-Type: text/html; charset=\"windows-1252\"\r\n\r\n"
+     "<html><head><meta http-equiv=3DContent-Type content=3D\"text/html; charset=3Dwindows-1252\"></head>\r\n"
+     "<body><p class=3DMsoNormal>Caf=E9 with a soft line=\r\n break</p><table><tr><td>cell</td></tr></table></body></html>\r\n"
+     "\r\n------=_NextPart_01\r\nContent-Location: file:///C:/doc_files/image001.png\r\n"
+     "Content-Transfer-Encoding: base64\r\nContent-Type: image/png\r\n\r\niVBORw0KGgo=\r\n\r\n------=_NextPart_01--\r\n",
+     u"Caf\u00e9 with a soft line break\rcell\r\x07\r\x07\r"},
+    {"Base64",
+     "MIME-Version: 1.0\nContent-Type: multipart/related; boundary=b1\n\n--b1\nContent-Type: text/html; charset=utf-8\n"
+     "Content-Transfer-Encoding: base64\n\nPGh0bWw+PGJvZHk+PHA+QmFzZSA2NDwvcD48L2JvZHk+\nPC9odG1sPg==\n--b1--\n",
+     u"Base 64\r"},
+};
+
+INSTANTIATE_TEST_SUITE_P(WebArchive, MarkupText, ::testing::ValuesIn(kWebArchiveCases), caseName);
 
 TEST(MarkupReaders, ForeignMarkupNamed)
 {
