@@ -1,6 +1,7 @@
 #include "documents/HtmlReader.h"
 
 #include "documents/ByteSource.h"
+#include "documents/Windows1252.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
@@ -8,8 +9,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -461,6 +464,81 @@ struct ContextDeleter {
     }
 };
 
+// The character set a page declares in its first bytes (a meta tag or an XML declaration), lower-cased.
+QByteArray declaredCharset(const QByteArray& head)
+{
+    const QByteArray lower = head.toLower();
+    for (const char* key : {"charset=", "encoding="}) {
+        qsizetype at = lower.indexOf(key);
+        if (at < 0)
+            continue;
+        at += static_cast<qsizetype>(std::strlen(key));
+        while (at < lower.size() && (lower[at] == '"' || lower[at] == '\'' || lower[at] == ' '))
+            ++at;
+        qsizetype end = at;
+        while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-'
+                                      || lower[end] == '_' || lower[end] == ':' || lower[end] == '.'))
+            ++end;
+        if (end > at)
+            return lower.mid(at, end - at);
+    }
+    return {};
+}
+
+// Turns the page's bytes into UTF-8 for libxml2, which is told to ignore the page's own declaration:
+// a byte order mark decides first, then the declared character set, then whether the start is
+// UTF-8. Windows-1252 (which also stands for the Latin-1 and ASCII labels, as browsers read them)
+// is decoded here so that its five unassigned bytes cannot stop the parse; other character sets go
+// through Qt's decoders. Bytes a decoder cannot map become U+FFFD instead of ending the text.
+class PageDecoder {
+public:
+    explicit PageDecoder(const QByteArray& head)
+    {
+        if (head.startsWith("\xEF\xBB\xBF")) {
+            m_decoder = QStringDecoder(QStringDecoder::Utf8);
+            return;
+        }
+        if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+            m_decoder = QStringDecoder(head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+            return;
+        }
+        const QByteArray charset = declaredCharset(head);
+        static const char* const kWindows1252Labels[] = {
+            "windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "latin1", "l1", "us-ascii", "ascii",
+            "iso_8859-1", "ansi_x3.4-1968",
+        };
+        for (const char* label : kWindows1252Labels) {
+            if (charset == label) {
+                m_windows1252 = true;
+                return;
+            }
+        }
+        if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
+            m_decoder = QStringDecoder(charset.constData());
+            if (m_decoder.isValid())
+                return;
+        }
+        if (charset.isEmpty() && !isValidUtf8Head(head))
+            m_windows1252 = true;
+        else
+            m_decoder = QStringDecoder(QStringDecoder::Utf8);
+    }
+
+    QByteArray toUtf8(const char* data, std::size_t length)
+    {
+        if (!m_windows1252)
+            return QString(m_decoder.decode(QByteArrayView(data, static_cast<qsizetype>(length)))).toUtf8();
+        QString text(static_cast<qsizetype>(length), Qt::Uninitialized);
+        for (std::size_t i = 0; i < length; ++i)
+            text[static_cast<qsizetype>(i)] = QChar(fromWindows1252(static_cast<unsigned char>(data[i])));
+        return text.toUtf8();
+    }
+
+private:
+    bool m_windows1252 = false;
+    QStringDecoder m_decoder;
+};
+
 }  // namespace
 
 DocumentText readHtmlDocument(const ByteSource& source)
@@ -479,29 +557,23 @@ DocumentText readHtmlDocument(const ByteSource& source)
 
     htmlParserCtxtPtr rawContext = nullptr;
     HtmlTextBuilder builder(&rawContext);
-    rawContext = htmlCreatePushParserCtxt(&sax, &builder, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
+    rawContext = htmlCreatePushParserCtxt(&sax, &builder, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
     if (!rawContext)
         return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("HTML document: out of memory"));
     const std::unique_ptr<htmlParserCtxt, ContextDeleter> context(rawContext);
-    htmlCtxtUseOptions(rawContext, HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOIMPLIED);
+    htmlCtxtUseOptions(rawContext, HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOIMPLIED | HTML_PARSE_IGNORE_ENC);
 
     std::vector<char> buffer(kChunkSize);
+    std::unique_ptr<PageDecoder> decoder;
     const std::uint64_t size = source.size();
     for (std::uint64_t offset = 0; offset < size && !builder.failed();) {
         const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, size - offset));
         if (!source.readAt(offset, buffer.data(), length))
             return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("HTML document: read error"));
-        if (offset == 0) {
-            // Without a byte order mark or a declared character set, a page that is not UTF-8 is
-            // taken as Windows-1252, the code page Word writes such pages in.
-            const QByteArray head(buffer.data(), static_cast<qsizetype>(std::min(length, kHeadSize)));
-            const bool bom = head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
-            if (!bom && !head.toLower().contains("charset") && !isValidUtf8Head(head)) {
-                if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler("windows-1252"))
-                    xmlSwitchToEncoding(rawContext, handler);
-            }
-        }
-        htmlParseChunk(rawContext, buffer.data(), static_cast<int>(length), 0);
+        if (!decoder)
+            decoder = std::make_unique<PageDecoder>(QByteArray(buffer.data(), static_cast<qsizetype>(std::min(length, kHeadSize))));
+        const QByteArray utf8 = decoder->toUtf8(buffer.data(), length);
+        htmlParseChunk(rawContext, utf8.constData(), static_cast<int>(utf8.size()), 0);
         offset += length;
     }
     if (!builder.failed())

@@ -247,8 +247,14 @@ Markup markupOf(const QByteArray& head)
     const QByteArray lower = head.toLower();
     const QByteArray root = rootElementName(head);
     const QByteArray local = root.mid(root.indexOf(':') + 1);
-    if (local.compare("html", Qt::CaseInsensitive) == 0)
-        return Markup::Html;
+    // A page, or a fragment of one saved without its html element.
+    static const char* const kHtmlRoots[] = {
+        "html", "head", "body", "meta", "title", "link", "style", "script", "p", "div", "span", "table", "h1", "h2",
+        "h3", "h4", "h5", "h6", "ul", "ol", "pre", "blockquote", "center", "font", "b", "i", "u", "a", "br", "hr", "img",
+    };
+    for (const char* html : kHtmlRoots)
+        if (root.compare(html, Qt::CaseInsensitive) == 0)
+            return Markup::Html;
     if (local == "wordDocument")
         return Markup::Word2003;
     if (local == "package" && head.contains(kXmlPackage.data()))

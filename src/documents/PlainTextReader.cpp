@@ -1,6 +1,8 @@
 #include "documents/PlainTextReader.h"
 
 #include "documents/ByteSource.h"
+#include "documents/MarkupReaders.h"
+#include "documents/Windows1252.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,13 +14,6 @@ namespace lexomira::documents {
 namespace {
 
 constexpr char16_t kParagraphMark = 13;
-
-// Windows-1252 0x80..0x9F; the five unassigned bytes keep their C1 code, as Windows maps them.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // The length of the well-formed UTF-8 sequence at p (shortest form, no surrogates), 0 if none.
 int utf8SequenceLength(const unsigned char* p, const unsigned char* end)
@@ -117,7 +112,7 @@ void decodeWindows1252(const QByteArray& bytes, LineText& out)
 {
     for (const char b : bytes) {
         const auto c = static_cast<unsigned char>(b);
-        out.add(c >= 0x80 && c < 0xA0 ? kWindows1252High[c - 0x80] : static_cast<char16_t>(c));
+        out.add(fromWindows1252(c));
     }
 }
 
@@ -135,6 +130,14 @@ DocumentText readPlainTextDocument(const ByteSource& source)
     LineText text;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         const bool bigEndian = bytes.startsWith("\xFE\xFF");
+        // A web page or XML document saved as UTF-16: its readers decode UTF-16 themselves.
+        LineText start;
+        decodeUtf16(bytes.mid(2, 4096), bigEndian, start);
+        const std::u16string head = start.finish();
+        const QByteArray headUtf8 =
+            QString(reinterpret_cast<const QChar*>(head.data()), static_cast<qsizetype>(head.size())).toUtf8().trimmed();
+        if (headUtf8.startsWith('<'))
+            return readMarkupDocument(source, headUtf8);
         bytes.remove(0, 2);
         decodeUtf16(bytes, bigEndian, text);
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {

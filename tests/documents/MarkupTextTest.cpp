@@ -163,6 +163,12 @@ const FileCase kHtmlCases[] = {
           "<!-- note --><style>p{}</style>b</p>"),
      u"anewb\r"},
     {"PreformattedKeepsSpacesAndLines", page("<pre>line 1\n  indented</pre>"), u"line 1\r  indented\r"},
+    {"Utf16PageWithByteOrderMark", QByteArray("\xFF\xFE<\0p\0>\0\xE9\0<\0/\0p\0>\0", 16), u"\u00e9\r"},
+    {"UndefinedWindows1252BytesDoNotEndTheText",
+     "<html><head><meta charset=\"windows-1252\"></head><body><p>a\x81" "b \x93q\x94</p></body></html>",
+     u"a\u0081" u"b \u201cq\u201d\r"},
+    {"OtherDeclaredCharacterSets", "<html><head><meta charset=\"koi8-r\"></head><body><p>\xF0\xD2\xC9\xD7\xC5\xD4</p></body></html>",
+     u"\u041f\u0440\u0438\u0432\u0435\u0442\r"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, MarkupText, ::testing::ValuesIn(kHtmlCases), caseName);
