@@ -50,6 +50,7 @@ bool isValidUtf8(const QByteArray& bytes)
 // Collects code units, turning every line end (CR LF, LF, CR) into a paragraph mark.
 class LineText {
 public:
+    void reserve(std::size_t units) { m_text.reserve(units + 1); }
     void add(char16_t c)
     {
         if (c == u'\n' && m_afterCr) {
@@ -127,9 +128,9 @@ DocumentText readPlainTextDocument(const ByteSource& source)
     if (!source.readAt(0, bytes.data(), static_cast<std::size_t>(bytes.size())))
         return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
 
-    LineText text;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const bool bigEndian = bytes.startsWith("\xFE\xFF");
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const bool bigEndian = bytes.startsWith("\xFE\xFF");
+    if (utf16) {
         // A web page or XML document saved as UTF-16: its readers decode UTF-16 themselves.
         LineText start;
         decodeUtf16(bytes.mid(2, 4096), bigEndian, start);
@@ -138,6 +139,11 @@ DocumentText readPlainTextDocument(const ByteSource& source)
             QString(reinterpret_cast<const QChar*>(head.data()), static_cast<qsizetype>(head.size())).toUtf8().trimmed();
         if (headUtf8.startsWith('<'))
             return readMarkupDocument(source, headUtf8);
+    }
+
+    LineText text;
+    text.reserve(static_cast<std::size_t>(bytes.size()));  // never more code units than bytes
+    if (utf16) {
         bytes.remove(0, 2);
         decodeUtf16(bytes, bigEndian, text);
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
