@@ -20,12 +20,9 @@ constexpr std::string_view kAml = "http://schemas.microsoft.com/aml/2001/core"sv
 constexpr std::string_view kXmlPackage = "http://schemas.microsoft.com/office/2006/xmlPackage"sv;
 constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
 
-// Word ends every story with a paragraph mark, also after a table that closes the body.
 DocumentText textOf(WordprocessingTextHandler& handler)
 {
-    std::u16string text = handler.finish();
-    if (!text.empty() && text.back() != u'\r')
-        text.push_back(u'\r');
+    const std::u16string text = handler.finish();
     return DocumentText::success(QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
 }
 

@@ -342,13 +342,15 @@ void WordprocessingTextHandler::appendUtf8(const char* data, int length)
     checkLength();
 }
 
-// The story always ends with a paragraph mark: even when the last one was deleted, and after a
-// final paragraph that closes a section (the last section has no section mark of its own).
+// The story always ends with a paragraph mark: even when the last one was deleted, after a
+// final paragraph that closes a section (the last section has no section mark of its own), and
+// after a table that ends the body (Word keeps a paragraph after every table).
 void WordprocessingTextHandler::endStory()
 {
     const bool endsWithSectionMark =
         !m_text.empty() && m_lastMarkEnd == m_text.size() && m_text.back() == kPageBreak;
-    if (m_markDropped || endsWithSectionMark)
+    const bool endsWithTable = !m_text.empty() && m_text.back() == kCellMark;
+    if (m_markDropped || endsWithSectionMark || endsWithTable)
         m_text.push_back(kParagraphMark);
     m_markDropped = false;
 }
