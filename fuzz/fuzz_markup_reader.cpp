@@ -1,6 +1,6 @@
-// Fuzz target for the readers of single-file documents: Word 2003 XML, flat OPC, HTML pages and
-// plain text (UTF-8, UTF-16, Windows-1252), through the reader chosen by content. Any input must
-// end in text or a failure with a reason; never a crash or a hang.
+// Fuzz target for the readers of single-file documents: Word 2003 XML, flat OPC, HTML pages, web
+// archives (MHTML) and plain text (UTF-8, UTF-16, Windows-1252), through the reader chosen by
+// content. Any input must end in text or a failure with a reason; never a crash or a hang.
 #include "documents/DocumentReader.h"
 
 #include <cstddef>
