@@ -277,7 +277,7 @@ DocumentText readMarkupDocument(const ByteSource& source, const QByteArray& head
     case Markup::Word2003: return readWord2003Xml(source);
     case Markup::FlatOpc: return readFlatOpc(source);
     case Markup::FlatOpenDocument: return readFlatOpenDocument(source);
-    case Markup::NotMarkup: return readPlainTextDocument(source);
+    case Markup::NotMarkup: return readPlainTextDocument(source, /*mayBeMarkup=*/false);
     case Markup::OtherXml:
     case Markup::Unknown: break;
     }

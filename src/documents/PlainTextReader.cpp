@@ -119,7 +119,7 @@ void decodeWindows1252(const QByteArray& bytes, LineText& out)
 
 }  // namespace
 
-DocumentText readPlainTextDocument(const ByteSource& source)
+DocumentText readPlainTextDocument(const ByteSource& source, bool mayBeMarkup)
 {
     if (source.size() > PlainTextLimits::kMaxFileSize)
         return DocumentText::error(ReadFailure::Damaged, QStringLiteral("plain text file larger than %1 bytes, the limit")
@@ -130,7 +130,7 @@ DocumentText readPlainTextDocument(const ByteSource& source)
 
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     const bool bigEndian = bytes.startsWith("\xFE\xFF");
-    if (utf16) {
+    if (utf16 && mayBeMarkup) {
         // A web page or XML document saved as UTF-16: its readers decode UTF-16 themselves.
         LineText start;
         decodeUtf16(bytes.mid(2, 4096), bigEndian, start);

@@ -182,6 +182,7 @@ const FileCase kPlainTextCases[] = {
     {"InvalidUtf8IsWindows1252", "caf\xE9 \x80 \xC0\xAF", u"caf\u00e9 \u20ac \u00c0\u00af\r"},
     {"DeclaredUtf8KeepsItsBrokenBytesVisible", "\xEF\xBB\xBF" "a\xFF" "b", u"a\uFFFDb\r"},
     {"Utf16LittleEndian", QByteArray("\xFF\xFEH\0i\0\r\0\n\0", 10), u"Hi\r"},
+    {"Utf16StartingWithALessThanSign", QByteArray("\xFF\xFE<\0 \0x\0", 8), u"< x\r"},
     {"Utf16BigEndian", QByteArray("\xFE\xFF\0H\0i\0\n\xD8\x3D\xDE\x00", 12), u"Hi\r\U0001F600\r"},
 };
 
