@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -51,7 +52,7 @@ constexpr std::string_view kParagraphElements[] = {
 constexpr std::string_view kBlockElements[] = {
     "body"sv, "div"sv, "blockquote"sv, "center"sv, "ul"sv, "ol"sv, "dl"sv, "form"sv, "fieldset"sv,
     "section"sv, "article"sv, "header"sv, "footer"sv, "nav"sv, "aside"sv, "main"sv, "figure"sv,
-    "figcaption"sv, "hr"sv, "table"sv, "thead"sv, "tbody"sv, "tfoot"sv, "menu"sv, "dir"sv,
+    "figcaption"sv, "hr"sv, "thead"sv, "tbody"sv, "tfoot"sv, "menu"sv, "dir"sv,
 };
 // Inline styles Word writes on content that is only there for browsers or that is not main text:
 // list numbers, hidden text, the picture fallback of shapes, notes, comments, headers and footers.
@@ -80,6 +81,15 @@ std::string compact(const char* value)
         out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
     return out;
+}
+
+// A colspan or rowspan value: its leading digits, at most the largest span tracked.
+std::uint32_t spanValue(const char* value)
+{
+    std::uint32_t n = 0;
+    for (const char* p = value; *p >= '0' && *p <= '9'; ++p)
+        n = std::min<std::uint32_t>(n * 10 + static_cast<std::uint32_t>(*p - '0'), 10000);
+    return n;
 }
 
 bool isValidUtf8Head(const QByteArray& bytes)
@@ -114,7 +124,26 @@ public:
     const QString& failure() const { return m_failure; }
 
 private:
-    enum class Kind : std::uint8_t { Other, Skip, Paragraph, Pre, Block, Cell, Row, SpaceRun };
+    enum class Kind : std::uint8_t { Other, Skip, Paragraph, Pre, Block, Table, Cell, Row, SpaceRun };
+
+    // A cell spanning rows: Word keeps an empty, merged cell where it reaches into a later row.
+    struct VerticalSpan {
+        std::size_t column;
+        std::uint32_t rowsLeft;  // rows after the current one still covered
+        std::uint32_t width;
+        bool active;             // covers the current row
+    };
+    struct TableState {
+        std::vector<VerticalSpan> spans;
+        std::size_t column = 0;  // the next column of the current row
+    };
+    static constexpr std::size_t kMaxTrackedSpans = 64;
+    static constexpr std::uint32_t kMaxSpan = 10000;
+
+    void startRow();
+    void startCell();
+    void endRow();
+    void emitMergedCells(bool toRowEnd);
 
     Kind startKind(std::string_view name, const xmlChar** attributes);
     void text(const char* data, std::size_t length);
@@ -131,6 +160,9 @@ private:
     std::vector<Kind> m_stack;
     std::vector<std::size_t> m_paragraphElementStarts;
     std::vector<std::size_t> m_cellStarts;
+    std::vector<TableState> m_tables;
+    std::uint32_t m_cellColumns = 1;  // colspan and rowspan of the cell being started
+    std::uint32_t m_cellRows = 1;
     std::size_t m_paragraphStart = 0;  // text length where the current paragraph began
     std::size_t m_lastMarkEnd = 0;     // text length just after the last paragraph mark
     std::size_t m_skipDepth = 0;
@@ -168,9 +200,17 @@ void HtmlTextBuilder::start(std::string_view name, const xmlChar** attributes)
         ++m_preDepth;
         break;
     case Kind::Block:
-    case Kind::Row: flushParagraph(); break;
+    case Kind::Table:
+        flushParagraph();
+        m_tables.emplace_back();
+        break;
+    case Kind::Row:
+        flushParagraph();
+        startRow();
+        break;
     case Kind::Cell:
         flushParagraph();
+        startCell();
         m_cellStarts.push_back(m_text.size());
         break;
     case Kind::SpaceRun: ++m_spaceRunDepth; break;
@@ -222,8 +262,21 @@ HtmlTextBuilder::Kind HtmlTextBuilder::startKind(std::string_view name, const xm
         return Kind::Pre;
     if (isOneOf(name, kBlockElements))
         return Kind::Block;
-    if (name == "td"sv || name == "th"sv)
+    if (name == "table"sv)
+        return Kind::Table;
+    if (name == "td"sv || name == "th"sv) {
+        m_cellColumns = 1;
+        m_cellRows = 1;
+        for (const xmlChar** a = attributes; a && a[0]; a += 2) {
+            const auto* attribute = reinterpret_cast<const char*>(a[0]);
+            const auto* value = reinterpret_cast<const char*>(a[1]);
+            if (value && std::strcmp(attribute, "colspan") == 0)
+                m_cellColumns = std::max<std::uint32_t>(1, spanValue(value));
+            else if (value && std::strcmp(attribute, "rowspan") == 0)
+                m_cellRows = std::max<std::uint32_t>(1, spanValue(value));
+        }
         return Kind::Cell;
+    }
     if (name == "tr"sv)
         return Kind::Row;
     if (style.find("mso-spacerun:yes") != std::string::npos)
@@ -253,17 +306,74 @@ void HtmlTextBuilder::end()
         --m_preDepth;
         break;
     case Kind::Block: flushParagraph(); break;
-    case Kind::Cell: endCell(); break;
-    case Kind::Row:
+    case Kind::Table:
         flushParagraph();
-        append(kParagraphMark);
-        append(kCellMark);
-        m_paragraphStart = m_text.size();
-        m_lastWasSpace = true;
+        if (!m_tables.empty())
+            m_tables.pop_back();
         break;
+    case Kind::Cell: endCell(); break;
+    case Kind::Row: endRow(); break;
     case Kind::SpaceRun: --m_spaceRunDepth; break;
     case Kind::Other: break;
     }
+}
+
+void HtmlTextBuilder::startRow()
+{
+    if (m_tables.empty())
+        return;
+    TableState& table = m_tables.back();
+    table.column = 0;
+    for (VerticalSpan& span : table.spans) {
+        span.active = span.rowsLeft > 0;
+        if (span.active)
+            --span.rowsLeft;
+    }
+    table.spans.erase(std::remove_if(table.spans.begin(), table.spans.end(),
+                                     [](const VerticalSpan& span) { return !span.active; }),
+                      table.spans.end());
+}
+
+// The merged cells where spans from rows above reach into this row: those at the current column
+// (before a cell starts there), or all that are left (at the row's end).
+void HtmlTextBuilder::emitMergedCells(bool toRowEnd)
+{
+    if (m_tables.empty())
+        return;
+    TableState& table = m_tables.back();
+    for (;;) {
+        const VerticalSpan* next = nullptr;
+        for (const VerticalSpan& span : table.spans)
+            if (span.active && span.column >= table.column && (!next || span.column < next->column))
+                next = &span;
+        if (!next || (!toRowEnd && next->column != table.column))
+            return;
+        append(kParagraphMark);
+        append(kCellMark);
+        m_paragraphStart = m_text.size();
+        table.column = next->column + next->width;
+    }
+}
+
+void HtmlTextBuilder::startCell()
+{
+    if (m_tables.empty())
+        return;
+    emitMergedCells(false);
+    TableState& table = m_tables.back();
+    if (m_cellRows > 1 && table.spans.size() < kMaxTrackedSpans)
+        table.spans.push_back({table.column, m_cellRows - 1, m_cellColumns, false});
+    table.column += m_cellColumns;
+}
+
+void HtmlTextBuilder::endRow()
+{
+    flushParagraph();
+    emitMergedCells(true);
+    append(kParagraphMark);
+    append(kCellMark);
+    m_paragraphStart = m_text.size();
+    m_lastWasSpace = true;
 }
 
 void HtmlTextBuilder::endCell()

@@ -148,6 +148,12 @@ const FileCase kHtmlCases[] = {
     {"TableCellsAndRows",
      page("<table><tr><td>a</td><td><p>b</p></td></tr><tr><td></td><td>c<p>d</p></td></tr></table>"),
      u"a\r\x07" u"b\r\x07\r\x07\r\x07" u"c\rd\r\x07\r\x07\r"},
+    // Word keeps an empty, merged cell where a cell spanning rows reaches into a later row.
+    {"CellsSpanningRowsAndColumns",
+     page("<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>"
+          "<table><tr><td>w</td><td colspan=2 rowspan=\"2\">x</td><td>y</td></tr><tr><td>v</td><td>z</td></tr></table>"),
+     u"a\r\x07" u"b\r\x07\r\x07\r\x07" u"c\r\x07\r\x07"
+     u"w\r\x07x\r\x07y\r\x07\r\x07v\r\x07\r\x07z\r\x07\r\x07\r"},
     {"WordListNumbersAndNotesLeftOut",
      page("<p class=MsoListParagraph style='mso-list:l0 level1 lfo1'><![if !supportLists]><span style='mso-list:Ignore'>"
           "1.<span style='font:7.0pt \"Times New Roman\"'>&nbsp;&nbsp; </span></span><![endif]>Item</p>"
