@@ -39,6 +39,10 @@ bool isValidUtf8(const QByteArray& bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto* end = p + bytes.size();
     while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
         const int n = utf8SequenceLength(p, end);
         if (n == 0)
             return false;
@@ -47,10 +51,11 @@ bool isValidUtf8(const QByteArray& bytes)
     return true;
 }
 
-// Collects code units, turning every line end (CR LF, LF, CR) into a paragraph mark.
+// Collects code units, turning every line end (CR LF, LF or CR) into a paragraph mark. Sized up
+// front: no input gives more code units than it has bytes.
 class LineText {
 public:
-    void reserve(std::size_t units) { m_text.reserve(units + 1); }
+    explicit LineText(std::size_t capacity) : m_text(capacity + 1, u'\0') {}
     void add(char16_t c)
     {
         if (c == u'\n' && m_afterCr) {
@@ -60,18 +65,22 @@ public:
         m_afterCr = c == u'\r';
         if (c == 0)
             return;  // not text
-        m_text.push_back(c == u'\n' ? kParagraphMark : c);
+        if (m_size == m_text.size())
+            m_text.resize(m_text.size() * 2);
+        m_text[m_size++] = c == u'\n' ? kParagraphMark : c;
     }
     std::u16string finish()
     {
+        m_text.resize(m_size);
         if (!m_text.empty() && m_text.back() != kParagraphMark)
             m_text.push_back(kParagraphMark);
         return std::move(m_text);
     }
-    std::size_t size() const { return m_text.size(); }
+    std::size_t size() const { return m_size; }
 
 private:
     std::u16string m_text;
+    std::size_t m_size = 0;
     bool m_afterCr = false;
 };
 
@@ -90,6 +99,10 @@ void decodeUtf8(const QByteArray& bytes, LineText& out)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto* end = p + bytes.size();
     while (p < end) {
+        if (*p < 0x80) {
+            out.add(*p++);
+            continue;
+        }
         const int n = utf8SequenceLength(p, end);
         if (n == 0) {
             out.add(u'\uFFFD');
@@ -132,7 +145,7 @@ DocumentText readPlainTextDocument(const ByteSource& source, bool mayBeMarkup)
     const bool bigEndian = bytes.startsWith("\xFE\xFF");
     if (utf16 && mayBeMarkup) {
         // A web page or XML document saved as UTF-16: its readers decode UTF-16 themselves.
-        LineText start;
+        LineText start(4096);
         decodeUtf16(bytes.mid(2, 4096), bigEndian, start);
         const std::u16string head = start.finish();
         const QByteArray headUtf8 =
@@ -141,8 +154,7 @@ DocumentText readPlainTextDocument(const ByteSource& source, bool mayBeMarkup)
             return readMarkupDocument(source, headUtf8);
     }
 
-    LineText text;
-    text.reserve(static_cast<std::size_t>(bytes.size()));  // never more code units than bytes
+    LineText text(static_cast<std::size_t>(bytes.size()));
     if (utf16) {
         bytes.remove(0, 2);
         decodeUtf16(bytes, bigEndian, text);
