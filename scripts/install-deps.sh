@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libzip-dev libexpat1-dev
+  qt6-base-dev libzip-dev libexpat1-dev libxml2-dev
   fonts-liberation  # Liberation Sans: metric-compatible with Arial, the window's font
   libgtest-dev libgmock-dev libbenchmark-dev
 )

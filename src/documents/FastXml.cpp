@@ -1322,12 +1322,11 @@ public:
     void characters(const char* data, int length) override { m_handler.characters(data, length); }
     bool stopped() const override { return m_handler.m_stopFailure != ReadFailure::None; }
 
-    bool run(ZipEntryStream& stream, DocumentText& failure)
+    bool run(const XmlSource& stream, DocumentText& failure)
     {
         FastXmlScanner scanner;
-        const FastXmlResult result = scanner.scan(
-            [&stream](char* buffer, std::size_t capacity) { return stream.read(buffer, capacity); }, *this);
-        const QString part = stream.name();
+        const FastXmlResult result = scanner.scan(stream.read, *this);
+        const QString& part = stream.name;
         const auto at = [&result] {
             return QStringLiteral(" at line %1, column %2").arg(result.line).arg(result.column);
         };
@@ -1335,7 +1334,7 @@ public:
         case FastXmlResult::Status::Ok:
             return true;
         case FastXmlResult::Status::NeedsFallback:
-            return parseXmlPartWithExpat(stream, m_handler, failure, scanner.consumed());
+            return parseXmlSourceWithExpat(stream, m_handler, failure, scanner.consumed());
         case FastXmlResult::Status::ReadFailed:
             failure = stream.failure();
             return false;
@@ -1355,9 +1354,14 @@ private:
     XmlPartHandler& m_handler;
 };
 
+bool parseXmlSource(const XmlSource& source, XmlPartHandler& handler, DocumentText& failure)
+{
+    return FastXmlPartParser(handler).run(source, failure);
+}
+
 bool parseXmlPart(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure)
 {
-    return FastXmlPartParser(handler).run(stream, failure);
+    return parseXmlSource(xmlSourceOf(stream), handler, failure);
 }
 
 }  // namespace lexomira::documents

@@ -6,6 +6,7 @@
 #include "documents/OoxmlReader.h"
 #include "documents/PlainTextReader.h"
 #include "documents/RtfReader.h"
+#include "documents/WebArchiveReader.h"
 #include "documents/WordBinaryReader.h"
 
 #include <QByteArray>
@@ -93,6 +94,8 @@ DocumentText readDocumentFromSource(const ByteSource& source)
     const QByteArray trimmed = body.trimmed();
     if (trimmed.startsWith('<'))
         return readMarkupDocument(source, trimmed);
+    if (looksLikeWebArchive(trimmed))
+        return readWebArchive(source);
     if (looksLikeText(body))
         return readPlainTextDocument(source);
     return DocumentText::unknownFormat(QStringLiteral("unrecognised content (starts with %1)").arg(firstBytes(head)));

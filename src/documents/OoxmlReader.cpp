@@ -27,18 +27,6 @@ constexpr std::string_view kOfficeDocumentStrict =
 const QString kContentTypesPart = QStringLiteral("[Content_Types].xml");
 const QString kRootRelationshipsPart = QStringLiteral("_rels/.rels");
 
-// The content types whose part holds a WordprocessingML main story.
-bool isWordMainType(const QString& type)
-{
-    static const QStringList kTypes = {
-        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"),
-        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"),
-        QStringLiteral("application/vnd.ms-word.document.macroEnabled.main+xml"),
-        QStringLiteral("application/vnd.ms-word.template.macroEnabledTemplate.main+xml"),
-    };
-    return kTypes.contains(type.trimmed(), Qt::CaseInsensitive);
-}
-
 QString describeOtherPackage(const QString& type)
 {
     const QString lower = type.toLower();
@@ -141,6 +129,17 @@ DocumentText readMainPart(const ZipPackage& package, std::int64_t index, const Q
 }
 
 }  // namespace
+
+bool isWordMainType(const QString& type)
+{
+    static const QStringList kTypes = {
+        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"),
+        QStringLiteral("application/vnd.ms-word.document.macroEnabled.main+xml"),
+        QStringLiteral("application/vnd.ms-word.template.macroEnabledTemplate.main+xml"),
+    };
+    return kTypes.contains(type.trimmed(), Qt::CaseInsensitive);
+}
 
 QString resolvePackageTarget(const QString& target, QString* error)
 {

@@ -21,6 +21,9 @@ struct OoxmlLimits {
 // Reads a zip archive; `source` must start with a zip signature.
 DocumentText readZipDocument(const ByteSource& source);
 
+// Whether a part of this content type holds a WordprocessingML main story (document, template, macro-enabled).
+bool isWordMainType(const QString& type);
+
 // Resolves a relationship target of the package's root relationships to a zip entry name.
 // Returns an empty string (and says why in `error`) when it is not a name inside the package.
 QString resolvePackageTarget(const QString& target, QString* error);

@@ -10,6 +10,8 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view kWordTransitional = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"sv;
 constexpr std::string_view kWordStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main"sv;
+// Word 2003 XML names its body elements like WordprocessingML.
+constexpr std::string_view kWord2003 = "http://schemas.microsoft.com/office/word/2003/wordml"sv;
 constexpr std::string_view kMathTransitional = "http://schemas.openxmlformats.org/officeDocument/2006/math"sv;
 constexpr std::string_view kMathStrict = "http://purl.oclc.org/ooxml/officeDocument/math"sv;
 constexpr std::string_view kMarkupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006"sv;
@@ -61,7 +63,7 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
         return;
     }
     Kind kind = Other;
-    if (name.ns == kWordTransitional || name.ns == kWordStrict) {
+    if (name.ns == kWordTransitional || name.ns == kWordStrict || name.ns == kWord2003) {
         if (parent == Run) {
             // Run content: the only place text and its special characters occur.
             if (name.local == "t"sv) {
@@ -114,7 +116,7 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const XmlAt
     m_capturing = canEmit();
     m_textStart = m_text.size();
     const char* space = attributes.find(kXml, "space"sv);
-    m_preserveSpace = space && std::string_view(space) == "preserve"sv;
+    m_preserveSpace = m_preserveAllSpace || (space && std::string_view(space) == "preserve"sv);
     return Text;
 }
 
@@ -340,13 +342,15 @@ void WordprocessingTextHandler::appendUtf8(const char* data, int length)
     checkLength();
 }
 
-// The story always ends with a paragraph mark: even when the last one was deleted, and after a
-// final paragraph that closes a section (the last section has no section mark of its own).
+// The story always ends with a paragraph mark: even when the last one was deleted, after a
+// final paragraph that closes a section (the last section has no section mark of its own), and
+// after a table that ends the body (Word keeps a paragraph after every table).
 void WordprocessingTextHandler::endStory()
 {
     const bool endsWithSectionMark =
         !m_text.empty() && m_lastMarkEnd == m_text.size() && m_text.back() == kPageBreak;
-    if (m_markDropped || endsWithSectionMark)
+    const bool endsWithTable = !m_text.empty() && m_text.back() == kCellMark;
+    if (m_markDropped || endsWithSectionMark || endsWithTable)
         m_text.push_back(kParagraphMark);
     m_markDropped = false;
 }

@@ -22,6 +22,10 @@ public:
     void endElement() override;
     void characters(const char* data, int length) override;
 
+    // Keeps the white space of every text element, as Word 2003 XML asks with xml:space="preserve"
+    // on its root element.
+    void setPreserveSpace(bool preserve) { m_preserveAllSpace = preserve; }
+
     // Call once after the part has been parsed; returns the text (moved out).
     std::u16string finish();
 
@@ -67,6 +71,7 @@ private:
     bool m_runHidden = false;
     bool m_capturing = false;                    // inside a w:t / m:t whose text is kept
     bool m_preserveSpace = false;
+    bool m_preserveAllSpace = false;
     std::size_t m_textStart = 0;
     std::size_t m_lastMarkEnd = 0;  // text length just after the last paragraph mark
     bool m_markDropped = false;     // the last paragraph's mark was deleted, so it joins the next

@@ -1,12 +1,15 @@
 #include "documents/XmlPart.h"
 
+#include "documents/ByteSource.h"
 #include "documents/FastXml.h"
 #include "documents/ZipPackage.h"
 
 #include <expat.h>
 
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,11 +56,11 @@ class XmlPartParser {
 public:
     explicit XmlPartParser(XmlPartHandler& handler) : m_handler(handler) {}
 
-    bool run(ZipEntryStream& stream, DocumentText& failure, std::string_view alreadyRead)
+    bool run(const XmlSource& stream, DocumentText& failure, std::string_view alreadyRead)
     {
         XML_Parser parser = XML_ParserCreate(nullptr);
         if (!parser) {
-            failure = DocumentText::error(ReadFailure::Unreadable, stream.name() + QStringLiteral(": out of memory"));
+            failure = DocumentText::error(ReadFailure::Unreadable, stream.name + QStringLiteral(": out of memory"));
             return false;
         }
         m_parser = parser;
@@ -74,11 +77,11 @@ public:
         if (!alreadyRead.empty()
             && XML_Parse(parser, alreadyRead.data(), static_cast<int>(alreadyRead.size()), XML_FALSE)
                    != XML_STATUS_OK)
-            ok = reportParseError(failure, stream.name());
+            ok = reportParseError(failure, stream.name);
         while (ok) {
             void* buffer = XML_GetBuffer(parser, kChunkSize);
             if (!buffer) {
-                ok = fail(failure, stream.name(), QStringLiteral("out of memory while parsing"));
+                ok = fail(failure, stream.name, QStringLiteral("out of memory while parsing"));
                 break;
             }
             const std::int64_t got = stream.read(static_cast<char*>(buffer), kChunkSize);
@@ -88,7 +91,7 @@ public:
                 break;
             }
             if (XML_ParseBuffer(parser, static_cast<int>(got), got == 0) != XML_STATUS_OK) {
-                ok = reportParseError(failure, stream.name());
+                ok = reportParseError(failure, stream.name);
                 break;
             }
             if (got == 0)
@@ -273,10 +276,38 @@ const char* XmlAttributes::find(std::string_view ns, std::string_view local) con
     return nullptr;
 }
 
+XmlSource xmlSourceOf(ZipEntryStream& stream)
+{
+    return XmlSource{stream.name(),
+                     [&stream](char* buffer, std::size_t capacity) { return stream.read(buffer, capacity); },
+                     [&stream] { return stream.failure(); }};
+}
+
+XmlSource xmlSourceOf(const ByteSource& source, const QString& name)
+{
+    auto offset = std::make_shared<std::uint64_t>(0);
+    return XmlSource{name,
+                     [&source, offset](char* buffer, std::size_t capacity) -> std::int64_t {
+                         const std::uint64_t left = source.size() - *offset;
+                         const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity));
+                         if (length > 0 && !source.readAt(*offset, buffer, length))
+                             return -1;
+                         *offset += length;
+                         return static_cast<std::int64_t>(length);
+                     },
+                     [name] { return DocumentText::error(ReadFailure::Unreadable, name + QStringLiteral(": read error")); }};
+}
+
+bool parseXmlSourceWithExpat(const XmlSource& source, XmlPartHandler& handler, DocumentText& failure,
+                             std::string_view alreadyRead)
+{
+    return XmlPartParser(handler).run(source, failure, alreadyRead);
+}
+
 bool parseXmlPartWithExpat(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure,
                            std::string_view alreadyRead)
 {
-    return XmlPartParser(handler).run(stream, failure, alreadyRead);
+    return parseXmlSourceWithExpat(xmlSourceOf(stream), handler, failure, alreadyRead);
 }
 
 }  // namespace lexomira::documents

@@ -8,12 +8,15 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 
 typedef struct XML_ParserStruct* XML_Parser;
 
 namespace lexomira::documents {
 
+class ByteSource;
 class ZipEntryStream;
 
 class XmlPartParser;
@@ -49,6 +52,10 @@ public:
     virtual void endElement() = 0;
     virtual void characters(const char* data, int length) = 0;
 
+    // Why the handler stopped the parse (None while it has not), for handlers that wrap another.
+    ReadFailure stopFailure() const { return m_stopFailure; }
+    const QString& stopDetail() const { return m_stopDetail; }
+
 protected:
     // Stops the parse; `detail` is prefixed with the part name and followed by the position.
     void stop(ReadFailure failure, const QString& detail);
@@ -67,14 +74,33 @@ struct XmlLimits {
     static constexpr std::size_t kMaxDepth = 100000;
 };
 
+// XML bytes read in chunks from elsewhere than a zip entry (a flat document file).
+struct XmlSource {
+    QString name;  // names the document in messages
+    // Reads up to `capacity` bytes: the count read, 0 at the end, -1 on failure.
+    std::function<std::int64_t(char* buffer, std::size_t capacity)> read;
+    // After read returned -1: why.
+    std::function<DocumentText()> failure;
+};
+
 // Parses the whole entry into the handler with the fast scanner (FastXml.h), or with expat for a part
 // in another encoding than UTF-8. On failure fills `failure` with the part name, the reason and the
 // line and column.
 bool parseXmlPart(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure);
 
+// The same for bytes that do not come from a zip entry.
+bool parseXmlSource(const XmlSource& source, XmlPartHandler& handler, DocumentText& failure);
+
 // The same through expat alone; `alreadyRead` holds the first bytes of the entry when the stream has
 // been read from already.
 bool parseXmlPartWithExpat(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure,
                            std::string_view alreadyRead = {});
+bool parseXmlSourceWithExpat(const XmlSource& source, XmlPartHandler& handler, DocumentText& failure,
+                             std::string_view alreadyRead = {});
+
+// An XmlSource over a zip entry stream.
+XmlSource xmlSourceOf(ZipEntryStream& stream);
+// An XmlSource over a whole file, named `name` in messages.
+XmlSource xmlSourceOf(const ByteSource& source, const QString& name);
 
 }  // namespace lexomira::documents

@@ -76,6 +76,7 @@ const TextCase kTextCases[] = {
      u" a bc\r"},
     {"TableCellsAndRowEnd", TABLE(ROW(CELL(P(T("a"))) CELL(P(T("b"))))) "<w:p/>", u"a\r\x07" u"b\r\x07\r\x07\r"},
     {"CellWithTwoParagraphs", TABLE(ROW(CELL(P(T("x")) P(T("y"))))) "<w:p/>", u"x\ry\r\x07\r\x07\r"},
+    {"TableEndingTheBodyIsFollowedByAParagraphMark", TABLE(ROW(CELL(P(T("a"))))) "<w:sectPr/>", u"a\r\x07\r\x07\r"},
     {"EmptyCells", TABLE(ROW(CELL("<w:p/>") CELL("<w:p/>")) ROW(CELL("<w:p/>") CELL("<w:p/>"))) "<w:p/>",
      u"\r\x07\r\x07\r\x07\r\x07\r\x07\r\x07\r"},
     {"NestedTable",

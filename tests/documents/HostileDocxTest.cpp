@@ -225,9 +225,9 @@ TEST(HostileDocx, PackageKinds)
                   "package has no [Content_Types].xml");
     expectFailure(readBytes(test::makeZip({{"readme.txt", "hello"}})), ReadFailure::UnsupportedFormat,
                   "zip archive without a Word document part");
-    expectFailure(readBytes(test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.text", true},
+    expectFailure(readBytes(test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
                                            {"content.xml", "<office:document-content/>"}})),
-                  ReadFailure::UnsupportedFormat, "OpenDocument text is not supported yet");
+                  ReadFailure::UnsupportedFormat, "OpenDocument spreadsheet, not a Word document");
     expectFailure(readBytes(test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.text", true},
                                            {"META-INF/manifest.xml",
                                             "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"

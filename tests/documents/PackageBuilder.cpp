@@ -119,6 +119,52 @@ QByteArray makeDocx(const QString& body)
     return makePackage("word/document.xml", documentXml(body), kWordMainType, QStringLiteral("word/document.xml"));
 }
 
+QString openDocumentNamespaces()
+{
+    return QStringLiteral(
+        " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+        " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+        " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+        " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+        " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+        " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+        " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" office:version=\"1.3\"");
+}
+
+QByteArray openDocumentContentXml(const QString& body, const QString& styles)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content")
+            + openDocumentNamespaces() + QStringLiteral("><office:automatic-styles>") + styles
+            + QStringLiteral("</office:automatic-styles><office:body><office:text>") + body
+            + QStringLiteral("</office:text></office:body></office:document-content>"))
+        .toUtf8();
+}
+
+QByteArray makeOdt(const QString& body, const QString& styles, const QByteArray& mimetype)
+{
+    return makeZip({{"mimetype", mimetype, true},
+                    {"content.xml", openDocumentContentXml(body, styles)},
+                    {"META-INF/manifest.xml",
+                     "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                     "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" + mimetype + "\"/>"
+                     "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                     "</manifest:manifest>"}});
+}
+
+QByteArray makeFlatOdt(const QString& body, const QString& styles)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document")
+            + openDocumentNamespaces()
+            + QStringLiteral(" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+                             "<office:master-styles><style:master-page style:name=\"Standard\"><style:header>"
+                             "<text:p>header text</text:p></style:header></style:master-page></office:master-styles>"
+                             "<office:automatic-styles>")
+            + styles + QStringLiteral("</office:automatic-styles><office:body><office:text>") + body
+            + QStringLiteral("</office:text></office:body></office:document>"))
+        .toUtf8();
+}
+
 std::vector<ZipRecord> zipRecords(const QByteArray& zip)
 {
     const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));

@@ -31,6 +31,16 @@ QByteArray makeDocx(const QString& body);
 QByteArray makePackage(const std::string& mainPart, const QByteArray& mainXml, const QString& contentType,
                        const QString& relationshipTarget, const QString& relationshipType = {});
 
+// The namespace declarations of an OpenDocument file (office, text, table, style, draw, svg, fo).
+QString openDocumentNamespaces();
+// content.xml of an OpenDocument text whose office:text holds `body`, with `styles` as automatic styles.
+QByteArray openDocumentContentXml(const QString& body, const QString& styles = {});
+// An .odt package (mimetype stored first) around that content.xml.
+QByteArray makeOdt(const QString& body, const QString& styles = {},
+                   const QByteArray& mimetype = "application/vnd.oasis.opendocument.text");
+// A flat OpenDocument text (.fodt) with the same body and styles.
+QByteArray makeFlatOdt(const QString& body, const QString& styles = {});
+
 inline const QString kWordMainType =
     QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
 
