@@ -144,7 +144,7 @@ bool collectDocuments(const std::vector<QString>& paths, std::FILE* err, std::ve
             documents.push_back(path);
             continue;
         }
-        const FolderScan scan = listWordDocuments(path);
+        const FolderScan scan = listWordDocuments(path, {}, FolderScanNames::AllDocuments);
         documents.insert(documents.end(), scan.documents.begin(), scan.documents.end());
         for (const QString& problem : scan.problems) {
             print(err, QStringLiteral("lexomira-count: %1\n").arg(problem));

@@ -286,7 +286,22 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern)
     return listFiles(folder, pattern, nullptr);
 }
 
-FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& progress)
+bool isReadableDocumentName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QStringView extension = QStringView(name).mid(dot + 1);
+    if (extension.startsWith(u"doc", Qt::CaseInsensitive))
+        return true;
+    for (const char16_t* other : { u"rtf", u"odt", u"ott", u"fodt" }) {
+        if (extension.compare(QStringView(other), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& progress, FolderScanNames names)
 {
     FolderScan scan;
     if (folder.isEmpty()) {
@@ -296,12 +311,13 @@ FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& pr
     QStringList folders { folder.endsWith(u'/') ? folder : folder + u'/' };
     FolderCollector(&scan.problems, &progress).collect(folders, true);
 
-    const QString pattern = QString::fromUtf16(kWordFilePattern);
+    const bool all = names == FolderScanNames::AllDocuments;
+    const QString pattern = all ? QStringLiteral("*.*") : QString::fromUtf16(kWordFilePattern);
     for (const QString& entry : folders) {
         const QString path = withoutTrailingSeparator(entry);
-        const QStringList names = listFiles(path, pattern, &scan.problems);
-        for (const QString& name : names) {
-            if (!isOwnerOrLockFile(name))
+        const QStringList found = listFiles(path, pattern, &scan.problems);
+        for (const QString& name : found) {
+            if (!isOwnerOrLockFile(name) && (!all || isReadableDocumentName(name)))
                 scan.documents.append(CollapseBackslashes(path + u'/' + name));
         }
     }

@@ -22,12 +22,20 @@ struct FolderScan {
 // Called once for each folder the scan enters, before its subfolders are listed.
 using FolderScanProgress = std::function<void(const QString& folder)>;
 
+// Which files a scan takes: the folder command's "*.doc*", or every name the built-in readers are
+// made for (".doc*", ".rtf", ".odt", ".ott", ".fodt"), which lexomira-count lists.
+enum class FolderScanNames { WordFiles, AllDocuments };
+
+// True when the name's extension (after the last dot) is one the readers are made for, ignoring case.
+bool isReadableDocumentName(const QString& name);
+
 // The folder command's listing: the folder and all folders beneath it (symbolic links followed, each real
 // folder once), and in each the files whose extension begins with "doc" (any case), leaving out Word owner
 // files ("~$...") and other names starting with "~", LibreOffice lock files (".~lock.NAME#") and names the
 // file system cannot give back unchanged. Unreadable folders are left out and named in problems; the scan
 // goes on. No file is opened.
-FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& progress = {});
+FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& progress = {},
+    FolderScanNames names = FolderScanNames::WordFiles);
 
 // Appends to folders (each entry ending with '/') all their subfolders at every depth when recursive is
 // set, level after level; entries that cannot be read are removed. Each real folder appears once.

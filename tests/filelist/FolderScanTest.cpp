@@ -132,6 +132,18 @@ TEST(FolderScan, TakesWordDocumentsOnlyInByteOrderOfNames)
     EXPECT_EQ(scan.problems, QStringList());
 }
 
+TEST(FolderScan, AllDocumentsAddsTheOtherFormatsTheReadersKnow)
+{
+    Tree tree;
+    for (const char* name : { "a.doc", "b.RTF", "c.odt", "d.fodt", "e.ott", "f.txt", "g.rtf.bak", "h.odp", "rtf",
+             "~$c.odt", ".~lock.c.odt#", "i.docx" })
+        tree.file(name);
+
+    EXPECT_EQ(tree.relative(listWordDocuments(tree.root()).documents), strings({ "a.doc", "i.docx" }));
+    EXPECT_EQ(tree.relative(listWordDocuments(tree.root(), {}, FolderScanNames::AllDocuments).documents),
+        strings({ "a.doc", "b.RTF", "c.odt", "d.fodt", "e.ott", "i.docx" }));
+}
+
 TEST(FolderScan, FoldersAreBreadthFirstAndChildrenInByteOrder)
 {
     Tree tree;
