@@ -1,17 +1,479 @@
 #include "documents/WordBinaryReader.h"
 
+#include "documents/ByteSource.h"
+#include "documents/CompoundFile.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
 namespace lexomira::documents {
 
-DocumentText readWordBinaryDocument(const ByteSource&)
+namespace {
+
+// The FIB's flag word (offset 0x0A), the same in every version with a FIB.
+constexpr std::uint16_t kFlagComplex = 0x0004;
+constexpr std::uint16_t kFlagEncrypted = 0x0100;
+constexpr std::uint16_t kFlagWhichTableStream = 0x0200;
+constexpr std::uint16_t kFlagObfuscated = 0x8000;
+
+// Word 6/95 FIB: fixed offsets in the WordDocument stream.
+constexpr std::size_t kWord6FcMin = 0x18;
+constexpr std::size_t kWord6CcpText = 0x34;
+constexpr std::size_t kWord6FcClx = 0x160;
+constexpr std::size_t kWord6FibSize = 0x168;
+
+// Word 97 FIB: indexes into the variable parts.
+constexpr std::size_t kLwCcpText = 3;
+constexpr std::size_t kFcLcbPlcfBteChpx = 12;
+constexpr std::size_t kFcLcbClx = 33;
+
+// Character properties that take text out of the document's text.
+constexpr std::uint16_t kSprmCFRMarkDel = 0x0800;
+constexpr std::uint16_t kSprmCFVanish = 0x083C;
+constexpr std::size_t kFkpSize = 512;
+
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const unsigned char* p)
 {
-    return DocumentText::error(ReadFailure::UnsupportedFormat,
-                               QStringLiteral("Word 97-2003 binary document (.doc) is not supported yet"));
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-DocumentText readWordForWindowsDocument(const ByteSource&)
+// Bytes 0x80-0x9F of Windows-1252; the five undefined ones stay as they are.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+using CodeTable = std::array<char16_t, 256>;
+
+CodeTable cp1252Table()
 {
-    return DocumentText::error(ReadFailure::UnsupportedFormat,
-                               QStringLiteral("Word for Windows 1.x/2.0 document is not supported yet"));
+    CodeTable table{};
+    for (unsigned i = 0; i < 256; ++i)
+        table[i] = i >= 0x80 && i < 0xA0 ? kCp1252High[i - 0x80] : static_cast<char16_t>(i);
+    return table;
+}
+
+CodeTable tableFor(const char* codec)
+{
+    CodeTable table = cp1252Table();
+    QStringDecoder decoder(codec);
+    if (!decoder.isValid())
+        return table;
+    for (unsigned i = 0x80; i < 256; ++i) {
+        const char byte = static_cast<char>(i);
+        const QString decoded = decoder.decode(QByteArrayView(&byte, 1));
+        if (decoded.size() == 1 && decoded[0] != QChar::ReplacementCharacter)
+            table[i] = decoded[0].unicode();
+    }
+    return table;
+}
+
+// 8-bit text of the older versions is in the ANSI code page of the document's language.
+const CodeTable& codeTableForLanguage(std::uint16_t lid)
+{
+    static const CodeTable western = cp1252Table();
+    static const CodeTable cyrillic = tableFor("windows-1251");
+    static const CodeTable central = tableFor("windows-1250");
+    static const CodeTable greek = tableFor("windows-1253");
+    static const CodeTable turkish = tableFor("windows-1254");
+    switch (lid & 0x3FF) {
+    case 0x19: case 0x22: case 0x23: case 0x02: case 0x2F: return cyrillic;  // ru uk be bg mk
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x24: case 0x1C: return central;
+    case 0x08: return greek;
+    case 0x1F: return turkish;
+    case 0x1A: return (lid == 0x0C1A) ? cyrillic : central;  // Serbian Cyrillic, else Croatian
+    default: return western;
+    }
+}
+
+const CodeTable& cp1252() { return codeTableForLanguage(0); }
+
+// Text properties of a range of the WordDocument stream, from the character FKPs.
+struct PropertyRun {
+    std::uint32_t begin;
+    std::uint32_t end;
+    bool dropped;  // deleted revision or hidden text
+};
+
+// Turns the characters of the main story into Word's text: fields reduced to their results,
+// cell ends written as CR 7, special characters dropped.
+class TextBuilder {
+public:
+    explicit TextBuilder(std::size_t expected) { m_text.reserve(static_cast<qsizetype>(expected + expected / 16 + 1)); }
+
+    void add(char16_t c)
+    {
+        switch (c) {
+        case 19:
+            m_fields.push_back(false);
+            ++m_instructionDepth;
+            return;
+        case 20:
+            if (!m_fields.empty() && !m_fields.back()) {
+                m_fields.back() = true;
+                --m_instructionDepth;
+            }
+            return;
+        case 21:
+            if (!m_fields.empty()) {
+                if (!m_fields.back())
+                    --m_instructionDepth;
+                m_fields.pop_back();
+            }
+            return;
+        default: break;
+        }
+        if (m_instructionDepth > 0)
+            return;
+        if (c < 32) {
+            switch (c) {
+            case 7:  // end of a cell or a row: the cell's paragraph mark and the cell mark
+                m_text.append(QChar(13));
+                m_text.append(QChar(7));
+                return;
+            case 9: case 11: case 12: case 13: case 14: case 30: case 31: break;
+            default: return;  // pictures, note and comment marks, drawn objects, separators
+            }
+        }
+        m_text.append(QChar(c));
+    }
+
+    QString finish()
+    {
+        if (!m_text.isEmpty() && m_text.back() != QChar(13))
+            m_text.append(QChar(13));
+        return std::move(m_text);
+    }
+
+private:
+    QString m_text;
+    std::vector<bool> m_fields;  // open fields: whether the separator was met
+    int m_instructionDepth = 0;
+};
+
+DocumentText damaged(const QString& detail) { return DocumentText::error(ReadFailure::Damaged, detail); }
+
+// One piece of the main story: `count` characters at byte `fc` of the WordDocument stream.
+struct Piece {
+    std::uint32_t cp;
+    std::uint32_t count;
+    std::uint32_t fc;
+    bool compressed;  // one byte a character (cp1252) rather than UTF-16
+};
+
+class WordDocumentReader {
+public:
+    WordDocumentReader(const CompoundFile& file, QByteArray document)
+        : m_file(file), m_document(std::move(document)),
+          m_data(reinterpret_cast<const unsigned char*>(m_document.constData())),
+          m_size(static_cast<std::size_t>(m_document.size()))
+    {
+    }
+
+    DocumentText read();
+
+private:
+    DocumentText readWord97(std::uint16_t flags);
+    DocumentText readWord6(std::uint16_t flags);
+    QString readPieceTable(const QByteArray& table, std::uint32_t fcClx, std::uint32_t lcbClx, bool word6,
+                           std::uint32_t ccpText, std::vector<Piece>& pieces) const;
+    QString checkPieces(const std::vector<Piece>& pieces) const;
+    void readCharacterRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb);
+    QString buildText(const std::vector<Piece>& pieces, std::uint32_t ccpText, const CodeTable& bytes) const;
+
+    const CompoundFile& m_file;
+    QByteArray m_document;
+    const unsigned char* m_data;
+    std::size_t m_size;
+    std::vector<PropertyRun> m_runs;  // sorted by position, not overlapping
+};
+
+DocumentText WordDocumentReader::read()
+{
+    if (m_size < 0x20)
+        return damaged(QStringLiteral("WordDocument stream: FIB truncated (%1 bytes)").arg(m_size));
+    const std::uint16_t nFib = le16(m_data + 2);
+    const std::uint16_t flags = le16(m_data + 0x0A);
+    if (flags & (kFlagEncrypted | kFlagObfuscated))
+        return DocumentText::error(ReadFailure::PasswordProtected, QStringLiteral("encrypted Word document"));
+    if (nFib >= 101 && nFib <= 105)
+        return readWord6(flags);
+    if (nFib > 105 && nFib <= 0x1FF)
+        return readWord97(flags);
+    if (nFib < 101)
+        return DocumentText::error(ReadFailure::UnsupportedFormat,
+                                   QStringLiteral("Word document of an early version (nFib %1) in an OLE2 file").arg(nFib));
+    return damaged(QStringLiteral("WordDocument stream: implausible FIB version %1").arg(nFib));
+}
+
+DocumentText WordDocumentReader::readWord97(std::uint16_t flags)
+{
+    // FibBase (32 bytes), then three counted arrays: 16-bit values, 32-bit values, fc/lcb pairs.
+    std::size_t at = 0x20;
+    const std::uint16_t csw = le16(m_data + at);
+    at += 2 + std::size_t{csw} * 2;
+    if (at + 2 > m_size)
+        return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
+    const std::uint16_t cslw = le16(m_data + at);
+    const std::size_t lw = at + 2;
+    at = lw + std::size_t{cslw} * 4;
+    if (at + 2 > m_size || cslw <= kLwCcpText)
+        return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
+    const std::uint16_t cbRgFcLcb = le16(m_data + at);
+    const std::size_t fcLcb = at + 2;
+    if (cbRgFcLcb <= kFcLcbClx || fcLcb + std::size_t{cbRgFcLcb} * 8 > m_size)
+        return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
+
+    const std::uint32_t ccpText = le32(m_data + lw + 4 * kLwCcpText);
+    const std::uint32_t fcClx = le32(m_data + fcLcb + 8 * kFcLcbClx);
+    const std::uint32_t lcbClx = le32(m_data + fcLcb + 8 * kFcLcbClx + 4);
+    if (ccpText > m_size)
+        return damaged(QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
+                           .arg(ccpText).arg(m_size));
+
+    const QString tableName = (flags & kFlagWhichTableStream) ? QStringLiteral("1Table") : QStringLiteral("0Table");
+    QByteArray table;
+    if (const QString error = m_file.readStream(tableName, table); !error.isEmpty())
+        return damaged(error);
+
+    std::vector<Piece> pieces;
+    if (const QString error = readPieceTable(table, fcClx, lcbClx, false, ccpText, pieces); !error.isEmpty())
+        return damaged(tableName + QStringLiteral(" stream: ") + error);
+    if (const QString error = checkPieces(pieces); !error.isEmpty())
+        return damaged(QStringLiteral("WordDocument stream: ") + error);
+    readCharacterRuns(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx),
+                      le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx + 4));
+    return DocumentText::success(buildText(pieces, ccpText, cp1252()));
+}
+
+DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
+{
+    if (m_size < kWord6FibSize)
+        return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
+    const CodeTable& bytes = codeTableForLanguage(le16(m_data + 6));
+    const std::uint32_t ccpText = le32(m_data + kWord6CcpText);
+    if (ccpText > m_size)
+        return damaged(QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
+                           .arg(ccpText).arg(m_size));
+    std::vector<Piece> pieces;
+    if (flags & kFlagComplex) {
+        // A fast-saved file: the piece table is in the WordDocument stream itself.
+        const QString error = readPieceTable(m_document, le32(m_data + kWord6FcClx), le32(m_data + kWord6FcClx + 4),
+                                             true, ccpText, pieces);
+        if (!error.isEmpty())
+            return damaged(QStringLiteral("WordDocument stream: ") + error);
+    } else {
+        pieces.push_back({0, ccpText, le32(m_data + kWord6FcMin), true});
+    }
+    if (const QString error = checkPieces(pieces); !error.isEmpty())
+        return damaged(QStringLiteral("WordDocument stream: ") + error);
+    return DocumentText::success(buildText(pieces, ccpText, bytes));
+}
+
+// The CLX: property lists (skipped), then the piece table: n+1 character positions and n piece
+// descriptors of 8 bytes. Keeps the pieces of the main story, cut at its end.
+QString WordDocumentReader::readPieceTable(const QByteArray& tableBytes, std::uint32_t fcClx, std::uint32_t lcbClx,
+                                           bool word6, std::uint32_t ccpText, std::vector<Piece>& pieces) const
+{
+    const auto* table = reinterpret_cast<const unsigned char*>(tableBytes.constData());
+    const auto size = static_cast<std::uint64_t>(tableBytes.size());
+    if (std::uint64_t{fcClx} + lcbClx > size || lcbClx == 0)
+        return QStringLiteral("piece table points past the end");
+    std::uint64_t at = fcClx;
+    const std::uint64_t end = std::uint64_t{fcClx} + lcbClx;
+    while (at < end && table[at] == 0x01) {
+        if (at + 3 > end)
+            return QStringLiteral("property list of the piece table truncated");
+        at += 3 + le16(table + at + 1);
+    }
+    if (at + 5 > end || table[at] != 0x02)
+        return QStringLiteral("piece table missing");
+    const std::uint32_t lcb = le32(table + at + 1);
+    at += 5;
+    if (lcb > end - at || lcb < 4 || (lcb - 4) % 12 != 0)
+        return QStringLiteral("piece table of %1 bytes does not fit").arg(lcb);
+    const std::uint32_t count = (lcb - 4) / 12;
+    const unsigned char* cps = table + at;
+    const unsigned char* descriptors = cps + 4 * (std::size_t{count} + 1);
+    if (le32(cps) != 0)
+        return QStringLiteral("piece table does not start at the first character");
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t cp = le32(cps + 4 * i);
+        const std::uint32_t next = le32(cps + 4 * (i + 1));
+        if (next < cp)
+            return QStringLiteral("piece table out of order at piece %1").arg(i);
+        if (cp >= ccpText)
+            return {};
+        const std::uint32_t raw = le32(descriptors + 8 * i + 2);
+        Piece piece{cp, std::min(next, ccpText) - cp, raw, true};
+        if (!word6) {
+            piece.compressed = (raw & 0x40000000) != 0;
+            piece.fc = piece.compressed ? (raw & 0x3FFFFFFF) / 2 : raw;
+        }
+        if (piece.count > 0)
+            pieces.push_back(piece);
+    }
+    const std::uint32_t last = le32(cps + 4 * std::size_t{count});
+    if (last < ccpText)
+        return QStringLiteral("piece table ends at character %1 before the main text ends at %2").arg(last).arg(ccpText);
+    return {};
+}
+
+QString WordDocumentReader::checkPieces(const std::vector<Piece>& pieces) const
+{
+    for (const Piece& piece : pieces) {
+        const std::uint64_t bytes = std::uint64_t{piece.count} * (piece.compressed ? 1 : 2);
+        if (piece.fc > m_size || bytes > m_size - piece.fc)
+            return QStringLiteral("piece table points past the end (piece at character %1, offset %2)")
+                .arg(piece.cp).arg(piece.fc);
+    }
+    return {};
+}
+
+// Whether a character property list takes its text out: a deleted revision or hidden text.
+bool dropsText(const unsigned char* sprms, std::size_t length)
+{
+    bool dropped = false;
+    std::size_t at = 0;
+    while (at + 2 <= length) {
+        const std::uint16_t sprm = le16(sprms + at);
+        at += 2;
+        std::size_t operand = 0;
+        switch (sprm >> 13) {
+        case 0: case 1: operand = 1; break;
+        case 2: case 4: case 5: operand = 2; break;
+        case 3: operand = 4; break;
+        case 7: operand = 3; break;
+        default:  // variable length, the length first
+            if (at >= length)
+                return dropped;
+            operand = 1 + sprms[at];
+            break;
+        }
+        if (at + operand > length)
+            return dropped;
+        // Toggles: 0 off, 1 on, 0x80 as the style (taken as off), 0x81 the opposite of the style.
+        if ((sprm == kSprmCFRMarkDel || sprm == kSprmCFVanish) && (sprms[at] == 1 || sprms[at] == 0x81))
+            dropped = true;
+        at += operand;
+    }
+    return dropped;
+}
+
+// The bin table of character FKPs: n+1 stream positions and n page numbers; each FKP (512 bytes
+// of the WordDocument stream) maps ranges of the stream to property lists. Broken pages are
+// skipped: the text is still there, only its deleted and hidden parts may then show.
+void WordDocumentReader::readCharacterRuns(const QByteArray& tableBytes, std::uint32_t fc, std::uint32_t lcb)
+{
+    const auto* table = reinterpret_cast<const unsigned char*>(tableBytes.constData());
+    if (lcb < 12 || std::uint64_t{fc} + lcb > static_cast<std::uint64_t>(tableBytes.size()) || (lcb - 4) % 8 != 0)
+        return;
+    const std::uint32_t count = (lcb - 4) / 8;
+    const unsigned char* pageNumbers = table + fc + 4 * (std::size_t{count} + 1);
+    std::uint32_t lastEnd = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t page = std::uint64_t{le32(pageNumbers + 4 * i) & 0x3FFFFF} * kFkpSize;
+        if (page + kFkpSize > m_size)
+            continue;
+        const unsigned char* fkp = m_data + page;
+        const unsigned runs = fkp[kFkpSize - 1];
+        if (runs == 0 || 4 * (std::size_t{runs} + 1) + runs > kFkpSize - 1)
+            continue;
+        for (unsigned r = 0; r < runs; ++r) {
+            const std::uint32_t begin = le32(fkp + 4 * r);
+            const std::uint32_t end = le32(fkp + 4 * (r + 1));
+            const std::size_t offset = std::size_t{fkp[4 * (std::size_t{runs} + 1) + r]} * 2;
+            if (offset == 0 || end <= begin || begin < lastEnd)
+                continue;
+            if (offset + 1 >= kFkpSize - 1 || offset + 1 + fkp[offset] > kFkpSize - 1)
+                continue;
+            if (dropsText(fkp + offset + 1, fkp[offset])) {
+                m_runs.push_back({begin, end, true});
+                lastEnd = end;
+            }
+        }
+    }
+}
+
+QString WordDocumentReader::buildText(const std::vector<Piece>& pieces, std::uint32_t ccpText,
+                                      const CodeTable& bytes) const
+{
+    TextBuilder builder(ccpText);
+    for (const Piece& piece : pieces) {
+        const std::size_t width = piece.compressed ? 1 : 2;
+        std::uint32_t fc = piece.fc;
+        const std::uint32_t end = piece.fc + static_cast<std::uint32_t>(piece.count * width);
+        // The first run that ends after this position.
+        auto run = std::upper_bound(m_runs.begin(), m_runs.end(), fc,
+                                    [](std::uint32_t value, const PropertyRun& r) { return value < r.end; });
+        while (fc < end) {
+            std::uint32_t stop = end;
+            if (run != m_runs.end() && run->begin <= fc) {
+                // Inside a dropped run: skip to its end (whole characters).
+                const std::uint32_t skipTo = std::min(end, run->end);
+                fc += static_cast<std::uint32_t>((skipTo - fc + width - 1) / width * width);
+                ++run;
+                continue;
+            }
+            if (run != m_runs.end() && run->begin < stop)
+                stop = run->begin;
+            if (piece.compressed) {
+                for (; fc < stop; ++fc)
+                    builder.add(bytes[m_data[fc]]);
+            } else {
+                for (; fc < stop; fc += 2)
+                    builder.add(le16(m_data + fc));
+            }
+        }
+    }
+    return builder.finish();
+}
+
+}  // namespace
+
+DocumentText readWordBinaryDocument(const ByteSource& source)
+{
+    const CompoundFile file(source);
+    if (!file.error().isEmpty())
+        return damaged(file.error());
+    QByteArray document;
+    if (const QString error = file.readStream(QStringLiteral("WordDocument"), document); !error.isEmpty())
+        return damaged(error);
+    return WordDocumentReader(file, std::move(document)).read();
+}
+
+DocumentText readWordForWindowsDocument(const ByteSource& source)
+{
+    constexpr std::size_t kHeader = 0x38;
+    if (source.size() < kHeader)
+        return damaged(QStringLiteral("Word for Windows 1.x/2.0 document: header truncated"));
+    std::array<unsigned char, kHeader> header{};
+    if (!source.readAt(0, header.data(), kHeader))
+        return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
+    const std::uint16_t flags = le16(&header[0x0A]);
+    if (flags & kFlagEncrypted)
+        return DocumentText::error(ReadFailure::PasswordProtected, QStringLiteral("encrypted Word document"));
+    if (flags & kFlagComplex)
+        return DocumentText::error(ReadFailure::UnsupportedFormat,
+                                   QStringLiteral("fast-saved Word for Windows 1.x/2.0 document"));
+    const std::uint32_t fcMin = le32(&header[0x18]);
+    const std::uint32_t ccpText = le32(&header[0x34]);
+    if (fcMin > source.size() || ccpText > source.size() - fcMin)
+        return damaged(QStringLiteral("Word for Windows 1.x/2.0 document: text points past the end"));
+    QByteArray bytes(static_cast<qsizetype>(ccpText), Qt::Uninitialized);
+    if (!source.readAt(fcMin, bytes.data(), ccpText))
+        return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
+    const CodeTable& table = cp1252();
+    TextBuilder builder(ccpText);
+    for (char c : bytes)
+        builder.add(table[static_cast<unsigned char>(c)]);
+    return DocumentText::success(builder.finish());
 }
 
 }  // namespace lexomira::documents
