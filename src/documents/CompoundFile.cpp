@@ -118,18 +118,22 @@ QString CompoundFile::readDirectory()
             const unsigned char* entry = &sector[at];
             const unsigned type = entry[0x42];
             const unsigned nameBytes = le16(&entry[0x40]);
+            Entry e;
+            m_entries.emplace_back();
             if (type == 0 || nameBytes < 2 || nameBytes > 64)
                 continue;
-            Entry e;
             for (unsigned i = 0; i < nameBytes / 2 - 1; ++i)  // the length counts the final NUL
                 e.name.append(QChar(le16(&entry[2 * i])));
             e.type = type;
             e.start = le32(&entry[0x74]);
             e.size = le32(&entry[0x78]);
+            e.left = le32(&entry[0x44]);
+            e.right = le32(&entry[0x48]);
+            e.child = le32(&entry[0x4C]);
             if (m_sectorSize != 512)  // version 3 files may leave garbage in the high half
                 e.size |= static_cast<std::uint64_t>(le32(&entry[0x7C])) << 32;
             m_names.append(e.name);
-            m_entries.push_back(std::move(e));
+            m_entries.back() = std::move(e);
         }
         if (current >= m_fat.size())
             return QStringLiteral("OLE2 compound file: directory sector %1 has no FAT entry").arg(current);
@@ -137,7 +141,29 @@ QString CompoundFile::readDirectory()
     }
     if (m_names.isEmpty())
         return QStringLiteral("OLE2 compound file: empty directory");
+    findRootStreams();
     return {};
+}
+
+// Walks the root storage's tree of children; every entry is visited at most once.
+void CompoundFile::findRootStreams()
+{
+    if (m_entries.empty() || m_entries[0].type != 5)
+        return;
+    std::vector<bool> seen(m_entries.size(), false);
+    std::vector<std::uint32_t> pending = {m_entries[0].child};
+    while (!pending.empty()) {
+        const std::uint32_t id = pending.back();
+        pending.pop_back();
+        if (id >= m_entries.size() || seen[id])
+            continue;
+        seen[id] = true;
+        const Entry& e = m_entries[id];
+        if (e.type == 2)
+            m_rootStreams.push_back(id);
+        pending.push_back(e.left);
+        pending.push_back(e.right);
+    }
 }
 
 QString CompoundFile::readMiniFat()
@@ -161,8 +187,8 @@ QString CompoundFile::readMiniFat()
 
 int CompoundFile::findStream(const QString& name) const
 {
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].type == 2 && m_entries[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    for (std::uint32_t i : m_rootStreams) {
+        if (m_entries[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     }
     return -1;

@@ -36,7 +36,7 @@ public:
     // Empty when the header, FAT and directory are sound; otherwise what is broken and where.
     const QString& error() const { return m_error; }
     const QStringList& names() const { return m_names; }
-    // Whether a stream of that name (compared without case, as the format does) exists.
+    // Whether the root storage holds a stream of that name (compared without case, as the format does).
     bool hasStream(const QString& name) const { return findStream(name) >= 0; }
     // Reads a whole stream into `out`; returns an empty string, or what is broken ("stream X: ...").
     QString readStream(const QString& name, QByteArray& out) const;
@@ -47,12 +47,14 @@ private:
         unsigned type = 0;  // 1 storage, 2 stream, 5 root
         std::uint32_t start = 0;
         std::uint64_t size = 0;
+        std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF, child = 0xFFFFFFFF;  // the red-black tree
     };
 
     QString readHeader();
     QString readFat();
     QString readDirectory();
     QString readMiniFat();
+    void findRootStreams();
     bool readSector(std::uint32_t sector, std::vector<unsigned char>& out) const;
     int findStream(const QString& name) const;
     QString readChain(const QString& what, std::uint32_t start, std::uint64_t size, QByteArray& out) const;
@@ -61,7 +63,8 @@ private:
     const ByteSource& m_source;
     QString m_error;
     QStringList m_names;
-    std::vector<Entry> m_entries;
+    std::vector<Entry> m_entries;        // in directory order, unused slots included
+    std::vector<std::uint32_t> m_rootStreams;  // the streams directly in the root storage
     std::array<unsigned char, 512> m_header{};
     std::size_t m_sectorSize = 512;
     std::uint64_t m_sectorCount = 0;

@@ -18,9 +18,11 @@ namespace {
 constexpr std::uint16_t kFlagComplex = 0x0004;
 constexpr std::uint16_t kFlagEncrypted = 0x0100;
 constexpr std::uint16_t kFlagWhichTableStream = 0x0200;
+constexpr std::uint16_t kFlagExtendedCharacters = 0x1000;  // Word 6/95: text stored as UTF-16
 constexpr std::uint16_t kFlagObfuscated = 0x8000;
 
 // Word 6/95 FIB: fixed offsets in the WordDocument stream.
+constexpr std::size_t kWord6CharacterSet = 0x14;  // 0 Windows ANSI, 256 Macintosh
 constexpr std::size_t kWord6FcMin = 0x18;
 constexpr std::size_t kWord6CcpText = 0x34;
 constexpr std::size_t kWord6FcClx = 0x160;
@@ -74,14 +76,18 @@ CodeTable tableFor(const char* codec)
     return table;
 }
 
-// 8-bit text of the older versions is in the ANSI code page of the document's language.
-const CodeTable& codeTableForLanguage(std::uint16_t lid)
+// 8-bit text of the older versions is in Mac Roman when saved on a Macintosh, else in the ANSI
+// code page of the document's language.
+const CodeTable& eightBitTable(std::uint16_t lid, bool macintosh)
 {
     static const CodeTable western = cp1252Table();
     static const CodeTable cyrillic = tableFor("windows-1251");
     static const CodeTable central = tableFor("windows-1250");
     static const CodeTable greek = tableFor("windows-1253");
     static const CodeTable turkish = tableFor("windows-1254");
+    static const CodeTable macRoman = tableFor("macintosh");
+    if (macintosh)
+        return macRoman;
     switch (lid & 0x3FF) {
     case 0x19: case 0x22: case 0x23: case 0x02: case 0x2F: return cyrillic;  // ru uk be bg mk
     case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x24: case 0x1C: return central;
@@ -92,7 +98,7 @@ const CodeTable& codeTableForLanguage(std::uint16_t lid)
     }
 }
 
-const CodeTable& cp1252() { return codeTableForLanguage(0); }
+const CodeTable& cp1252() { return eightBitTable(0, false); }
 
 // Text properties of a range of the WordDocument stream, from the character FKPs.
 struct PropertyRun {
@@ -256,7 +262,8 @@ DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
 {
     if (m_size < kWord6FibSize)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
-    const CodeTable& bytes = codeTableForLanguage(le16(m_data + 6));
+    const CodeTable& bytes = eightBitTable(le16(m_data + 6), le16(m_data + kWord6CharacterSet) == 256);
+    const bool wide = (flags & kFlagExtendedCharacters) != 0;
     const std::uint32_t ccpText = le32(m_data + kWord6CcpText);
     if (ccpText > m_size)
         return damaged(QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
@@ -266,10 +273,12 @@ DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
         // A fast-saved file: the piece table is in the WordDocument stream itself.
         const QString error = readPieceTable(m_document, le32(m_data + kWord6FcClx), le32(m_data + kWord6FcClx + 4),
                                              true, ccpText, pieces);
+        for (Piece& piece : pieces)
+            piece.compressed = !wide;
         if (!error.isEmpty())
             return damaged(QStringLiteral("WordDocument stream: ") + error);
     } else {
-        pieces.push_back({0, ccpText, le32(m_data + kWord6FcMin), true});
+        pieces.push_back({0, ccpText, le32(m_data + kWord6FcMin), !wide});
     }
     if (const QString error = checkPieces(pieces); !error.isEmpty())
         return damaged(QStringLiteral("WordDocument stream: ") + error);
@@ -442,6 +451,9 @@ DocumentText readWordBinaryDocument(const ByteSource& source)
     const CompoundFile file(source);
     if (!file.error().isEmpty())
         return damaged(file.error());
+    if (!file.hasStream(QStringLiteral("WordDocument")))
+        return DocumentText::error(ReadFailure::UnsupportedFormat,
+                                   QStringLiteral("OLE2 compound file with a Word document only inside an embedded object"));
     QByteArray document;
     if (const QString error = file.readStream(QStringLiteral("WordDocument"), document); !error.isEmpty())
         return damaged(error);
