@@ -36,6 +36,8 @@ constexpr std::size_t kFcLcbClx = 33;
 // Character properties that take text out of the document's text.
 constexpr std::uint16_t kSprmCFRMarkDel = 0x0800;
 constexpr std::uint16_t kSprmCFVanish = 0x083C;
+constexpr std::uint16_t kSprmCSymbol = 0x6A09;
+constexpr char16_t kSymbolPlaceholder = 0x28;
 constexpr std::size_t kFkpSize = 512;
 
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -104,7 +106,8 @@ const CodeTable& cp1252() { return eightBitTable(0, false); }
 struct PropertyRun {
     std::uint32_t begin;
     std::uint32_t end;
-    bool dropped;  // deleted revision or hidden text
+    bool dropped;      // deleted revision or hidden text
+    char16_t symbol;  // the character a symbol placeholder stands for, or 0
 };
 
 // Turns the characters of the main story into Word's text: fields reduced to their results,
@@ -345,10 +348,16 @@ QString WordDocumentReader::checkPieces(const std::vector<Piece>& pieces) const
     return {};
 }
 
-// Whether a character property list takes its text out: a deleted revision or hidden text.
-bool dropsText(const unsigned char* sprms, std::size_t length)
-{
+// What a character property list changes in the text: a deleted revision or hidden text takes
+// it out; a symbol (Insert Symbol) stands for the special character "(" Word stores in the text.
+struct CharacterEffect {
     bool dropped = false;
+    char16_t symbol = 0;
+};
+
+CharacterEffect characterEffect(const unsigned char* sprms, std::size_t length)
+{
+    CharacterEffect effect;
     std::size_t at = 0;
     while (at + 2 <= length) {
         const std::uint16_t sprm = le16(sprms + at);
@@ -361,18 +370,20 @@ bool dropsText(const unsigned char* sprms, std::size_t length)
         case 7: operand = 3; break;
         default:  // variable length, the length first
             if (at >= length)
-                return dropped;
+                return effect;
             operand = 1 + sprms[at];
             break;
         }
         if (at + operand > length)
-            return dropped;
+            return effect;
         // Toggles: 0 off, 1 on, 0x80 as the style (taken as off), 0x81 the opposite of the style.
         if ((sprm == kSprmCFRMarkDel || sprm == kSprmCFVanish) && (sprms[at] == 1 || sprms[at] == 0x81))
-            dropped = true;
+            effect.dropped = true;
+        else if (sprm == kSprmCSymbol)
+            effect.symbol = le16(sprms + at + 2);  // after the font number
         at += operand;
     }
-    return dropped;
+    return effect;
 }
 
 // The bin table of character FKPs: n+1 stream positions and n page numbers; each FKP (512 bytes
@@ -402,8 +413,9 @@ void WordDocumentReader::readCharacterRuns(const QByteArray& tableBytes, std::ui
                 continue;
             if (offset + 1 >= kFkpSize - 1 || offset + 1 + fkp[offset] > kFkpSize - 1)
                 continue;
-            if (dropsText(fkp + offset + 1, fkp[offset])) {
-                m_runs.push_back({begin, end, true});
+            const CharacterEffect effect = characterEffect(fkp + offset + 1, fkp[offset]);
+            if (effect.dropped || effect.symbol != 0) {
+                m_runs.push_back({begin, end, effect.dropped, effect.symbol});
                 lastEnd = end;
             }
         }
@@ -415,29 +427,31 @@ QString WordDocumentReader::buildText(const std::vector<Piece>& pieces, std::uin
 {
     TextBuilder builder(ccpText);
     for (const Piece& piece : pieces) {
-        const std::size_t width = piece.compressed ? 1 : 2;
+        const std::uint32_t width = piece.compressed ? 1 : 2;
         std::uint32_t fc = piece.fc;
-        const std::uint32_t end = piece.fc + static_cast<std::uint32_t>(piece.count * width);
+        const std::uint32_t end = piece.fc + piece.count * width;
+        auto addUpTo = [&](std::uint32_t stop, char16_t symbol) {
+            for (; fc < stop; fc += width) {
+                const char16_t c = piece.compressed ? bytes[m_data[fc]] : le16(m_data + fc);
+                builder.add(symbol != 0 && c == kSymbolPlaceholder ? symbol : c);
+            }
+        };
         // The first run that ends after this position.
         auto run = std::upper_bound(m_runs.begin(), m_runs.end(), fc,
                                     [](std::uint32_t value, const PropertyRun& r) { return value < r.end; });
         while (fc < end) {
-            std::uint32_t stop = end;
-            if (run != m_runs.end() && run->begin <= fc) {
-                // Inside a dropped run: skip to its end (whole characters).
-                const std::uint32_t skipTo = std::min(end, run->end);
-                fc += static_cast<std::uint32_t>((skipTo - fc + width - 1) / width * width);
-                ++run;
-                continue;
-            }
-            if (run != m_runs.end() && run->begin < stop)
-                stop = run->begin;
-            if (piece.compressed) {
-                for (; fc < stop; ++fc)
-                    builder.add(bytes[m_data[fc]]);
+            if (run == m_runs.end() || run->begin >= end) {
+                addUpTo(end, 0);
+            } else if (run->begin > fc) {
+                addUpTo(run->begin, 0);
             } else {
-                for (; fc < stop; fc += 2)
-                    builder.add(le16(m_data + fc));
+                // Inside a run: whole characters up to its end.
+                const std::uint32_t stop = std::min(end, run->end);
+                if (run->dropped)
+                    fc += (stop - fc + width - 1) / width * width;
+                else
+                    addUpTo(stop, run->symbol);
+                ++run;
             }
         }
     }
