@@ -112,6 +112,9 @@ QString CompoundFile::readDirectory()
         if (current >= m_sectorCount || seen[current])
             return QStringLiteral("OLE2 compound file: directory chain broken at sector %1").arg(current);
         seen[current] = true;
+        // A directory cut short would silently lose entries.
+        if ((std::uint64_t{current} + 2) * m_sectorSize > m_source.size())
+            return QStringLiteral("OLE2 compound file: directory sector %1 truncated").arg(current);
         if (!readSector(current, sector))
             return QStringLiteral("OLE2 compound file: cannot read directory sector %1").arg(current);
         for (std::size_t at = 0; at + kDirectoryEntrySize <= m_sectorSize; at += kDirectoryEntrySize) {
