@@ -31,6 +31,7 @@ constexpr std::size_t kWord6FibSize = 0x168;
 // Word 97 FIB: indexes into the variable parts.
 constexpr std::size_t kLwCcpText = 3;
 constexpr std::size_t kFcLcbPlcfBteChpx = 12;
+constexpr std::size_t kFcLcbPlcfBtePapx = 13;
 constexpr std::size_t kFcLcbClx = 33;
 
 // Character properties that take text out of the document's text.
@@ -38,6 +39,9 @@ constexpr std::uint16_t kSprmCFRMarkDel = 0x0800;
 constexpr std::uint16_t kSprmCFVanish = 0x083C;
 constexpr std::uint16_t kSprmCSymbol = 0x6A09;
 constexpr char16_t kSymbolPlaceholder = 0x28;
+// Paragraph properties that make a paragraph mark the end of a nested table's cell or row.
+constexpr std::uint16_t kSprmPFInnerTableCell = 0x244B;
+constexpr std::uint16_t kSprmPFInnerTtp = 0x244C;
 constexpr std::size_t kFkpSize = 512;
 
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -142,15 +146,23 @@ public:
             return;
         if (c < 32) {
             switch (c) {
-            case 7:  // end of a cell or a row: the cell's paragraph mark and the cell mark
-                m_text.append(QChar(13));
-                m_text.append(QChar(7));
+            case 7:
+                addCellEnd();
                 return;
             case 9: case 11: case 12: case 13: case 14: case 30: case 31: break;
             default: return;  // pictures, note and comment marks, drawn objects, separators
             }
         }
         m_text.append(QChar(c));
+    }
+
+    // The end of a cell or a row: the cell's paragraph mark and the cell mark.
+    void addCellEnd()
+    {
+        if (m_instructionDepth > 0)
+            return;
+        m_text.append(QChar(13));
+        m_text.append(QChar(7));
     }
 
     QString finish()
@@ -194,6 +206,7 @@ private:
                            std::uint32_t ccpText, std::vector<Piece>& pieces) const;
     QString checkPieces(const std::vector<Piece>& pieces) const;
     void readCharacterRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb);
+    void readParagraphRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb);
     QString buildText(const std::vector<Piece>& pieces, std::uint32_t ccpText, const CodeTable& bytes) const;
 
     const CompoundFile& m_file;
@@ -201,6 +214,7 @@ private:
     const unsigned char* m_data;
     std::size_t m_size;
     std::vector<PropertyRun> m_runs;  // sorted by position, not overlapping
+    std::vector<std::uint32_t> m_innerCellEnds;  // sorted
 };
 
 DocumentText WordDocumentReader::read()
@@ -258,6 +272,8 @@ DocumentText WordDocumentReader::readWord97(std::uint16_t flags)
         return damaged(QStringLiteral("WordDocument stream: ") + error);
     readCharacterRuns(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx),
                       le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx + 4));
+    readParagraphRuns(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx),
+                      le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx + 4));
     return DocumentText::success(buildText(pieces, ccpText, cp1252()));
 }
 
@@ -355,9 +371,10 @@ struct CharacterEffect {
     char16_t symbol = 0;
 };
 
-CharacterEffect characterEffect(const unsigned char* sprms, std::size_t length)
+// Calls `visit(sprm, operand)` for each property of a list; stops at the first that runs over.
+template <typename Visit>
+void forEachSprm(const unsigned char* sprms, std::size_t length, Visit visit)
 {
-    CharacterEffect effect;
     std::size_t at = 0;
     while (at + 2 <= length) {
         const std::uint16_t sprm = le16(sprms + at);
@@ -370,41 +387,70 @@ CharacterEffect characterEffect(const unsigned char* sprms, std::size_t length)
         case 7: operand = 3; break;
         default:  // variable length, the length first
             if (at >= length)
-                return effect;
+                return;
             operand = 1 + sprms[at];
             break;
         }
         if (at + operand > length)
-            return effect;
-        // Toggles: 0 off, 1 on, 0x80 as the style (taken as off), 0x81 the opposite of the style.
-        if ((sprm == kSprmCFRMarkDel || sprm == kSprmCFVanish) && (sprms[at] == 1 || sprms[at] == 0x81))
-            effect.dropped = true;
-        else if (sprm == kSprmCSymbol)
-            effect.symbol = le16(sprms + at + 2);  // after the font number
+            return;
+        visit(sprm, sprms + at);
         at += operand;
     }
+}
+
+// Toggles: 0 off, 1 on, 0x80 as the style (taken as off), 0x81 the opposite of the style.
+bool toggledOn(unsigned char value) { return value == 1 || value == 0x81; }
+
+CharacterEffect characterEffect(const unsigned char* sprms, std::size_t length)
+{
+    CharacterEffect effect;
+    forEachSprm(sprms, length, [&](std::uint16_t sprm, const unsigned char* operand) {
+        if ((sprm == kSprmCFRMarkDel || sprm == kSprmCFVanish) && toggledOn(operand[0]))
+            effect.dropped = true;
+        else if (sprm == kSprmCSymbol)
+            effect.symbol = le16(operand + 2);  // after the font number
+    });
     return effect;
 }
 
-// The bin table of character FKPs: n+1 stream positions and n page numbers; each FKP (512 bytes
-// of the WordDocument stream) maps ranges of the stream to property lists. Broken pages are
-// skipped: the text is still there, only its deleted and hidden parts may then show.
-void WordDocumentReader::readCharacterRuns(const QByteArray& tableBytes, std::uint32_t fc, std::uint32_t lcb)
+// Whether a paragraph's properties make its mark the end of a cell (or row) of a nested table.
+bool endsInnerCell(const unsigned char* sprms, std::size_t length)
+{
+    bool inner = false;
+    forEachSprm(sprms, length, [&](std::uint16_t sprm, const unsigned char* operand) {
+        if ((sprm == kSprmPFInnerTableCell || sprm == kSprmPFInnerTtp) && operand[0] == 1)
+            inner = true;
+    });
+    return inner;
+}
+
+// Calls `visit(page)` for each 512-byte FKP page a bin table names: n+1 stream positions, then n
+// page numbers. Pages outside the stream are skipped.
+template <typename Visit>
+void forEachFkp(const QByteArray& tableBytes, std::uint32_t fc, std::uint32_t lcb, const unsigned char* data,
+                std::size_t size, Visit visit)
 {
     const auto* table = reinterpret_cast<const unsigned char*>(tableBytes.constData());
     if (lcb < 12 || std::uint64_t{fc} + lcb > static_cast<std::uint64_t>(tableBytes.size()) || (lcb - 4) % 8 != 0)
         return;
     const std::uint32_t count = (lcb - 4) / 8;
     const unsigned char* pageNumbers = table + fc + 4 * (std::size_t{count} + 1);
-    std::uint32_t lastEnd = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t page = std::uint64_t{le32(pageNumbers + 4 * i) & 0x3FFFFF} * kFkpSize;
-        if (page + kFkpSize > m_size)
-            continue;
-        const unsigned char* fkp = m_data + page;
+        if (page + kFkpSize <= size)
+            visit(data + page);
+    }
+}
+
+// Each character FKP maps ranges of the WordDocument stream to property lists. Broken pages are
+// skipped: the text is still there, only its deleted and hidden parts may then show.
+void WordDocumentReader::readCharacterRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb)
+{
+    std::uint32_t lastEnd = 0;
+    forEachFkp(table, fc, lcb, m_data, m_size, [&](const unsigned char* fkp) {
         const unsigned runs = fkp[kFkpSize - 1];
-        if (runs == 0 || 4 * (std::size_t{runs} + 1) + runs > kFkpSize - 1)
-            continue;
+        if (4 * (std::size_t{runs} + 1) + runs > kFkpSize - 1)
+            return;
         for (unsigned r = 0; r < runs; ++r) {
             const std::uint32_t begin = le32(fkp + 4 * r);
             const std::uint32_t end = le32(fkp + 4 * (r + 1));
@@ -419,7 +465,36 @@ void WordDocumentReader::readCharacterRuns(const QByteArray& tableBytes, std::ui
                 lastEnd = end;
             }
         }
-    }
+    });
+}
+
+// Each paragraph FKP maps paragraphs (ranges ending after their mark) to property lists; the
+// marks of nested tables' cells and rows are kept as the stream position just after them.
+void WordDocumentReader::readParagraphRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb)
+{
+    constexpr std::size_t kBxSize = 13;  // offset byte and paragraph height
+    forEachFkp(table, fc, lcb, m_data, m_size, [&](const unsigned char* fkp) {
+        const unsigned runs = fkp[kFkpSize - 1];
+        const std::size_t bx = 4 * (std::size_t{runs} + 1);
+        if (bx + kBxSize * runs > kFkpSize - 1)
+            return;
+        for (unsigned r = 0; r < runs; ++r) {
+            const std::size_t offset = std::size_t{fkp[bx + kBxSize * r]} * 2;
+            if (offset == 0 || offset + 2 >= kFkpSize - 1)
+                continue;
+            // The count is in words; 0 means the next byte holds it, with no pad byte.
+            std::size_t start = offset + 1, length = std::size_t{fkp[offset]} * 2;
+            if (length == 0)
+                start = offset + 2, length = std::size_t{fkp[offset + 1]} * 2;
+            else
+                length -= 1;
+            if (length < 2 || start + length > kFkpSize - 1)
+                continue;
+            if (endsInnerCell(fkp + start + 2, length - 2))  // after the style number
+                m_innerCellEnds.push_back(le32(fkp + 4 * (r + 1)));
+        }
+    });
+    std::sort(m_innerCellEnds.begin(), m_innerCellEnds.end());
 }
 
 QString WordDocumentReader::buildText(const std::vector<Piece>& pieces, std::uint32_t ccpText,
@@ -433,7 +508,10 @@ QString WordDocumentReader::buildText(const std::vector<Piece>& pieces, std::uin
         auto addUpTo = [&](std::uint32_t stop, char16_t symbol) {
             for (; fc < stop; fc += width) {
                 const char16_t c = piece.compressed ? bytes[m_data[fc]] : le16(m_data + fc);
-                builder.add(symbol != 0 && c == kSymbolPlaceholder ? symbol : c);
+                if (c == 13 && std::binary_search(m_innerCellEnds.begin(), m_innerCellEnds.end(), fc + width))
+                    builder.addCellEnd();
+                else
+                    builder.add(symbol != 0 && c == kSymbolPlaceholder ? symbol : c);
             }
         };
         // The first run that ends after this position.

@@ -332,7 +332,8 @@ struct FcRun {
     QByteArray sprms;
 };
 
-QByteArray characterFkp(std::vector<FcRun> runs)
+// FKP pages over stream ranges; a paragraph page has 13-byte entries and word-counted property lists.
+QByteArray propertyFkp(std::vector<FcRun> runs, bool paragraphs)
 {
     std::sort(runs.begin(), runs.end(), [](const FcRun& a, const FcRun& b) { return a.begin < b.begin; });
     // Gaps between runs get a run without properties, so the FCs stay contiguous.
@@ -352,6 +353,16 @@ QByteArray characterFkp(std::vector<FcRun> runs)
         const QByteArray& sprms = all[static_cast<std::size_t>(i)].sprms;
         if (sprms.isEmpty())
             continue;
+        if (paragraphs) {
+            // A word count, then the style number (0) and the properties, padded to whole words.
+            const QByteArray body = QByteArray(2, '\0') + sprms + QByteArray(sprms.size() % 2 ? 1 : 0, '\0');
+            free = (free - 2 - body.size()) & ~qsizetype{1};
+            page[free] = 0;
+            page[free + 1] = static_cast<char>(body.size() / 2);
+            std::memcpy(page.data() + free + 2, body.constData(), static_cast<std::size_t>(body.size()));
+            page[4 * (count + 1) + 13 * i] = static_cast<char>(free / 2);
+            continue;
+        }
         free = (free - 1 - sprms.size()) & ~qsizetype{1};
         page[free] = static_cast<char>(sprms.size());
         std::memcpy(page.data() + free + 1, sprms.constData(), static_cast<std::size_t>(sprms.size()));
@@ -430,9 +441,13 @@ QByteArray makeWordDocument(const WordDocumentSpec& spec)
         writeLe32(document, kFibFcClx, 0);
         writeLe32(document, kFibFcClx + 4, static_cast<std::uint32_t>(clx.size()));
         table += clx;
-        if (!spec.characterRuns.empty()) {
+        const std::pair<const std::vector<WordCharacterRun>*, qsizetype> properties[] = {
+            {&spec.characterRuns, kFibFcPlcfBteChpx}, {&spec.paragraphRuns, kFibFcPlcfBtePapx}};
+        for (const auto& [runsOfCp, fibField] : properties) {
+            if (runsOfCp->empty())
+                continue;
             std::vector<FcRun> runs;
-            for (const WordCharacterRun& run : spec.characterRuns) {
+            for (const WordCharacterRun& run : *runsOfCp) {
                 for (const Placed& p : placed) {
                     const std::uint32_t begin = std::max(run.begin, p.cp), end = std::min(run.end, p.cp + p.count);
                     const std::uint32_t width = p.compressed ? 1 : 2;
@@ -442,14 +457,14 @@ QByteArray makeWordDocument(const WordDocumentSpec& spec)
             }
             document += QByteArray((512 - document.size() % 512) % 512, '\0');
             const auto pageNumber = static_cast<std::uint32_t>(document.size() / 512);
-            const QByteArray page = characterFkp(runs);
+            const QByteArray page = propertyFkp(runs, fibField == kFibFcPlcfBtePapx);
             document += page;
             QByteArray bin(12, '\0');
             writeLe32(bin, 0, readLe32(page, 0));
             writeLe32(bin, 4, readLe32(page, 4 * static_cast<unsigned char>(page[511])));
             writeLe32(bin, 8, pageNumber);
-            writeLe32(document, kFibFcPlcfBteChpx, static_cast<std::uint32_t>(table.size()));
-            writeLe32(document, kFibFcPlcfBteChpx + 4, 12);
+            writeLe32(document, fibField, static_cast<std::uint32_t>(table.size()));
+            writeLe32(document, fibField + 4, 12);
             table += bin;
         }
     }

@@ -74,6 +74,8 @@ struct WordCharacterRun {
 struct WordDocumentSpec {
     std::vector<WordPiece> pieces;
     std::vector<WordCharacterRun> characterRuns;
+    // Paragraph properties (sprms after the style number) of paragraphs [begin, end), end after the mark.
+    std::vector<WordCharacterRun> paragraphRuns;
     std::uint16_t nFib = 193;
     std::uint16_t extraFlags = 0;        // OR-ed into the FIB flags (0x0100 encrypted ...)
     std::uint32_t trailingStory = 0;     // characters of notes/headers after the main text (from the last piece)
@@ -85,6 +87,7 @@ QByteArray makeWordDocument(const WordDocumentSpec& spec);
 // Offsets of FIB fields in the Word 97 WordDocument stream this builder writes.
 constexpr qsizetype kFibCcpText = 0x4C;
 constexpr qsizetype kFibFcPlcfBteChpx = 0xFA;
+constexpr qsizetype kFibFcPlcfBtePapx = 0x102;
 constexpr qsizetype kFibFcClx = 0x1A2;
 // Stream offset of the first text byte.
 constexpr qsizetype kWordTextStart = 0x400;

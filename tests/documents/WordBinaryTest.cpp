@@ -113,6 +113,19 @@ TEST(WordBinary, CharacterPropertiesDropDeletedAndHiddenText)
     }
 }
 
+TEST(WordBinary, NestedTableCellsEndWithCellMarks)
+{
+    // A nested table's cell and row ends are paragraph marks with properties saying so; the text
+    // is then the same as the .docx reader's for the same table.
+    const QByteArray innerCell("\x4B\x24\x01", 3), innerRow("\x4C\x24\x01", 3), notInner("\x4B\x24\x00", 3);
+    WordDocumentSpec spec;
+    spec.pieces = {{u(u"o\ri1\ri2\r\r\x07\x07\r")}};
+    spec.paragraphRuns = {{0, 2, notInner}, {2, 5, innerCell}, {5, 8, innerCell}, {8, 9, innerRow}};
+    const DocumentText result = readBytes(test::makeWordDocument(spec));
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_EQ(result.text, u(u"o\ri1\r\x07i2\r\x07\r\x07\r\x07\r\x07\r"));
+}
+
 TEST(WordBinary, Word6PieceTable)
 {
     // A fast-saved Word 6 file: pieces out of stream order are read in text order.
