@@ -88,9 +88,9 @@ def _papx(key):
         operand = bytes([cells]) + b"".join(_u16(i * width) for i in range(cells + 1)) + b"\0" * (20 * cells)
         grpprl += _u16(0xD608) + _u16(len(operand) + 1) + operand
     body = _u16(0) + grpprl  # Normal style
-    if len(body) % 2:
-        body += b"\0"
-    return bytes([len(body) // 2]) + body
+    if len(body) % 2:  # a count of words c stands for 2c - 1 bytes
+        return bytes([(len(body) + 1) // 2]) + body
+    return b"\0" + bytes([len(body) // 2]) + body  # a zero count: the next byte counts the words
 
 
 def _stylesheet():
