@@ -88,6 +88,29 @@ TEST(HostileDoc, BrokenFibAndPieceTable)
     }
 }
 
+TEST(HostileDoc, BrokenWord6Fib)
+{
+    // Word 6/95: the text at fcMin, or a piece table in the WordDocument stream when fast-saved.
+    const StreamCase cases[] = {
+        {"FibTruncated", [](QByteArray& d, QByteArray&) { d.truncate(0x100); }, "WordDocument stream: FIB truncated"},
+        {"TextPastTheEnd", [](QByteArray& d, QByteArray&) { writeLe32(d, 0x18, 0x7FFFFF00); },
+         "WordDocument stream: piece table points past the end (piece at character 0"},
+        {"MainTextLongerThanStream", [](QByteArray& d, QByteArray&) { writeLe32(d, 0x34, 0x10000000); },
+         "WordDocument stream: main text of 268435456 characters"},
+        {"ClxPastTheEnd",
+         [](QByteArray& d, QByteArray&) { d[0x0A] = static_cast<char>(d[0x0A] | 0x04); writeLe32(d, 0x160, 0x10000); },
+         "WordDocument stream: piece table points past the end"},
+    };
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WordDocumentSpec spec;
+        spec.nFib = 104;
+        spec.pieces = {{QStringLiteral("Word 95 text\r")}};
+        spec.patch = c.patch;
+        expectDamaged(readBytes(test::makeWordDocument(spec)), QString::fromUtf8(c.detail));
+    }
+}
+
 TEST(HostileDoc, BrokenCharacterPropertiesLeaveTheTextReadable)
 {
     // Bin table and FKP pages that point anywhere: the properties are skipped, the text stays.
