@@ -178,6 +178,66 @@ private:
     int m_instructionDepth = 0;
 };
 
+// What a character property list changes in the text: a deleted revision or hidden text takes
+// it out; a symbol (Insert Symbol) stands for the special character "(" Word stores in the text.
+struct CharacterEffect {
+    bool dropped = false;
+    char16_t symbol = 0;
+};
+
+// Calls `visit(sprm, operand)` for each property of a list; stops at the first that runs over.
+template <typename Visit>
+void forEachSprm(const unsigned char* sprms, std::size_t length, Visit visit)
+{
+    std::size_t at = 0;
+    while (at + 2 <= length) {
+        const std::uint16_t sprm = le16(sprms + at);
+        at += 2;
+        std::size_t operand = 0;
+        switch (sprm >> 13) {
+        case 0: case 1: operand = 1; break;
+        case 2: case 4: case 5: operand = 2; break;
+        case 3: operand = 4; break;
+        case 7: operand = 3; break;
+        default:  // variable length, the length first
+            if (at >= length)
+                return;
+            operand = 1 + sprms[at];
+            break;
+        }
+        if (at + operand > length)
+            return;
+        visit(sprm, sprms + at);
+        at += operand;
+    }
+}
+
+// Toggles: 0 off, 1 on, 0x80 as the style (taken as off), 0x81 the opposite of the style.
+bool toggledOn(unsigned char value) { return value == 1 || value == 0x81; }
+
+CharacterEffect characterEffect(const unsigned char* sprms, std::size_t length)
+{
+    CharacterEffect effect;
+    forEachSprm(sprms, length, [&](std::uint16_t sprm, const unsigned char* operand) {
+        if ((sprm == kSprmCFRMarkDel || sprm == kSprmCFVanish) && toggledOn(operand[0]))
+            effect.dropped = true;
+        else if (sprm == kSprmCSymbol)
+            effect.symbol = le16(operand + 2);  // after the font number
+    });
+    return effect;
+}
+
+// Whether a paragraph's properties make its mark the end of a cell (or row) of a nested table.
+bool endsInnerCell(const unsigned char* sprms, std::size_t length)
+{
+    bool inner = false;
+    forEachSprm(sprms, length, [&](std::uint16_t sprm, const unsigned char* operand) {
+        if ((sprm == kSprmPFInnerTableCell || sprm == kSprmPFInnerTtp) && operand[0] == 1)
+            inner = true;
+    });
+    return inner;
+}
+
 DocumentText damaged(const QString& detail) { return DocumentText::error(ReadFailure::Damaged, detail); }
 
 // One piece of the main story: `count` characters at byte `fc` of the WordDocument stream.
@@ -186,6 +246,7 @@ struct Piece {
     std::uint32_t count;
     std::uint32_t fc;
     bool compressed;  // one byte a character (cp1252) rather than UTF-16
+    bool dropped = false;  // deleted or hidden as a whole by the piece's own properties
 };
 
 class WordDocumentReader {
@@ -315,10 +376,13 @@ QString WordDocumentReader::readPieceTable(const QByteArray& tableBytes, std::ui
         return QStringLiteral("piece table points past the end");
     std::uint64_t at = fcClx;
     const std::uint64_t end = std::uint64_t{fcClx} + lcbClx;
+    std::vector<CharacterEffect> propertyLists;  // a piece may name one by its index
     while (at < end && table[at] == 0x01) {
         if (at + 3 > end)
             return QStringLiteral("property list of the piece table truncated");
-        at += 3 + le16(table + at + 1);
+        const std::size_t length = le16(table + at + 1);
+        propertyLists.push_back(at + 3 + length <= end ? characterEffect(table + at + 3, length) : CharacterEffect{});
+        at += 3 + length;
     }
     if (at + 5 > end || table[at] != 0x02)
         return QStringLiteral("piece table missing");
@@ -340,11 +404,15 @@ QString WordDocumentReader::readPieceTable(const QByteArray& tableBytes, std::ui
             return {};
         const std::uint32_t raw = le32(descriptors + 8 * i + 2);
         Piece piece{cp, std::min(next, ccpText) - cp, raw, true};
+        // The piece's own properties: with the low bit set, the index of a property list above.
+        const std::uint16_t prm = le16(descriptors + 8 * i + 6);
+        if ((prm & 1) && (prm >> 1) < propertyLists.size())
+            piece.dropped = propertyLists[prm >> 1].dropped;
         if (!word6) {
             piece.compressed = (raw & 0x40000000) != 0;
             piece.fc = piece.compressed ? (raw & 0x3FFFFFFF) / 2 : raw;
         }
-        if (piece.count > 0)
+        if (piece.count > 0 && !piece.dropped)
             pieces.push_back(piece);
     }
     const std::uint32_t last = le32(cps + 4 * std::size_t{count});
@@ -362,66 +430,6 @@ QString WordDocumentReader::checkPieces(const std::vector<Piece>& pieces) const
                 .arg(piece.cp).arg(piece.fc);
     }
     return {};
-}
-
-// What a character property list changes in the text: a deleted revision or hidden text takes
-// it out; a symbol (Insert Symbol) stands for the special character "(" Word stores in the text.
-struct CharacterEffect {
-    bool dropped = false;
-    char16_t symbol = 0;
-};
-
-// Calls `visit(sprm, operand)` for each property of a list; stops at the first that runs over.
-template <typename Visit>
-void forEachSprm(const unsigned char* sprms, std::size_t length, Visit visit)
-{
-    std::size_t at = 0;
-    while (at + 2 <= length) {
-        const std::uint16_t sprm = le16(sprms + at);
-        at += 2;
-        std::size_t operand = 0;
-        switch (sprm >> 13) {
-        case 0: case 1: operand = 1; break;
-        case 2: case 4: case 5: operand = 2; break;
-        case 3: operand = 4; break;
-        case 7: operand = 3; break;
-        default:  // variable length, the length first
-            if (at >= length)
-                return;
-            operand = 1 + sprms[at];
-            break;
-        }
-        if (at + operand > length)
-            return;
-        visit(sprm, sprms + at);
-        at += operand;
-    }
-}
-
-// Toggles: 0 off, 1 on, 0x80 as the style (taken as off), 0x81 the opposite of the style.
-bool toggledOn(unsigned char value) { return value == 1 || value == 0x81; }
-
-CharacterEffect characterEffect(const unsigned char* sprms, std::size_t length)
-{
-    CharacterEffect effect;
-    forEachSprm(sprms, length, [&](std::uint16_t sprm, const unsigned char* operand) {
-        if ((sprm == kSprmCFRMarkDel || sprm == kSprmCFVanish) && toggledOn(operand[0]))
-            effect.dropped = true;
-        else if (sprm == kSprmCSymbol)
-            effect.symbol = le16(operand + 2);  // after the font number
-    });
-    return effect;
-}
-
-// Whether a paragraph's properties make its mark the end of a cell (or row) of a nested table.
-bool endsInnerCell(const unsigned char* sprms, std::size_t length)
-{
-    bool inner = false;
-    forEachSprm(sprms, length, [&](std::uint16_t sprm, const unsigned char* operand) {
-        if ((sprm == kSprmPFInnerTableCell || sprm == kSprmPFInnerTtp) && operand[0] == 1)
-            inner = true;
-    });
-    return inner;
 }
 
 // Calls `visit(page)` for each 512-byte FKP page a bin table names: n+1 stream positions, then n

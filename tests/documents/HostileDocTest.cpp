@@ -204,6 +204,7 @@ TEST(HostileDoc, RandomDamageNeverBreaksTheReader)
     // Seeded byte flips over a document with every structure the reader touches.
     WordDocumentSpec spec = soundSpec();
     spec.pieces.push_back({QStringLiteral("\x13 PAGE \x14" "1\x15 a\x07" "b\x07\x07\r")});
+    spec.pieces.push_back({QStringLiteral("gone\r"), false, QByteArray("\x00\x08\x01", 3)});
     spec.characterRuns = {{0, 6, QByteArray("\x00\x08\x01", 3)}, {20, 22, QByteArray("\x09\x6A\x00\x00\xB0\xF0", 6)}};
     spec.paragraphRuns = {{0, 25, QByteArray("\x4B\x24\x01", 3)}, {25, 40, QByteArray("\x16\x24\x01", 3)}};
     const QByteArray sound = test::makeWordDocument(spec);

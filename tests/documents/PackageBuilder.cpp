@@ -373,6 +373,15 @@ QByteArray propertyFkp(std::vector<FcRun> runs, bool paragraphs)
     return page;
 }
 
+// The number of property lists (0x01 records) at the start of a CLX.
+std::uint16_t prcCount(const QByteArray& clx)
+{
+    std::uint16_t count = 0;
+    for (qsizetype at = 0; at < clx.size() && clx[at] == '\x01'; at += 3 + readLe16(clx, at + 1))
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 QByteArray makeWordDocument(const WordDocumentSpec& spec)
@@ -409,17 +418,32 @@ QByteArray makeWordDocument(const WordDocumentSpec& spec)
     const std::uint32_t ccpText = cp - std::min(cp, spec.trailingStory);
 
     QByteArray clx;
+    std::vector<std::uint16_t> prms;
+    for (const WordPiece& piece : spec.pieces) {
+        if (piece.properties.isEmpty()) {
+            prms.push_back(0);
+            continue;
+        }
+        prms.push_back(static_cast<std::uint16_t>(1 | (prcCount(clx) << 1)));
+        clx += '\x01';
+        clx += QByteArray(2, '\0');
+        writeLe16(clx, clx.size() - 2, static_cast<std::uint16_t>(piece.properties.size()));
+        clx += piece.properties;
+    }
+    const qsizetype pcdt = clx.size();
     clx += '\x02';
     clx += QByteArray(4, '\0');
     for (const Placed& p : placed)
         clx += QByteArray(4, '\0'), writeLe32(clx, clx.size() - 4, p.cp);
     clx += QByteArray(4, '\0'), writeLe32(clx, clx.size() - 4, cp);
-    for (const Placed& p : placed) {
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
         QByteArray pcd(8, '\0');
         writeLe32(pcd, 2, p.compressed && !word6 ? (p.fc * 2) | 0x40000000u : p.fc);
+        writeLe16(pcd, 6, prms[i]);
         clx += pcd;
     }
-    writeLe32(clx, 1, static_cast<std::uint32_t>(clx.size() - 5));
+    writeLe32(clx, pcdt + 1, static_cast<std::uint32_t>(clx.size() - pcdt - 5));
 
     std::uint16_t flags = spec.extraFlags;
     if (word6) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lexomira::test {
@@ -62,8 +63,13 @@ QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& stream
 
 // A Word 97-2003 document (or Word 6/95 with `nFib` 101-105) built from pieces of main text.
 struct WordPiece {
+    WordPiece(QString text_, bool compressed_ = true, QByteArray properties_ = {})
+        : text(std::move(text_)), compressed(compressed_), properties(std::move(properties_))
+    {
+    }
     QString text;
     bool compressed = true;  // one byte a character (Windows-1252) rather than UTF-16
+    QByteArray properties;   // sprms of the piece itself (fast-saved), kept in the piece table
 };
 // Character properties (a grpprl of sprms) over main-text positions [begin, end).
 struct WordCharacterRun {

@@ -113,6 +113,19 @@ TEST(WordBinary, CharacterPropertiesDropDeletedAndHiddenText)
     }
 }
 
+TEST(WordBinary, PiecePropertiesDropDeletedAndHiddenPieces)
+{
+    // A fast-saved document may mark a whole piece deleted or hidden in the piece table itself.
+    WordDocumentSpec spec;
+    spec.pieces = {{u(u"kept "), true, QByteArray("\x35\x08\x01", 3)},
+                   {u(u"deleted "), true, QByteArray("\x35\x08\x01\x00\x08\x01", 6)},
+                   {u(u"hidden "), false, QByteArray("\x3C\x08\x81", 3)},
+                   {u(u"shown\r"), true, QByteArray("\x3C\x08\x00", 3)}};
+    const DocumentText result = readBytes(test::makeWordDocument(spec));
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_EQ(result.text, u(u"kept shown\r"));
+}
+
 TEST(WordBinary, NestedTableCellsEndWithCellMarks)
 {
     // A nested table's cell and row ends are paragraph marks with properties saying so; the text
