@@ -34,7 +34,8 @@ constexpr std::size_t kFcLcbPlcfBteChpx = 12;
 constexpr std::size_t kFcLcbPlcfBtePapx = 13;
 constexpr std::size_t kFcLcbClx = 33;
 
-// Character properties that take text out of the document's text.
+// Character properties the text depends on: deleted revisions and hidden text are left out, and a
+// symbol (Insert Symbol) stands for the placeholder character Word stores in the text.
 constexpr std::uint16_t kSprmCFRMarkDel = 0x0800;
 constexpr std::uint16_t kSprmCFVanish = 0x083C;
 constexpr std::uint16_t kSprmCSymbol = 0x6A09;
