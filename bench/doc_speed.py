@@ -42,7 +42,7 @@ def sweep_times(sweep, files, repeat):
     for line in run.stdout.splitlines():
         fields = line.split("\t")
         if len(fields) >= 4 and not line.startswith(("#", "file\t")):
-            times[fields[0]] = (float(fields[3]) / repeat, fields[1])
+            times[fields[0]] = (float(fields[3]), fields[1])  # already a mean over the rounds
     return times
 
 
