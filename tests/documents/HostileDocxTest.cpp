@@ -268,7 +268,7 @@ TEST(HostileDocx, CompoundFiles)
     expectFailure(readBytes(test::makeCompoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")})),
                   ReadFailure::PasswordProtected, "encrypted OOXML package");
     expectFailure(readBytes(test::makeCompoundFile({QStringLiteral("WordDocument"), QStringLiteral("1Table")})),
-                  ReadFailure::UnsupportedFormat, "Word 97-2003 binary document (.doc) is not supported yet");
+                  ReadFailure::Damaged, "WordDocument stream: FIB truncated");
     expectFailure(readBytes(test::makeCompoundFile({QStringLiteral("Workbook")})), ReadFailure::UnsupportedFormat,
                   "Excel 97-2003 workbook");
 

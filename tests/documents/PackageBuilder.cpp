@@ -2,12 +2,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 namespace lexomira::test {
-
-namespace {
 
 std::uint32_t readLe32(const QByteArray& bytes, qsizetype at)
 {
@@ -17,7 +16,7 @@ std::uint32_t readLe32(const QByteArray& bytes, qsizetype at)
     return v;
 }
 
-std::uint16_t readLe16(const QByteArray& bytes, qsizetype at)
+static std::uint16_t readLe16(const QByteArray& bytes, qsizetype at)
 {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at])
                                       | (static_cast<unsigned char>(bytes[at + 1]) << 8));
@@ -34,8 +33,6 @@ void writeLe16(QByteArray& bytes, qsizetype at, std::uint16_t v)
     bytes[at] = static_cast<char>(v & 0xFF);
     bytes[at + 1] = static_cast<char>(v >> 8);
 }
-
-}  // namespace
 
 QByteArray makeZip(const std::vector<ZipEntry>& entries)
 {
@@ -242,6 +239,312 @@ QByteArray makeCompoundFile(const std::vector<QString>& streamNames)
         writeLe32(file, entry + 0x74, kEndOfChain);
     }
     return file;
+}
+
+QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& streams)
+{
+    constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+    constexpr qsizetype kSector = 512, kMiniCutoff = 4096;
+
+    // The mini stream: small streams one after the other, each padded to 64 bytes.
+    QByteArray mini;
+    std::vector<std::uint32_t> miniFat, starts(streams.size(), kEndOfChain);
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const QByteArray& data = streams[i].data;
+        if (data.isEmpty() || data.size() >= kMiniCutoff)
+            continue;
+        starts[i] = static_cast<std::uint32_t>(mini.size() / 64);
+        const auto count = static_cast<std::uint32_t>((data.size() + 63) / 64);
+        for (std::uint32_t k = 0; k < count; ++k)
+            miniFat.push_back(k + 1 < count ? starts[i] + k + 1 : kEndOfChain);
+        mini += data;
+        mini += QByteArray((64 - mini.size() % 64) % 64, '\0');
+    }
+    const auto sectorsFor = [&](qsizetype bytes) { return static_cast<std::uint32_t>((bytes + kSector - 1) / kSector); };
+    const std::uint32_t directorySectors = sectorsFor(static_cast<qsizetype>(streams.size() + 1) * 128);
+    const std::uint32_t miniFatSectors = sectorsFor(static_cast<qsizetype>(miniFat.size()) * 4);
+    const std::uint32_t miniSectors = sectorsFor(mini.size());
+    std::uint32_t dataSectors = 0;
+    for (const CompoundStream& stream : streams)
+        if (stream.data.size() >= kMiniCutoff)
+            dataSectors += sectorsFor(stream.data.size());
+    const std::uint32_t used = directorySectors + miniFatSectors + miniSectors + dataSectors;
+    const std::uint32_t fatSectors = (used + 127) / 127;  // each FAT sector maps 128, itself among them
+    if (fatSectors > 109)
+        throw std::runtime_error("too large for a header-only DIFAT");
+    const std::uint32_t total = fatSectors + used;
+
+    std::vector<std::uint32_t> fat(static_cast<std::size_t>(fatSectors) * 128, kFree);
+    std::uint32_t next = 0;
+    auto chain = [&](std::uint32_t count) {
+        const std::uint32_t first = next;
+        for (std::uint32_t k = 0; k < count; ++k)
+            fat[next + k] = k + 1 < count ? next + k + 1 : kEndOfChain;
+        next += count;
+        return count ? first : kEndOfChain;
+    };
+    for (std::uint32_t k = 0; k < fatSectors; ++k)
+        fat[next++] = kFatSector;
+    const std::uint32_t directoryStart = chain(directorySectors);
+    const std::uint32_t miniFatStart = chain(miniFatSectors);
+    const std::uint32_t miniStart = chain(miniSectors);
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        if (streams[i].data.size() >= kMiniCutoff)
+            starts[i] = chain(sectorsFor(streams[i].data.size()));
+
+    QByteArray file((1 + static_cast<qsizetype>(total)) * kSector, '\0');
+    const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(file.data(), signature, 8);
+    writeLe16(file, 0x18, 0x3E);
+    writeLe16(file, 0x1A, 3);
+    writeLe16(file, 0x1C, 0xFFFE);
+    writeLe16(file, 0x1E, 9);
+    writeLe16(file, 0x20, 6);
+    writeLe32(file, 0x2C, fatSectors);
+    writeLe32(file, 0x30, directoryStart);
+    writeLe32(file, 0x38, kMiniCutoff);
+    writeLe32(file, 0x3C, miniFatStart);
+    writeLe32(file, 0x40, miniFatSectors);
+    writeLe32(file, 0x44, kEndOfChain);
+    for (int i = 0; i < 109; ++i)
+        writeLe32(file, 0x4C + 4 * i, static_cast<std::uint32_t>(i) < fatSectors ? static_cast<std::uint32_t>(i) : kFree);
+    auto sectorOffset = [&](std::uint32_t sector) { return (static_cast<qsizetype>(sector) + 1) * kSector; };
+    for (std::size_t i = 0; i < fat.size(); ++i)
+        writeLe32(file, sectorOffset(0) + 4 * static_cast<qsizetype>(i), fat[i]);
+
+    // Directory: the root, then each stream as the right sibling of the one before.
+    for (std::size_t i = 0; i <= streams.size(); ++i) {
+        const qsizetype entry = sectorOffset(directoryStart) + static_cast<qsizetype>(i) * 128;
+        const QString name = i == 0 ? QStringLiteral("Root Entry") : streams[i - 1].name;
+        for (qsizetype c = 0; c < name.size(); ++c)
+            writeLe16(file, entry + 2 * c, name[c].unicode());
+        writeLe16(file, entry + 0x40, static_cast<std::uint16_t>((name.size() + 1) * 2));
+        file[entry + 0x42] = static_cast<char>(i == 0 ? 5 : 2);
+        file[entry + 0x43] = 1;  // black
+        writeLe32(file, entry + 0x44, kFree);
+        writeLe32(file, entry + 0x48, i > 0 && i < streams.size() ? static_cast<std::uint32_t>(i + 1) : kFree);
+        writeLe32(file, entry + 0x4C, i == 0 && !streams.empty() ? 1 : kFree);
+        if (i == 0) {
+            writeLe32(file, entry + 0x74, mini.isEmpty() ? kEndOfChain : miniStart);
+            writeLe32(file, entry + 0x78, static_cast<std::uint32_t>(mini.size()));
+        } else {
+            writeLe32(file, entry + 0x74, starts[i - 1]);
+            writeLe32(file, entry + 0x78, static_cast<std::uint32_t>(streams[i - 1].data.size()));
+        }
+    }
+    for (qsizetype d = static_cast<qsizetype>(streams.size()) + 1; d < directorySectors * 4; ++d)
+        for (qsizetype field : {0x44, 0x48, 0x4C})
+            writeLe32(file, sectorOffset(directoryStart) + d * 128 + field, kFree);
+    for (std::size_t i = 0; i < miniFat.size(); ++i)
+        writeLe32(file, sectorOffset(miniFatStart) + 4 * static_cast<qsizetype>(i), miniFat[i]);
+    for (qsizetype i = static_cast<qsizetype>(miniFat.size()); i < miniFatSectors * 128; ++i)
+        writeLe32(file, sectorOffset(miniFatStart) + 4 * i, kFree);
+    if (!mini.isEmpty())
+        std::memcpy(file.data() + sectorOffset(miniStart), mini.constData(), static_cast<std::size_t>(mini.size()));
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        if (streams[i].data.size() >= kMiniCutoff)
+            std::memcpy(file.data() + sectorOffset(starts[i]), streams[i].data.constData(),
+                        static_cast<std::size_t>(streams[i].data.size()));
+    return file;
+}
+
+namespace {
+
+QByteArray windows1252(const QString& text)
+{
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QByteArray out;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        const auto* found = std::find(std::begin(high), std::end(high), u);
+        if (found == std::end(high))
+            throw std::runtime_error("character outside Windows-1252 in a compressed piece");
+        out += static_cast<char>(0x80 + (found - std::begin(high)));
+    }
+    return out;
+}
+
+// One FKP page of character properties over stream ranges [begin, end), ranges in order.
+struct FcRun {
+    std::uint32_t begin;
+    std::uint32_t end;
+    QByteArray sprms;
+};
+
+// FKP pages over stream ranges; a paragraph page has 13-byte entries and word-counted property lists.
+QByteArray propertyFkp(std::vector<FcRun> runs, bool paragraphs)
+{
+    std::sort(runs.begin(), runs.end(), [](const FcRun& a, const FcRun& b) { return a.begin < b.begin; });
+    // Gaps between runs get a run without properties, so the FCs stay contiguous.
+    std::vector<FcRun> all;
+    for (const FcRun& run : runs) {
+        if (!all.empty() && all.back().end < run.begin)
+            all.push_back({all.back().end, run.begin, {}});
+        all.push_back(run);
+    }
+    QByteArray page(512, '\0');
+    const auto count = static_cast<qsizetype>(all.size());
+    if (count > 100)
+        throw std::runtime_error("too many character runs for one page");
+    qsizetype free = 511;
+    for (qsizetype i = 0; i < count; ++i) {
+        writeLe32(page, 4 * i, all[static_cast<std::size_t>(i)].begin);
+        const QByteArray& sprms = all[static_cast<std::size_t>(i)].sprms;
+        if (sprms.isEmpty())
+            continue;
+        if (paragraphs) {
+            // A word count, then the style number (0) and the properties, padded to whole words.
+            const QByteArray body = QByteArray(2, '\0') + sprms + QByteArray(sprms.size() % 2 ? 1 : 0, '\0');
+            free = (free - 2 - body.size()) & ~qsizetype{1};
+            page[free] = 0;
+            page[free + 1] = static_cast<char>(body.size() / 2);
+            std::memcpy(page.data() + free + 2, body.constData(), static_cast<std::size_t>(body.size()));
+            page[4 * (count + 1) + 13 * i] = static_cast<char>(free / 2);
+            continue;
+        }
+        free = (free - 1 - sprms.size()) & ~qsizetype{1};
+        page[free] = static_cast<char>(sprms.size());
+        std::memcpy(page.data() + free + 1, sprms.constData(), static_cast<std::size_t>(sprms.size()));
+        page[4 * (count + 1) + i] = static_cast<char>(free / 2);
+    }
+    writeLe32(page, 4 * count, all.back().end);
+    page[511] = static_cast<char>(count);
+    return page;
+}
+
+// The number of property lists (0x01 records) at the start of a CLX.
+std::uint16_t prcCount(const QByteArray& clx)
+{
+    std::uint16_t count = 0;
+    for (qsizetype at = 0; at < clx.size() && clx[at] == '\x01'; at += 3 + readLe16(clx, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+QByteArray makeWordDocument(const WordDocumentSpec& spec)
+{
+    const bool word6 = spec.nFib >= 101 && spec.nFib <= 105;
+    QByteArray document(kWordTextStart, '\0');
+    QByteArray table;
+    writeLe16(document, 0, word6 ? 0xA5DC : 0xA5EC);
+    writeLe16(document, 2, spec.nFib);
+    writeLe16(document, 6, 0x0409);
+
+    // The text of each piece, and where it went.
+    struct Placed {
+        std::uint32_t cp, count, fc;
+        bool compressed;
+    };
+    std::vector<Placed> placed;
+    std::uint32_t cp = 0;
+    for (const WordPiece& piece : spec.pieces) {
+        const bool compressed = piece.compressed || word6;
+        const auto fc = static_cast<std::uint32_t>(document.size());
+        if (compressed) {
+            document += windows1252(piece.text);
+        } else {
+            for (QChar c : piece.text) {
+                document += static_cast<char>(c.unicode() & 0xFF);
+                document += static_cast<char>(c.unicode() >> 8);
+            }
+        }
+        const auto count = static_cast<std::uint32_t>(piece.text.size());
+        placed.push_back({cp, count, fc, compressed});
+        cp += count;
+    }
+    const std::uint32_t ccpText = cp - std::min(cp, spec.trailingStory);
+
+    QByteArray clx;
+    std::vector<std::uint16_t> prms;
+    for (const WordPiece& piece : spec.pieces) {
+        if (piece.properties.isEmpty()) {
+            prms.push_back(0);
+            continue;
+        }
+        prms.push_back(static_cast<std::uint16_t>(1 | (prcCount(clx) << 1)));
+        clx += '\x01';
+        clx += QByteArray(2, '\0');
+        writeLe16(clx, clx.size() - 2, static_cast<std::uint16_t>(piece.properties.size()));
+        clx += piece.properties;
+    }
+    const qsizetype pcdt = clx.size();
+    clx += '\x02';
+    clx += QByteArray(4, '\0');
+    for (const Placed& p : placed)
+        clx += QByteArray(4, '\0'), writeLe32(clx, clx.size() - 4, p.cp);
+    clx += QByteArray(4, '\0'), writeLe32(clx, clx.size() - 4, cp);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
+        QByteArray pcd(8, '\0');
+        writeLe32(pcd, 2, p.compressed && !word6 ? (p.fc * 2) | 0x40000000u : p.fc);
+        writeLe16(pcd, 6, prms[i]);
+        clx += pcd;
+    }
+    writeLe32(clx, pcdt + 1, static_cast<std::uint32_t>(clx.size() - pcdt - 5));
+
+    std::uint16_t flags = spec.extraFlags;
+    if (word6) {
+        writeLe32(document, 0x18, kWordTextStart);
+        writeLe32(document, 0x1C, static_cast<std::uint32_t>(document.size()));
+        writeLe32(document, 0x34, ccpText);
+        if (placed.size() != 1 || spec.trailingStory != 0) {
+            flags |= 0x0004;  // complex: the piece table sits in the WordDocument stream
+            writeLe32(document, 0x160, static_cast<std::uint32_t>(document.size()));
+            writeLe32(document, 0x164, static_cast<std::uint32_t>(clx.size()));
+            document += clx;
+        }
+    } else {
+        flags |= 0x0200;  // the table stream is 1Table
+        writeLe16(document, 0x20, 14);
+        writeLe16(document, 0x3E, 22);
+        writeLe32(document, kFibCcpText, ccpText);
+        writeLe16(document, 0x98, 93);
+        writeLe32(document, kFibFcClx, 0);
+        writeLe32(document, kFibFcClx + 4, static_cast<std::uint32_t>(clx.size()));
+        table += clx;
+        const std::pair<const std::vector<WordCharacterRun>*, qsizetype> properties[] = {
+            {&spec.characterRuns, kFibFcPlcfBteChpx}, {&spec.paragraphRuns, kFibFcPlcfBtePapx}};
+        for (const auto& [runsOfCp, fibField] : properties) {
+            if (runsOfCp->empty())
+                continue;
+            std::vector<FcRun> runs;
+            for (const WordCharacterRun& run : *runsOfCp) {
+                for (const Placed& p : placed) {
+                    const std::uint32_t begin = std::max(run.begin, p.cp), end = std::min(run.end, p.cp + p.count);
+                    const std::uint32_t width = p.compressed ? 1 : 2;
+                    if (begin < end)
+                        runs.push_back({p.fc + (begin - p.cp) * width, p.fc + (end - p.cp) * width, run.sprms});
+                }
+            }
+            document += QByteArray((512 - document.size() % 512) % 512, '\0');
+            const auto pageNumber = static_cast<std::uint32_t>(document.size() / 512);
+            const QByteArray page = propertyFkp(runs, fibField == kFibFcPlcfBtePapx);
+            document += page;
+            QByteArray bin(12, '\0');
+            writeLe32(bin, 0, readLe32(page, 0));
+            writeLe32(bin, 4, readLe32(page, 4 * static_cast<unsigned char>(page[511])));
+            writeLe32(bin, 8, pageNumber);
+            writeLe32(document, fibField, static_cast<std::uint32_t>(table.size()));
+            writeLe32(document, fibField + 4, 12);
+            table += bin;
+        }
+    }
+    writeLe16(document, 0x0A, flags);
+    if (spec.patch)
+        spec.patch(document, table);
+    std::vector<CompoundStream> streams = {{QStringLiteral("WordDocument"), document}};
+    if (!word6)
+        streams.push_back({QStringLiteral("1Table"), table});
+    return makeCompoundFileWithStreams(streams);
 }
 
 }  // namespace lexomira::test

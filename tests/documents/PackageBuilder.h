@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lexomira::test {
@@ -60,5 +61,55 @@ void renameZipEntry(QByteArray& zip, const ZipRecord& record, const std::string&
 
 // A minimal OLE2 compound file whose directory holds the named streams (no stream data).
 QByteArray makeCompoundFile(const std::vector<QString>& streamNames);
+
+// An OLE2 compound file (512-byte sectors) holding the streams in its root storage. Layout, for
+// tests that break it: FAT in sector 0 (file offset 512), then the directory, the mini FAT and
+// the mini stream (streams under 4096 bytes), then each larger stream in order, contiguous.
+struct CompoundStream {
+    QString name;
+    QByteArray data;
+};
+QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& streams);
+
+// A Word 97-2003 document (or Word 6/95 with `nFib` 101-105) built from pieces of main text.
+struct WordPiece {
+    WordPiece(QString text_, bool compressed_ = true, QByteArray properties_ = {})
+        : text(std::move(text_)), compressed(compressed_), properties(std::move(properties_))
+    {
+    }
+    QString text;
+    bool compressed = true;  // one byte a character (Windows-1252) rather than UTF-16
+    QByteArray properties;   // sprms of the piece itself (fast-saved), kept in the piece table
+};
+// Character properties (a grpprl of sprms) over main-text positions [begin, end).
+struct WordCharacterRun {
+    std::uint32_t begin;
+    std::uint32_t end;
+    QByteArray sprms;
+};
+struct WordDocumentSpec {
+    std::vector<WordPiece> pieces;
+    std::vector<WordCharacterRun> characterRuns;
+    // Paragraph properties (sprms after the style number) of paragraphs [begin, end), end after the mark.
+    std::vector<WordCharacterRun> paragraphRuns;
+    std::uint16_t nFib = 193;
+    std::uint16_t extraFlags = 0;        // OR-ed into the FIB flags (0x0100 encrypted ...)
+    std::uint32_t trailingStory = 0;     // characters of notes/headers after the main text (from the last piece)
+    // Called on the two streams before they are packed, to break them.
+    std::function<void(QByteArray& wordDocument, QByteArray& table)> patch;
+};
+QByteArray makeWordDocument(const WordDocumentSpec& spec);
+
+// Offsets of FIB fields in the Word 97 WordDocument stream this builder writes.
+constexpr qsizetype kFibCcpText = 0x4C;
+constexpr qsizetype kFibFcPlcfBteChpx = 0xFA;
+constexpr qsizetype kFibFcPlcfBtePapx = 0x102;
+constexpr qsizetype kFibFcClx = 0x1A2;
+// Stream offset of the first text byte.
+constexpr qsizetype kWordTextStart = 0x400;
+
+void writeLe16(QByteArray& bytes, qsizetype at, std::uint16_t value);
+void writeLe32(QByteArray& bytes, qsizetype at, std::uint32_t value);
+std::uint32_t readLe32(const QByteArray& bytes, qsizetype at);
 
 }  // namespace lexomira::test
