@@ -307,6 +307,13 @@ DOCUMENTS = {
     "Grinder Manual - Troubleshooting.docx": ("Troubleshooting", MANUAL_TROUBLE),
 }
 
+# The same kind of text in the older and the other formats people keep beside their .docx files.
+OTHER_FORMATS = {
+    "Committee Minutes 2024-05.doc": ("Committee Meeting, May", MINUTES_MAY),
+    "Grinder Manual - Quick Start.rtf": ("Quick Start Guide", GRINDER_QUICK_START),
+    "Notice of Rent Increase 2026.odt": ("Notice of Rent Increase", RENT_NOTICE),
+}
+
 
 def text_element(text):
     space = ' xml:space="preserve"' if text != text.strip() else ""
@@ -459,11 +466,50 @@ def write_docx(path, title, blocks):
             archive.writestr(info, text.encode("utf-8"), compresslevel=9)
 
 
+def plain_blocks(blocks):
+    """The blocks as the simple writers take them: paragraphs as strings (run and style marks
+    removed, list items as ordinary paragraphs, since Word's text holds no list numbers), tables
+    as lists of rows; also the indices of the headings."""
+    def plain(text):
+        return text.replace("|", "").replace("*", "").replace("_", "")
+    out, headings = [], set()
+    for kind, content in blocks:
+        if kind == "table":
+            out.append([[plain(cell) for cell in row] for row in content])
+            out.append("")  # Word keeps a paragraph after a table
+        else:
+            if kind in ("title", "h1", "h2"):
+                headings.add(len(out))
+            out.append(plain(content))
+    return out, headings
+
+
+def write_other_format(path, title, blocks):
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    import odtdoc
+    import rtfdoc
+    import worddoc
+    paragraphs, headings = plain_blocks(blocks)
+    suffix = path.suffix.lower()
+    if suffix == ".doc":
+        data = worddoc.make_doc(paragraphs)
+    elif suffix == ".rtf":
+        data = rtfdoc.rtf_document(paragraphs, title).encode("ascii")
+    elif suffix == ".odt":
+        data = odtdoc.odt_bytes(paragraphs, headings)
+    else:
+        raise ValueError(f"no writer for {path.name}")
+    path.write_bytes(data)
+
+
 def main():
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "Samples"
     out.mkdir(parents=True, exist_ok=True)
     for name, (title, blocks) in DOCUMENTS.items():
         write_docx(out / name, title, blocks)
+        print(out / name)
+    for name, (title, blocks) in OTHER_FORMATS.items():
+        write_other_format(out / name, title, blocks)
         print(out / name)
 
 
