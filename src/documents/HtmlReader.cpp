@@ -1,4 +1,5 @@
 #include "documents/HtmlReader.h"
+#include "documents/WordTextMarks.h"
 
 #include "documents/ByteSource.h"
 #include "documents/Windows1252.h"
@@ -30,15 +31,6 @@ using namespace std::string_view_literals;
 constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr std::size_t kHeadSize = 4096;
 constexpr int kMaxTabCount = 100;
-
-constexpr char16_t kParagraphMark = 13;
-constexpr char16_t kCellMark = 7;
-constexpr char16_t kTab = 9;
-constexpr char16_t kLineBreak = 11;
-constexpr char16_t kPageBreak = 12;
-constexpr char16_t kColumnBreak = 14;
-constexpr char16_t kNonBreakingHyphen = 30;
-constexpr char16_t kOptionalHyphen = 31;
 
 // Elements whose content is never shown as text: the head, scripts, styles, deleted revisions,
 // embedded objects, and Word's placeholder for an empty paragraph (o:p).

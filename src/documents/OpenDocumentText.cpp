@@ -1,4 +1,5 @@
 #include "documents/OpenDocumentText.h"
+#include "documents/WordTextMarks.h"
 
 #include <QString>
 
@@ -32,13 +33,6 @@ constexpr std::string_view kLeftOutNamespaces[] = {
     "http://openoffice.org/2000/form"sv,
     "http://openoffice.org/2000/dr3d"sv,
 };
-
-constexpr char16_t kParagraphMark = 13;
-constexpr char16_t kCellMark = 7;
-constexpr char16_t kTab = 9;
-constexpr char16_t kLineBreak = 11;
-constexpr char16_t kNonBreakingHyphen = 30;
-constexpr char16_t kOptionalHyphen = 31;
 
 // Text elements whose content is never part of the main text: notes, ruby annotations, list labels,
 // scripts, declarations, the templates of generated indexes, the stored deletions.

@@ -1,4 +1,5 @@
 #include "documents/PlainTextReader.h"
+#include "documents/WordTextMarks.h"
 
 #include "documents/ByteSource.h"
 #include "documents/MarkupReaders.h"
@@ -12,8 +13,6 @@
 namespace lexomira::documents {
 
 namespace {
-
-constexpr char16_t kParagraphMark = 13;
 
 // The length of the well-formed UTF-8 sequence at p (shortest form, no surrogates), 0 if none.
 int utf8SequenceLength(const unsigned char* p, const unsigned char* end)

@@ -1,4 +1,5 @@
 #include "documents/RtfReader.h"
+#include "documents/WordTextMarks.h"
 
 #include "documents/ByteSource.h"
 #include "documents/CodePages.h"
@@ -14,9 +15,6 @@
 namespace lexomira::documents {
 
 namespace {
-
-constexpr char16_t kParagraphMark = 13;
-constexpr char16_t kCellMark = 7;
 
 enum class Action : std::uint8_t {
     Character,         // appends `value`

@@ -1,4 +1,5 @@
 #include "documents/WordprocessingText.h"
+#include "documents/WordTextMarks.h"
 
 #include <QString>
 
@@ -21,15 +22,6 @@ constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
 
 constexpr std::uint8_t kMarkDeleted = 1;
 constexpr std::uint8_t kSectionBreak = 2;
-
-constexpr char16_t kParagraphMark = 13;
-constexpr char16_t kCellMark = 7;
-constexpr char16_t kTab = 9;
-constexpr char16_t kLineBreak = 11;
-constexpr char16_t kPageBreak = 12;
-constexpr char16_t kColumnBreak = 14;
-constexpr char16_t kNonBreakingHyphen = 30;
-constexpr char16_t kOptionalHyphen = 31;
 
 // The attribute namespace of w:val and friends is the element's own (transitional or strict).
 std::string_view wordAttribute(const XmlAttributes& attributes, std::string_view ns, std::string_view local)

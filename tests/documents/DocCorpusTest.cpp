@@ -2,7 +2,7 @@
 // OLE2 file with a WordDocument stream, or a Word for Windows 2.0 file) gives text or the
 // expected error, and the text agrees in the large with a second reader's (LibreOffice's).
 #include "../support/TestFiles.h"
-#include "../support/WordAgreement.h"
+#include "../support/CorpusCheck.h"
 
 #include "documents/DocumentReader.h"
 
@@ -15,12 +15,8 @@
 namespace lexomira {
 namespace {
 
-bool isWordBinary(const QString& path)
+bool isWordBinary(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
     if (bytes.startsWith(QByteArray("\xDB\xA5\x2D\x00", 4)) || bytes.startsWith(QByteArray("\x9B\xA5\x21\x00", 4)))
         return true;
     if (!bytes.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
@@ -33,14 +29,6 @@ bool isWordBinary(const QString& path)
     };
     const QByteArray lower = bytes.toLower();
     return lower.contains(utf16("worddocument")) && !lower.contains(utf16("encryptedpackage"));
-}
-
-QString referenceText(const QString& corpus, const QString& name)
-{
-    QFile file(corpus + QStringLiteral("/real-text/") + name + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
 }
 
 TEST(DocCorpus, EveryDocumentGivesTextOrTheExpectedError)
@@ -56,48 +44,22 @@ TEST(DocCorpus, EveryDocumentGivesTextOrTheExpectedError)
         {QStringLiteral("poi_clusterfuzz-testcase-minimized-POIHWPFFuzzer-5074346559012864.doc"), ReadFailure::Damaged},
     };
 
-    const auto reader = makeDefaultDocumentReader();
-    const QDir real(corpus + QStringLiteral("/real"));
-    int documents = 0, withText = 0;
-    test::WordAgreement agreement;
-    for (const QString& name : real.entryList(QDir::Files, QDir::Name)) {
-        const QString path = real.filePath(name);
-        if (!isWordBinary(path))
-            continue;
-        ++documents;
-        SCOPED_TRACE(name.toStdString());
-        const DocumentText result = reader->read(path);
-        const ReadFailure expected = expectedFailures.value(name, ReadFailure::None);
-        EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(expected)) << result.reason().toStdString();
-        if (!result.ok()) {
-            EXPECT_FALSE(result.reason().isEmpty());
-            continue;
-        }
-        EXPECT_TRUE(result.text.isEmpty() || result.text.endsWith(QChar(13)));
-        if (result.text.size() > 1)
-            ++withText;
-        agreement += test::compareWords(result.text, referenceText(corpus, name));
-    }
-    EXPECT_GE(documents, 75);
-    EXPECT_GE(withText, 60);
+    const test::CorpusSweep sweep = test::sweepCorpus(corpus, isWordBinary, expectedFailures);
+    EXPECT_GE(sweep.files, 75);
+    EXPECT_GE(sweep.withText, 60);
     // The reference keeps list numbers, notes, text boxes and deleted text, which Word's text of
     // the main story does not; beyond those the two readings agree.
-    ASSERT_GT(agreement.reference, 0);
-    EXPECT_GT(agreement.referenceFound(), 0.98);
-    EXPECT_GT(agreement.oursFound(), 0.995);
+    ASSERT_GT(sweep.agreement.reference, 0);
+    EXPECT_GT(sweep.agreement.referenceFound(), 0.98);
+    EXPECT_GT(sweep.agreement.oursFound(), 0.995);
 }
-
-struct CorpusTextCase {
-    const char* file;
-    const char16_t* text;  // the whole text
-};
 
 TEST(DocCorpus, KnownTexts)
 {
     const QString corpus = test::sharedCorpusDir();
     if (corpus.isEmpty())
         GTEST_SKIP() << "the shared document corpus is not present";
-    const CorpusTextCase cases[] = {
+    test::expectCorpusTexts(corpus, {
         // A HYPERLINK field: its result only.
         {"poi_hyperlink.doc", u"Before text; Hyperlink text; after text\r"},
         {"tika_testOptionalHyphen.doc", u"optional\x1fhyphen\r"},
@@ -109,14 +71,7 @@ TEST(DocCorpus, KnownTexts)
         {"poi_Word6.doc", u"The quick brown fox jumps over the lazy dog\r"},
         // The main text only: the footnote's text is left out, and so is its reference mark.
         {"poi_footnote.doc", u"Test text\r"},
-    };
-    const auto reader = makeDefaultDocumentReader();
-    for (const CorpusTextCase& c : cases) {
-        SCOPED_TRACE(c.file);
-        const DocumentText result = reader->read(corpus + QStringLiteral("/real/") + QString::fromUtf8(c.file));
-        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
-        EXPECT_EQ(result.text, QString::fromUtf16(c.text));
-    }
+    });
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // gives text or a clear error of the expected kind, and the text agrees in the large with a
 // second reader's (LibreOffice's) reading.
 #include "../support/TestFiles.h"
-#include "../support/WordAgreement.h"
+#include "../support/CorpusCheck.h"
 
 #include "documents/DocumentReader.h"
 
@@ -22,12 +22,8 @@ enum class Family { None, Zip, EncryptedPackage };
 
 // From the bytes alone: a zip holding [Content_Types].xml or one that does not open at all, or
 // an OLE2 file naming EncryptedPackage in its directory.
-Family familyOf(const QString& path)
+Family familyOf(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Family::None;
-    const QByteArray bytes = file.readAll();
     if (bytes.startsWith(QByteArray("PK\x03\x04", 4))) {
         zip_error_t error;
         zip_error_init(&error);
@@ -52,14 +48,6 @@ Family familyOf(const QString& path)
     return Family::None;
 }
 
-QString referenceText(const QString& corpus, const QString& name)
-{
-    QFile file(corpus + QStringLiteral("/real-text/") + name + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
 TEST(DocxCorpus, EveryPackageGivesTextOrTheExpectedError)
 {
     const QString corpus = test::sharedCorpusDir();
@@ -78,63 +66,30 @@ TEST(DocxCorpus, EveryPackageGivesTextOrTheExpectedError)
         {QStringLiteral("poi_OPCCompliance_DerivedPartNameFAIL.docx"), ReadFailure::Damaged},
     };
 
-    const auto reader = makeDefaultDocumentReader();
-    const QDir real(corpus + QStringLiteral("/real"));
-    int packages = 0, withText = 0;
-    test::WordAgreement agreement;
-    for (const QString& name : real.entryList(QDir::Files, QDir::Name)) {
-        const QString path = real.filePath(name);
-        if (familyOf(path) == Family::None)
-            continue;
-        ++packages;
-        SCOPED_TRACE(name.toStdString());
-        const DocumentText result = reader->read(path);
-        const ReadFailure expected = expectedFailures.value(name, ReadFailure::None);
-        EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(expected)) << result.reason().toStdString();
-        if (!result.ok()) {
-            EXPECT_FALSE(result.reason().isEmpty());
-            continue;
-        }
-        EXPECT_TRUE(result.text.isEmpty() || result.text.endsWith(QChar(13)));
-        if (result.text.size() > 1)
-            ++withText;
-        // Agreement with the reference, counted over occurrences of case-folded words.
-        agreement += test::compareWords(result.text, referenceText(corpus, name));
-    }
-    EXPECT_GE(packages, 170);
-    EXPECT_GE(withText, 140);
+    const test::CorpusSweep sweep = test::sweepCorpus(
+        corpus, [](const QByteArray& bytes) { return familyOf(bytes) != Family::None; }, expectedFailures);
+    EXPECT_GE(sweep.files, 170);
+    EXPECT_GE(sweep.withText, 140);
     // The reference keeps deleted and hidden text, list numbers and note marks, which Word's text
     // does not; beyond those the two readings agree.
-    ASSERT_GT(agreement.reference, 0);
-    EXPECT_GT(agreement.referenceFound(), 0.90);
-    EXPECT_GT(agreement.oursFound(), 0.98);
+    ASSERT_GT(sweep.agreement.reference, 0);
+    EXPECT_GT(sweep.agreement.referenceFound(), 0.90);
+    EXPECT_GT(sweep.agreement.oursFound(), 0.98);
 }
-
-struct CorpusTextCase {
-    const char* file;
-    const char16_t* text;  // the whole text
-};
 
 TEST(DocxCorpus, KnownTexts)
 {
     const QString corpus = test::sharedCorpusDir();
     if (corpus.isEmpty())
         GTEST_SKIP() << "the shared document corpus is not present";
-    const CorpusTextCase cases[] = {
+    test::expectCorpusTexts(corpus, {
         // A deletion inside an insertion: the deleted " DelText " is not part of the text.
         {"docxrs_del_in_ins.docx", u"Hello \u201C" u"EWold\r"},
         {"docxrs_hidden.docx", u"Hello World\r"},
         {"tika_testWORD_text_box.docx", u"This text is directly in the body of the document.\r"},
         {"tika_testOptionalHyphen.docx", u"optional\x1fhyphen\r"},
         {"oxpt_HW010-SpanWithSingleSpace.docx", u"January 2014\r"},
-    };
-    const auto reader = makeDefaultDocumentReader();
-    for (const CorpusTextCase& c : cases) {
-        SCOPED_TRACE(c.file);
-        const DocumentText result = reader->read(corpus + QStringLiteral("/real/") + QString::fromUtf8(c.file));
-        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
-        EXPECT_EQ(result.text, QString::fromUtf16(c.text));
-    }
+    });
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using test::readLe32;
 using test::writeLe32;
-using test::WordDocumentSpec;
+using test::WordDocumentPlan;
 
 DocumentText readBytes(const QByteArray& bytes)
 {
@@ -31,13 +31,13 @@ void expectDamaged(const DocumentText& result, const QString& detailPart)
 }
 
 // A sound document; `longText` makes the WordDocument stream big enough for regular sectors.
-WordDocumentSpec soundSpec(bool longText = false)
+WordDocumentPlan soundPlan(bool longText = false)
 {
-    WordDocumentSpec spec;
-    spec.pieces = {{QStringLiteral("first piece ")}, {QStringLiteral("second piece\r"), false}};
+    WordDocumentPlan plan;
+    plan.pieces = {{QStringLiteral("first piece ")}, {QStringLiteral("second piece\r"), false}};
     if (longText)
-        spec.pieces.push_back({QString(5000, QLatin1Char('x')) + QLatin1Char('\r')});
-    return spec;
+        plan.pieces.push_back({QString(5000, QLatin1Char('x')) + QLatin1Char('\r')});
+    return plan;
 }
 
 // The piece table this builder writes: at 0 in the table stream, 0x02, lcb, CPs, descriptors.
@@ -82,9 +82,9 @@ TEST(HostileDoc, BrokenFibAndPieceTable)
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WordDocumentSpec spec = soundSpec();
-        spec.patch = c.patch;
-        expectDamaged(readBytes(test::makeWordDocument(spec)), QString::fromUtf8(c.detail));
+        WordDocumentPlan plan = soundPlan();
+        plan.patch = c.patch;
+        expectDamaged(readBytes(test::makeWordDocument(plan)), QString::fromUtf8(c.detail));
     }
 }
 
@@ -103,11 +103,11 @@ TEST(HostileDoc, BrokenWord6Fib)
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WordDocumentSpec spec;
-        spec.nFib = 104;
-        spec.pieces = {{QStringLiteral("Word 95 text\r")}};
-        spec.patch = c.patch;
-        expectDamaged(readBytes(test::makeWordDocument(spec)), QString::fromUtf8(c.detail));
+        WordDocumentPlan plan;
+        plan.nFib = 104;
+        plan.pieces = {{QStringLiteral("Word 95 text\r")}};
+        plan.patch = c.patch;
+        expectDamaged(readBytes(test::makeWordDocument(plan)), QString::fromUtf8(c.detail));
     }
 }
 
@@ -131,10 +131,10 @@ TEST(HostileDoc, BrokenCharacterPropertiesLeaveTheTextReadable)
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WordDocumentSpec spec = soundSpec();
-        spec.characterRuns = {{0, 6, QByteArray("\x35\x08\x01", 3)}, {6, 12, QByteArray("\x00\x08\x00", 3)}};
-        spec.patch = c.patch;
-        const DocumentText result = readBytes(test::makeWordDocument(spec));
+        WordDocumentPlan plan = soundPlan();
+        plan.characterRuns = {{0, 6, QByteArray("\x35\x08\x01", 3)}, {6, 12, QByteArray("\x00\x08\x00", 3)}};
+        plan.patch = c.patch;
+        const DocumentText result = readBytes(test::makeWordDocument(plan));
         ASSERT_TRUE(result.ok()) << result.reason().toStdString();
         EXPECT_TRUE(result.text.endsWith(QStringLiteral("second piece\r")));
     }
@@ -149,10 +149,10 @@ std::uint32_t streamStart(const QByteArray& file, int entry)
 TEST(HostileDoc, BrokenCompoundFileChains)
 {
     // Enough pieces for a piece table over two mini sectors.
-    WordDocumentSpec spec = soundSpec(true);
+    WordDocumentPlan plan = soundPlan(true);
     for (int i = 0; i < 8; ++i)
-        spec.pieces.push_back({QStringLiteral("piece %1 ").arg(i)});
-    const QByteArray sound = test::makeWordDocument(spec);
+        plan.pieces.push_back({QStringLiteral("piece %1 ").arg(i)});
+    const QByteArray sound = test::makeWordDocument(plan);
     ASSERT_TRUE(readBytes(sound).ok());
     const std::uint32_t wordStart = streamStart(sound, 1);
     const qsizetype fat = 512;
@@ -186,7 +186,7 @@ TEST(HostileDoc, BrokenCompoundFileChains)
 
 TEST(HostileDoc, EveryTruncationIsDamaged)
 {
-    const QByteArray sound = test::makeWordDocument(soundSpec(true));
+    const QByteArray sound = test::makeWordDocument(soundPlan(true));
     ASSERT_TRUE(readBytes(sound).ok());
     // Cut anywhere before the last sector: some stream or structure is missing.
     for (qsizetype length = 0; length < sound.size() - 512; length += 97) {
@@ -202,12 +202,12 @@ TEST(HostileDoc, EveryTruncationIsDamaged)
 TEST(HostileDoc, RandomDamageNeverBreaksTheReader)
 {
     // Seeded byte flips over a document with every structure the reader touches.
-    WordDocumentSpec spec = soundSpec();
-    spec.pieces.push_back({QStringLiteral("\x13 PAGE \x14" "1\x15 a\x07" "b\x07\x07\r")});
-    spec.pieces.push_back({QStringLiteral("gone\r"), false, QByteArray("\x00\x08\x01", 3)});
-    spec.characterRuns = {{0, 6, QByteArray("\x00\x08\x01", 3)}, {20, 22, QByteArray("\x09\x6A\x00\x00\xB0\xF0", 6)}};
-    spec.paragraphRuns = {{0, 25, QByteArray("\x4B\x24\x01", 3)}, {25, 40, QByteArray("\x16\x24\x01", 3)}};
-    const QByteArray sound = test::makeWordDocument(spec);
+    WordDocumentPlan plan = soundPlan();
+    plan.pieces.push_back({QStringLiteral("\x13 PAGE \x14" "1\x15 a\x07" "b\x07\x07\r")});
+    plan.pieces.push_back({QStringLiteral("gone\r"), false, QByteArray("\x00\x08\x01", 3)});
+    plan.characterRuns = {{0, 6, QByteArray("\x00\x08\x01", 3)}, {20, 22, QByteArray("\x09\x6A\x00\x00\xB0\xF0", 6)}};
+    plan.paragraphRuns = {{0, 25, QByteArray("\x4B\x24\x01", 3)}, {25, 40, QByteArray("\x16\x24\x01", 3)}};
+    const QByteArray sound = test::makeWordDocument(plan);
     std::mt19937 random(20240613);
     int read = 0;
     for (int round = 0; round < 3000; ++round) {

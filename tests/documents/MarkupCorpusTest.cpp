@@ -2,7 +2,7 @@
 // OpenDocument, Word 2003 XML, flat OPC, HTML) and plain-text file, recognised by content, gives
 // text or the expected error, and the text agrees with a second reader's (LibreOffice's) reading.
 #include "../support/TestFiles.h"
-#include "../support/WordAgreement.h"
+#include "../support/CorpusCheck.h"
 
 #include "documents/DocumentReader.h"
 
@@ -21,12 +21,8 @@ namespace {
 
 // From the bytes alone: a zip with a mimetype entry and no [Content_Types].xml, a file whose
 // content starts with markup, or text without control characters that is not RTF or PDF.
-bool isOurs(const QString& path)
+bool isOurs(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
     if (bytes.startsWith(QByteArray("PK\x03\x04", 4))) {
         zip_error_t error;
         zip_error_init(&error);
@@ -57,14 +53,6 @@ bool isOurs(const QString& path)
     });
 }
 
-QString referenceText(const QString& corpus, const QString& name)
-{
-    QFile file(corpus + QStringLiteral("/real-text/") + name + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
 TEST(MarkupCorpus, EveryFileGivesTextOrTheExpectedError)
 {
     const QString corpus = test::sharedCorpusDir();
@@ -74,62 +62,29 @@ TEST(MarkupCorpus, EveryFileGivesTextOrTheExpectedError)
     const QHash<QString, ReadFailure> expectedFailures = {
         {QStringLiteral("tika_testODTEncrypted.odt"), ReadFailure::PasswordProtected},
     };
-    const auto reader = makeDefaultDocumentReader();
-    const QDir real(corpus + QStringLiteral("/real"));
-    int files = 0, withText = 0;
-    test::WordAgreement agreement;
-    for (const QString& name : real.entryList(QDir::Files, QDir::Name)) {
-        const QString path = real.filePath(name);
-        if (!isOurs(path))
-            continue;
-        ++files;
-        SCOPED_TRACE(name.toStdString());
-        const DocumentText result = reader->read(path);
-        const ReadFailure expected = expectedFailures.value(name, ReadFailure::None);
-        EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(expected)) << result.reason().toStdString();
-        if (!result.ok()) {
-            EXPECT_FALSE(result.reason().isEmpty());
-            continue;
-        }
-        EXPECT_TRUE(result.text.isEmpty() || result.text.endsWith(QChar(13)));
-        if (result.text.size() > 1)
-            ++withText;
-        agreement += test::compareWords(result.text, referenceText(corpus, name));
-    }
-    EXPECT_GE(files, 14);
-    EXPECT_GE(withText, 13);
+    const test::CorpusSweep sweep = test::sweepCorpus(corpus, isOurs, expectedFailures);
+    EXPECT_GE(sweep.files, 14);
+    EXPECT_GE(sweep.withText, 13);
     // The reference also holds list numbers and bullets, note marks and tracked deletions, which
     // Word's text does not; beyond those the two readings agree.
-    ASSERT_GT(agreement.reference, 0);
-    EXPECT_GT(agreement.referenceFound(), 0.97);
-    EXPECT_GT(agreement.oursFound(), 0.99);
+    ASSERT_GT(sweep.agreement.reference, 0);
+    EXPECT_GT(sweep.agreement.referenceFound(), 0.97);
+    EXPECT_GT(sweep.agreement.oursFound(), 0.99);
 }
-
-struct CorpusTextCase {
-    const char* file;
-    const char16_t* text;  // the whole text
-};
 
 TEST(MarkupCorpus, KnownTexts)
 {
     const QString corpus = test::sharedCorpusDir();
     if (corpus.isEmpty())
         GTEST_SKIP() << "the shared document corpus is not present";
-    const CorpusTextCase cases[] = {
+    test::expectCorpusTexts(corpus, {
         // text:tab and text:s with a count.
         {"textract_raw_text.odt", u"Sample OppenOffice Writer file with\t\ttabs and     multiple spaces\r\r"},
         // A flat OpenDocument file: its header lives in the master styles and is not main text.
         {"tika_testODTMacro.fodt", u"\rHello dear user,\r\rClick the smiley\r\rJust one little click\u2026\r\r- hacker\r"},
         // A text file with an .odt name is read as text.
         {"tika_testODTnotaZipFile.odt", u"This is not a zip file!\r"},
-    };
-    const auto reader = makeDefaultDocumentReader();
-    for (const CorpusTextCase& c : cases) {
-        SCOPED_TRACE(c.file);
-        const DocumentText result = reader->read(corpus + QStringLiteral("/real/") + QString::fromUtf8(c.file));
-        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
-        EXPECT_EQ(result.text, QString::fromUtf16(c.text));
-    }
+    });
 }
 
 }  // namespace

@@ -430,13 +430,13 @@ std::uint16_t prcCount(const QByteArray& clx)
 
 }  // namespace
 
-QByteArray makeWordDocument(const WordDocumentSpec& spec)
+QByteArray makeWordDocument(const WordDocumentPlan& plan)
 {
-    const bool word6 = spec.nFib >= 101 && spec.nFib <= 105;
+    const bool word6 = plan.nFib >= 101 && plan.nFib <= 105;
     QByteArray document(kWordTextStart, '\0');
     QByteArray table;
     writeLe16(document, 0, word6 ? 0xA5DC : 0xA5EC);
-    writeLe16(document, 2, spec.nFib);
+    writeLe16(document, 2, plan.nFib);
     writeLe16(document, 6, 0x0409);
 
     // The text of each piece, and where it went.
@@ -446,7 +446,7 @@ QByteArray makeWordDocument(const WordDocumentSpec& spec)
     };
     std::vector<Placed> placed;
     std::uint32_t cp = 0;
-    for (const WordPiece& piece : spec.pieces) {
+    for (const WordPiece& piece : plan.pieces) {
         const bool compressed = piece.compressed || word6;
         const auto fc = static_cast<std::uint32_t>(document.size());
         if (compressed) {
@@ -461,11 +461,11 @@ QByteArray makeWordDocument(const WordDocumentSpec& spec)
         placed.push_back({cp, count, fc, compressed});
         cp += count;
     }
-    const std::uint32_t ccpText = cp - std::min(cp, spec.trailingStory);
+    const std::uint32_t ccpText = cp - std::min(cp, plan.trailingStory);
 
     QByteArray clx;
     std::vector<std::uint16_t> prms;
-    for (const WordPiece& piece : spec.pieces) {
+    for (const WordPiece& piece : plan.pieces) {
         if (piece.properties.isEmpty()) {
             prms.push_back(0);
             continue;
@@ -491,12 +491,12 @@ QByteArray makeWordDocument(const WordDocumentSpec& spec)
     }
     writeLe32(clx, pcdt + 1, static_cast<std::uint32_t>(clx.size() - pcdt - 5));
 
-    std::uint16_t flags = spec.extraFlags;
+    std::uint16_t flags = plan.extraFlags;
     if (word6) {
         writeLe32(document, 0x18, kWordTextStart);
         writeLe32(document, 0x1C, static_cast<std::uint32_t>(document.size()));
         writeLe32(document, 0x34, ccpText);
-        if (placed.size() != 1 || spec.trailingStory != 0) {
+        if (placed.size() != 1 || plan.trailingStory != 0) {
             flags |= 0x0004;  // complex: the piece table sits in the WordDocument stream
             writeLe32(document, 0x160, static_cast<std::uint32_t>(document.size()));
             writeLe32(document, 0x164, static_cast<std::uint32_t>(clx.size()));
@@ -512,7 +512,7 @@ QByteArray makeWordDocument(const WordDocumentSpec& spec)
         writeLe32(document, kFibFcClx + 4, static_cast<std::uint32_t>(clx.size()));
         table += clx;
         const std::pair<const std::vector<WordCharacterRun>*, qsizetype> properties[] = {
-            {&spec.characterRuns, kFibFcPlcfBteChpx}, {&spec.paragraphRuns, kFibFcPlcfBtePapx}};
+            {&plan.characterRuns, kFibFcPlcfBteChpx}, {&plan.paragraphRuns, kFibFcPlcfBtePapx}};
         for (const auto& [runsOfCp, fibField] : properties) {
             if (runsOfCp->empty())
                 continue;
@@ -539,8 +539,8 @@ QByteArray makeWordDocument(const WordDocumentSpec& spec)
         }
     }
     writeLe16(document, 0x0A, flags);
-    if (spec.patch)
-        spec.patch(document, table);
+    if (plan.patch)
+        plan.patch(document, table);
     std::vector<CompoundStream> streams = {{QStringLiteral("WordDocument"), document}};
     if (!word6)
         streams.push_back({QStringLiteral("1Table"), table});

@@ -87,7 +87,7 @@ struct WordCharacterRun {
     std::uint32_t end;
     QByteArray sprms;
 };
-struct WordDocumentSpec {
+struct WordDocumentPlan {
     std::vector<WordPiece> pieces;
     std::vector<WordCharacterRun> characterRuns;
     // Paragraph properties (sprms after the style number) of paragraphs [begin, end), end after the mark.
@@ -98,7 +98,7 @@ struct WordDocumentSpec {
     // Called on the two streams before they are packed, to break them.
     std::function<void(QByteArray& wordDocument, QByteArray& table)> patch;
 };
-QByteArray makeWordDocument(const WordDocumentSpec& spec);
+QByteArray makeWordDocument(const WordDocumentPlan& plan);
 
 // Offsets of FIB fields in the Word 97 WordDocument stream this builder writes.
 constexpr qsizetype kFibCcpText = 0x4C;

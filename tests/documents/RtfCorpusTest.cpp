@@ -1,7 +1,7 @@
 // The real-document corpus, when present: every RTF file (recognised by content) gives text or a
 // clear error, and the text agrees with a second reader's (LibreOffice's) reading.
 #include "../support/TestFiles.h"
-#include "../support/WordAgreement.h"
+#include "../support/CorpusCheck.h"
 
 #include "documents/DocumentReader.h"
 
@@ -14,18 +14,9 @@
 namespace lexomira {
 namespace {
 
-bool isRtf(const QString& path)
+bool isRtf(const QByteArray& bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(5) == "{\\rtf";
-}
-
-QString referenceText(const QString& corpus, const QString& name)
-{
-    QFile file(corpus + QStringLiteral("/real-text/") + name + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    return bytes.startsWith("{\\rtf");
 }
 
 TEST(RtfCorpus, EveryFileGivesTextThatAgreesWithTheReference)
@@ -34,41 +25,20 @@ TEST(RtfCorpus, EveryFileGivesTextThatAgreesWithTheReference)
     if (corpus.isEmpty())
         GTEST_SKIP() << "the shared document corpus is not present";
 
-    const auto reader = makeDefaultDocumentReader();
-    const QDir real(corpus + QStringLiteral("/real"));
-    int files = 0, withText = 0;
-    test::WordAgreement agreement;
-    for (const QString& name : real.entryList(QDir::Files, QDir::Name)) {
-        const QString path = real.filePath(name);
-        if (!isRtf(path))
-            continue;
-        ++files;
-        SCOPED_TRACE(name.toStdString());
-        const DocumentText result = reader->read(path);
-        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
-        EXPECT_TRUE(result.text.isEmpty() || result.text.endsWith(QChar(13)));
-        if (result.text.size() > 1)
-            ++withText;
-        agreement += test::compareWords(result.text, referenceText(corpus, name));
-    }
-    EXPECT_GE(files, 27);
-    EXPECT_GE(withText, 26);
-    ASSERT_GT(agreement.reference, 0);
-    EXPECT_GT(agreement.referenceFound(), 0.98);
-    EXPECT_GT(agreement.oursFound(), 0.98);
+    const test::CorpusSweep sweep = test::sweepCorpus(corpus, isRtf);
+    EXPECT_GE(sweep.files, 27);
+    EXPECT_GE(sweep.withText, 26);
+    ASSERT_GT(sweep.agreement.reference, 0);
+    EXPECT_GT(sweep.agreement.referenceFound(), 0.98);
+    EXPECT_GT(sweep.agreement.oursFound(), 0.98);
 }
-
-struct CorpusTextCase {
-    const char* file;
-    const char16_t* text;  // the whole text
-};
 
 TEST(RtfCorpus, KnownTexts)
 {
     const QString corpus = test::sharedCorpusDir();
     if (corpus.isEmpty())
         GTEST_SKIP() << "the shared document corpus is not present";
-    const CorpusTextCase cases[] = {
+    test::expectCorpusTexts(corpus, {
         {"tika_testRTF.rtf", u"Test d\u2019indexation Word\r\r"},
         // Three rows of two cells, then the paragraph after the table.
         {"tika_testRTFTableCellSeparation.rtf",
@@ -79,14 +49,7 @@ TEST(RtfCorpus, KnownTexts)
          u"za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144\rZA\u017b\u00d3\u0141\u0106 G\u0118\u015aL\u0104 JA\u0179\u0143\r\r"},
         // A character beyond the basic plane, written as a surrogate pair of \u.
         {"tika_testRTFUnicodeGothic.rtf", u"\U00010332\U0001033F\U00010344\U00010339\U00010343\U0001033A\r"},
-    };
-    const auto reader = makeDefaultDocumentReader();
-    for (const CorpusTextCase& c : cases) {
-        SCOPED_TRACE(c.file);
-        const DocumentText result = reader->read(corpus + QStringLiteral("/real/") + QString::fromUtf8(c.file));
-        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
-        EXPECT_EQ(result.text, QString::fromUtf16(c.text));
-    }
+    });
 }
 
 }  // namespace

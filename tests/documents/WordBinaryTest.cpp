@@ -13,7 +13,7 @@ namespace lexomira {
 namespace {
 
 using test::WordCharacterRun;
-using test::WordDocumentSpec;
+using test::WordDocumentPlan;
 using test::WordPiece;
 
 DocumentText readBytes(const QByteArray& bytes)
@@ -38,10 +38,10 @@ TEST_P(WordMapping, GivesWordsText)
         if (nFib == 104 && std::any_of(c.pieces.begin(), c.pieces.end(), [](const WordPiece& p) { return !p.compressed; }))
             continue;
         SCOPED_TRACE(nFib);
-        WordDocumentSpec spec;
-        spec.pieces = c.pieces;
-        spec.nFib = nFib;
-        const DocumentText result = readBytes(test::makeWordDocument(spec));
+        WordDocumentPlan plan;
+        plan.pieces = c.pieces;
+        plan.nFib = nFib;
+        const DocumentText result = readBytes(test::makeWordDocument(plan));
         ASSERT_TRUE(result.ok()) << result.reason().toStdString();
         EXPECT_EQ(result.text, u(c.expected));
     }
@@ -74,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Pieces, WordMapping, ::testing::ValuesIn(kMappingCases)
 TEST(WordBinary, OnlyTheMainStory)
 {
     // Footnote and header text follows the main text in the same pieces; ccpText ends the main story.
-    WordDocumentSpec spec;
-    spec.pieces = {{u(u"main ")}, {u(u"text\rnote one\r"), false}, {u(u"header\r")}};
-    spec.trailingStory = 16;
-    const DocumentText result = readBytes(test::makeWordDocument(spec));
+    WordDocumentPlan plan;
+    plan.pieces = {{u(u"main ")}, {u(u"text\rnote one\r"), false}, {u(u"header\r")}};
+    plan.trailingStory = 16;
+    const DocumentText result = readBytes(test::makeWordDocument(plan));
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(result.text, u(u"main text\r"));
 }
@@ -104,10 +104,10 @@ TEST(WordBinary, CharacterPropertiesDropDeletedAndHiddenText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WordDocumentSpec spec;
-        spec.pieces = c.pieces;
-        spec.characterRuns = c.runs;
-        const DocumentText result = readBytes(test::makeWordDocument(spec));
+        WordDocumentPlan plan;
+        plan.pieces = c.pieces;
+        plan.characterRuns = c.runs;
+        const DocumentText result = readBytes(test::makeWordDocument(plan));
         ASSERT_TRUE(result.ok()) << result.reason().toStdString();
         EXPECT_EQ(result.text, u(c.expected));
     }
@@ -116,12 +116,12 @@ TEST(WordBinary, CharacterPropertiesDropDeletedAndHiddenText)
 TEST(WordBinary, PiecePropertiesDropDeletedAndHiddenPieces)
 {
     // A fast-saved document may mark a whole piece deleted or hidden in the piece table itself.
-    WordDocumentSpec spec;
-    spec.pieces = {{u(u"kept "), true, QByteArray("\x35\x08\x01", 3)},
+    WordDocumentPlan plan;
+    plan.pieces = {{u(u"kept "), true, QByteArray("\x35\x08\x01", 3)},
                    {u(u"deleted "), true, QByteArray("\x35\x08\x01\x00\x08\x01", 6)},
                    {u(u"hidden "), false, QByteArray("\x3C\x08\x81", 3)},
                    {u(u"shown\r"), true, QByteArray("\x3C\x08\x00", 3)}};
-    const DocumentText result = readBytes(test::makeWordDocument(spec));
+    const DocumentText result = readBytes(test::makeWordDocument(plan));
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(result.text, u(u"kept shown\r"));
 }
@@ -131,10 +131,10 @@ TEST(WordBinary, NestedTableCellsEndWithCellMarks)
     // A nested table's cell and row ends are paragraph marks with properties saying so; the text
     // is then the same as the .docx reader's for the same table.
     const QByteArray innerCell("\x4B\x24\x01", 3), innerRow("\x4C\x24\x01", 3), notInner("\x4B\x24\x00", 3);
-    WordDocumentSpec spec;
-    spec.pieces = {{u(u"o\ri1\ri2\r\r\x07\x07\r")}};
-    spec.paragraphRuns = {{0, 2, notInner}, {2, 5, innerCell}, {5, 8, innerCell}, {8, 9, innerRow}};
-    const DocumentText result = readBytes(test::makeWordDocument(spec));
+    WordDocumentPlan plan;
+    plan.pieces = {{u(u"o\ri1\ri2\r\r\x07\x07\r")}};
+    plan.paragraphRuns = {{0, 2, notInner}, {2, 5, innerCell}, {5, 8, innerCell}, {8, 9, innerRow}};
+    const DocumentText result = readBytes(test::makeWordDocument(plan));
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(result.text, u(u"o\ri1\r\x07i2\r\x07\r\x07\r\x07\r\x07\r"));
 }
@@ -142,10 +142,10 @@ TEST(WordBinary, NestedTableCellsEndWithCellMarks)
 TEST(WordBinary, Word6PieceTable)
 {
     // A fast-saved Word 6 file: pieces out of stream order are read in text order.
-    WordDocumentSpec spec;
-    spec.nFib = 101;
-    spec.pieces = {{u(u"first ")}, {u(u"second\r")}};
-    spec.patch = [](QByteArray& document, QByteArray&) {
+    WordDocumentPlan plan;
+    plan.nFib = 101;
+    plan.pieces = {{u(u"first ")}, {u(u"second\r")}};
+    plan.patch = [](QByteArray& document, QByteArray&) {
         // Swap the two pieces' text in the stream and their descriptors.
         const qsizetype text = test::kWordTextStart;
         const QByteArray first = document.mid(text, 6), second = document.mid(text + 6, 7);
@@ -154,16 +154,16 @@ TEST(WordBinary, Word6PieceTable)
         test::writeLe32(document, clx + 5 + 12 + 2, static_cast<std::uint32_t>(text + 7));
         test::writeLe32(document, clx + 5 + 12 + 8 + 2, static_cast<std::uint32_t>(text));
     };
-    const DocumentText result = readBytes(test::makeWordDocument(spec));
+    const DocumentText result = readBytes(test::makeWordDocument(plan));
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(result.text, u(u"first second\r"));
 }
 
 TEST(WordBinary, StreamNamesWithoutCase)
 {
-    WordDocumentSpec spec;
-    spec.pieces = {{u(u"lower case streams\r")}};
-    QByteArray file = test::makeWordDocument(spec);
+    WordDocumentPlan plan;
+    plan.pieces = {{u(u"lower case streams\r")}};
+    QByteArray file = test::makeWordDocument(plan);
     for (const char* name : {"WordDocument", "1Table"}) {
         QByteArray utf16;
         for (const char* c = name; *c; ++c)
@@ -180,11 +180,11 @@ TEST(WordBinary, EncryptedDocumentsArePasswordProtected)
     for (std::uint16_t nFib : {193, 104}) {
         for (std::uint16_t flag : {0x0100, 0x0100 | 0x8000, 0x8000}) {
             SCOPED_TRACE(testing::Message() << nFib << " " << flag);
-            WordDocumentSpec spec;
-            spec.pieces = {{u(u"secret\r")}};
-            spec.nFib = nFib;
-            spec.extraFlags = flag;
-            const DocumentText result = readBytes(test::makeWordDocument(spec));
+            WordDocumentPlan plan;
+            plan.pieces = {{u(u"secret\r")}};
+            plan.nFib = nFib;
+            plan.extraFlags = flag;
+            const DocumentText result = readBytes(test::makeWordDocument(plan));
             EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(ReadFailure::PasswordProtected));
             EXPECT_EQ(result.reason(), QStringLiteral("password-protected: encrypted Word document"));
             EXPECT_TRUE(result.text.isEmpty());
