@@ -134,8 +134,8 @@ def main(argv):
     args = iter(argv[1:])
     for arg in args:
         if arg == "--table":
-            spec = next(args, "")
-            blocks.append([row.split("|") for row in spec.split(";")])
+            table_text = next(args, "")
+            blocks.append([row.split("|") for row in table_text.split(";")])
         else:
             blocks.append(arg)
     with open(argv[0], "wb") as out:
