@@ -1,4 +1,5 @@
 // The text a .docx gives: Word's whole-document text of the main story, built from small bodies.
+#include "ReaderChecks.h"
 #include "PackageBuilder.h"
 
 #include "documents/DocumentReader.h"
@@ -10,6 +11,9 @@
 namespace lexomira {
 namespace {
 
+using test::visible;
+using test::readBytes;
+
 using test::makeDocx;
 
 struct TextCase {
@@ -17,23 +21,6 @@ struct TextCase {
     const char* body;      // children of w:body
     const char16_t* text;  // the expected text, control characters spelled out
 };
-
-QString visible(const QString& text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c.unicode() < 32 || c.unicode() == 0xA0 || c.unicode() > 0x7E)
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
-DocumentText readBytes(const QByteArray& bytes)
-{
-    return readDocumentBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 class DocxText : public ::testing::TestWithParam<TextCase> {};
 

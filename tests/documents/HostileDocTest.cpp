@@ -1,5 +1,6 @@
 // Broken and hostile Word binary documents: every offset and count is checked, so each ends in
 // a clear "damaged" naming what is broken, never a crash, a hang or a huge allocation.
+#include "ReaderChecks.h"
 #include "PackageBuilder.h"
 
 #include "documents/DocumentReader.h"
@@ -13,14 +14,11 @@
 namespace lexomira {
 namespace {
 
+using test::readBytes;
+
 using test::readLe32;
 using test::writeLe32;
 using test::WordDocumentPlan;
-
-DocumentText readBytes(const QByteArray& bytes)
-{
-    return readDocumentBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 void expectDamaged(const DocumentText& result, const QString& detailPart)
 {

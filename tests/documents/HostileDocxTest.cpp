@@ -1,5 +1,6 @@
 // Broken and hostile packages: each ends in a clear error naming what and where, never a crash,
 // a hang or a memory blow-up.
+#include "ReaderChecks.h"
 #include "PackageBuilder.h"
 #include "../support/TestFiles.h"
 
@@ -13,21 +14,11 @@
 namespace lexomira {
 namespace {
 
+using test::readBytes;
+using test::expectFailure;
+
 using test::makeDocx;
 using test::ZipEntry;
-
-DocumentText readBytes(const QByteArray& bytes)
-{
-    return readDocumentBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-void expectFailure(const DocumentText& result, ReadFailure failure, const char* detailPart)
-{
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(failure)) << result.reason().toStdString();
-    EXPECT_TRUE(result.detail.contains(QString::fromUtf8(detailPart))) << result.reason().toStdString();
-    EXPECT_TRUE(result.text.isEmpty());
-}
 
 const test::ZipRecord& recordNamed(const std::vector<test::ZipRecord>& records, const std::string& name)
 {

@@ -1,5 +1,6 @@
 // Broken and hostile OpenDocument, Word 2003 XML, HTML and text files: each ends in text or a
 // clear error naming what and where, never a crash, a hang or a memory blow-up.
+#include "ReaderChecks.h"
 #include "PackageBuilder.h"
 
 #include "documents/DocumentReader.h"
@@ -11,17 +12,8 @@
 namespace lexomira {
 namespace {
 
-DocumentText readBytes(const QByteArray& bytes)
-{
-    return readDocumentBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-void expectFailure(const DocumentText& result, ReadFailure failure, const char* detailPart)
-{
-    EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(failure)) << result.reason().toStdString();
-    EXPECT_TRUE(result.detail.contains(QString::fromUtf8(detailPart))) << result.reason().toStdString();
-    EXPECT_TRUE(result.text.isEmpty());
-}
+using test::readBytes;
+using test::expectFailure;
 
 QString repeated(const QString& piece, int times)
 {

@@ -1,5 +1,6 @@
 // The text of documents stored as one markup or text file: Word 2003 XML, flat OPC (Word XML
 // package), HTML pages saved under a Word name and plain text. Each case is a whole file.
+#include "ReaderChecks.h"
 #include "PackageBuilder.h"
 
 #include "documents/DocumentReader.h"
@@ -11,23 +12,13 @@
 namespace lexomira {
 namespace {
 
+using test::visible;
+
 struct FileCase {
     const char* name;
     QByteArray bytes;
     const char16_t* text;  // the expected text, control characters spelled out
 };
-
-QString visible(const QString& text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c.unicode() < 32 || c.unicode() == 0xA0 || c.unicode() > 0x7E)
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
 
 class MarkupText : public ::testing::TestWithParam<FileCase> {};
 

@@ -1,5 +1,6 @@
 // The text an OpenDocument text gives, from the .odt package and from the flat .fodt file alike:
 // Word's text of the main story as it would be after opening the document.
+#include "ReaderChecks.h"
 #include "PackageBuilder.h"
 
 #include "documents/DocumentReader.h"
@@ -11,29 +12,15 @@
 namespace lexomira {
 namespace {
 
+using test::visible;
+using test::readBytes;
+
 struct TextCase {
     const char* name;
     const char* body;      // children of office:text
     const char16_t* text;  // the expected text, control characters spelled out
     const char* styles = "";  // automatic styles
 };
-
-QString visible(const QString& text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c.unicode() < 32 || c.unicode() == 0xA0 || c.unicode() > 0x7E)
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
-DocumentText readBytes(const QByteArray& bytes)
-{
-    return readDocumentBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 class OpenDocumentText : public ::testing::TestWithParam<TextCase> {};
 

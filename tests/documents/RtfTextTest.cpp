@@ -1,5 +1,6 @@
 // The text an RTF document gives: Word's whole-document text of the main story, built from small
 // bodies; and broken or hostile files, which end in text or a clear error, never a crash or a hang.
+#include "ReaderChecks.h"
 #include "../support/TestFiles.h"
 
 #include "documents/DocumentReader.h"
@@ -11,6 +12,9 @@
 
 namespace lexomira {
 namespace {
+
+using test::visible;
+using test::readBytes;
 
 // A header in the shape Word writes: code page, default font, a font table with fonts of other
 // character sets (1: Cyrillic, 2: symbol, 3: Shift JIS) and a style sheet.
@@ -24,23 +28,6 @@ struct TextCase {
     const char* rtf;       // the body after kHeader, or a whole file when it starts with "{\rtf"
     const char16_t* text;  // the expected text, control characters spelled out
 };
-
-QString visible(const QString& text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c.unicode() < 32 || c.unicode() > 0x7E)
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
-DocumentText readBytes(const QByteArray& bytes)
-{
-    return readDocumentBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 QByteArray document(const char* rtf)
 {

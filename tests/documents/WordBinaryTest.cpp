@@ -1,6 +1,7 @@
 // The Word binary reader's text: Word 97-2003 pieces (compressed and UTF-16), Word 6/95 and
 // Word for Windows 2.0 text, mapped like the .docx reader's (fields, cells, specials), and the
 // encrypted documents refused.
+#include "ReaderChecks.h"
 #include "PackageBuilder.h"
 
 #include "documents/DocumentReader.h"
@@ -12,14 +13,11 @@
 namespace lexomira {
 namespace {
 
+using test::readBytes;
+
 using test::WordCharacterRun;
 using test::WordDocumentPlan;
 using test::WordPiece;
-
-DocumentText readBytes(const QByteArray& bytes)
-{
-    return readDocumentBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 QString u(const char16_t* text) { return QString::fromUtf16(text); }
 
