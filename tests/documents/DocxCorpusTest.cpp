@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <zip.h>
 
 namespace lexomira {
 namespace {
@@ -25,18 +24,11 @@ enum class Family { None, Zip, EncryptedPackage };
 Family familyOf(const QByteArray& bytes)
 {
     if (bytes.startsWith(QByteArray("PK\x03\x04", 4))) {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-        zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-        zip_error_fini(&error);
-        if (!archive) {
-            zip_source_free(source);
+        const auto names = test::zipEntryNames(bytes);
+        if (!names)
             return Family::Zip;  // broken archive: the reader must say so
-        }
-        const bool ooxml = zip_name_locate(archive, "[Content_Types].xml", ZIP_FL_NOCASE) >= 0;
-        zip_discard(archive);
-        return ooxml ? Family::Zip : Family::None;
+        return names->contains(QStringLiteral("[Content_Types].xml"), Qt::CaseInsensitive) ? Family::Zip
+                                                                                            : Family::None;
     }
     const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     const QByteArray encryptedPackage = QStringLiteral("EncryptedPackage").toUtf8();

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QHash>
 
-#include <zip.h>
 
 #include <algorithm>
 
@@ -24,19 +23,9 @@ namespace {
 bool isOurs(const QByteArray& bytes)
 {
     if (bytes.startsWith(QByteArray("PK\x03\x04", 4))) {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-        zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-        zip_error_fini(&error);
-        if (!archive) {
-            zip_source_free(source);
-            return false;
-        }
-        const bool openDocument = zip_name_locate(archive, "mimetype", 0) >= 0
-            && zip_name_locate(archive, "[Content_Types].xml", ZIP_FL_NOCASE) < 0;
-        zip_discard(archive);
-        return openDocument;
+        const auto names = test::zipEntryNames(bytes);
+        return names && names->contains(QStringLiteral("mimetype"))
+            && !names->contains(QStringLiteral("[Content_Types].xml"), Qt::CaseInsensitive);
     }
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return true;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <zip.h>
+
 namespace lexomira::test {
 
 namespace {
@@ -44,6 +46,27 @@ CorpusSweep sweepCorpus(const QString& corpus, const std::function<bool(const QB
         sweep.agreement += compareWords(result.text, reference);
     }
     return sweep;
+}
+
+std::optional<QStringList> zipEntryNames(const QByteArray& bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        zip_source_free(source);
+        return std::nullopt;
+    }
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))
+            names.append(QString::fromUtf8(name));
+    }
+    zip_discard(archive);
+    return names;
 }
 
 void expectCorpusTexts(const QString& corpus, std::initializer_list<CorpusTextCase> cases)

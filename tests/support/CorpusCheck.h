@@ -7,9 +7,11 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace lexomira::test {
 
@@ -24,6 +26,9 @@ struct CorpusSweep {
 // The texts are compared with <corpus>/real-text/<name>.txt and the agreement summed.
 CorpusSweep sweepCorpus(const QString& corpus, const std::function<bool(const QByteArray& bytes)>& belongs,
                         const QHash<QString, ReadFailure>& expectedFailures = {});
+
+// The entry names of a zip archive held in memory, or nothing when it does not open.
+std::optional<QStringList> zipEntryNames(const QByteArray& bytes);
 
 struct CorpusTextCase {
     const char* file;
