@@ -3,6 +3,7 @@
 
 #include "documents/ByteSource.h"
 #include "documents/Windows1252.h"
+#include "documents/VerticalSpans.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
@@ -118,13 +119,6 @@ public:
 private:
     enum class Kind : std::uint8_t { Other, Skip, Paragraph, Pre, Block, Table, Cell, Row, SpaceRun };
 
-    // A cell spanning rows: Word keeps an empty, merged cell where it reaches into a later row.
-    struct VerticalSpan {
-        std::size_t column;
-        std::uint32_t rowsLeft;  // rows after the current one still covered
-        std::uint32_t width;
-        bool active;             // covers the current row
-    };
     struct TableState {
         std::vector<VerticalSpan> spans;
         std::size_t column = 0;  // the next column of the current row
@@ -316,14 +310,7 @@ void HtmlTextBuilder::startRow()
         return;
     TableState& table = m_tables.back();
     table.column = 0;
-    for (VerticalSpan& span : table.spans) {
-        span.active = span.rowsLeft > 0;
-        if (span.active)
-            --span.rowsLeft;
-    }
-    table.spans.erase(std::remove_if(table.spans.begin(), table.spans.end(),
-                                     [](const VerticalSpan& span) { return !span.active; }),
-                      table.spans.end());
+    enterNextRow(table.spans);
 }
 
 // The merged cells where spans from rows above reach into this row: those at the current column

@@ -245,15 +245,7 @@ void OpenDocumentTextHandler::startRow()
     TableState& table = m_tables.back();
     table.column = 0;
     table.coveredInSpan = 0;
-    // Spans that reach into this row cover their columns here; those that ended are dropped.
-    for (VerticalSpan& span : table.spans) {
-        span.active = span.rowsLeft > 0;
-        if (span.active)
-            --span.rowsLeft;
-    }
-    table.spans.erase(std::remove_if(table.spans.begin(), table.spans.end(),
-                                     [](const VerticalSpan& span) { return !span.active; }),
-                      table.spans.end());
+    enterNextRow(table.spans);
 }
 
 void OpenDocumentTextHandler::startCell(const XmlAttributes& attributes)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "documents/XmlPart.h"
+#include "documents/VerticalSpans.h"
 
 #include <cstdint>
 #include <string>
@@ -53,13 +54,6 @@ private:
     struct Repeat {
         std::size_t start;  // text length where the repeated element began
         std::uint32_t count;
-    };
-    // A cell spanning rows: the rows below it covers, from its column over its width.
-    struct VerticalSpan {
-        std::size_t column;
-        std::uint32_t rowsLeft;  // rows after the current one still covered
-        std::uint32_t width;
-        bool active;             // covers the current row
     };
     struct TableState {
         std::vector<VerticalSpan> spans;
