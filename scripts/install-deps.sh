@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libzip-dev libexpat1-dev libxml2-dev
   fonts-liberation  # Liberation Sans: metric-compatible with Arial, the window's font
+  libxlsxwriter-dev  # the spreadsheet export
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -27,12 +27,14 @@ class FileChooser;
 class Prompter;
 class ResultsModel;
 class SettingsStore;
+class UrlOpener;
 
 struct ShellServices {
     const DocumentReader* reader = nullptr;
     Prompter* prompter = nullptr;
     FileChooser* fileChooser = nullptr;
     SettingsStore* settings = nullptr;
+    UrlOpener* urlOpener = nullptr;
     QString programFolder; // the folder of the program file, without a trailing separator
 };
 

@@ -4,6 +4,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Prompter.h"
 #include "shell/SettingsStore.h"
+#include "shell/UrlOpener.h"
 
 #include <QApplication>
 
@@ -17,8 +18,14 @@ int main(int argc, char** argv)
     lexomira::MessageBoxPrompter prompter;
     lexomira::DialogFileChooser fileChooser;
     lexomira::SettingsStore settings;
-    lexomira::ShellServices services { reader.get(), &prompter, &fileChooser, &settings,
-        QApplication::applicationDirPath() };
+    lexomira::DesktopUrlOpener urlOpener;
+    lexomira::ShellServices services;
+    services.reader = reader.get();
+    services.prompter = &prompter;
+    services.fileChooser = &fileChooser;
+    services.settings = &settings;
+    services.urlOpener = &urlOpener;
+    services.programFolder = QApplication::applicationDirPath();
     lexomira::MainWindow window(services);
     prompter.setParent(&window);
     fileChooser.setParent(&window);

@@ -88,7 +88,13 @@ protected:
     MainWindow& open(const QString& programFolder = QString())
     {
         m_settings = std::make_unique<SettingsStore>();
-        ShellServices services { &reader, &prompter, &chooser, m_settings.get(), programFolder };
+        ShellServices services;
+        services.reader = &reader;
+        services.prompter = &prompter;
+        services.fileChooser = &chooser;
+        services.settings = m_settings.get();
+        services.urlOpener = &urlOpener;
+        services.programFolder = programFolder;
         m_window = std::make_unique<MainWindow>(services);
         m_window->startUp();
         m_window->show();
@@ -159,6 +165,7 @@ protected:
 
     FakePrompter prompter;
     FakeFileChooser chooser;
+    test::FakeUrlOpener urlOpener;
     HoldingReader reader;
 
 private:
@@ -658,7 +665,11 @@ TEST_F(MainWindowTest, SamplesCountLikeTheCore)
         paths.append(samples.filePath(name));
     const auto documents = makeDefaultDocumentReader();
     auto settings = std::make_unique<SettingsStore>();
-    ShellServices services { documents.get(), &prompter, &chooser, settings.get(), {} };
+    ShellServices services;
+    services.reader = documents.get();
+    services.prompter = &prompter;
+    services.fileChooser = &chooser;
+    services.settings = settings.get();
     MainWindow samplesWindow(services);
     samplesWindow.startUp();
     samplesWindow.documents().add(paths);

@@ -5,6 +5,7 @@
 #include "documents/DocumentReader.h"
 #include "shell/FileChooser.h"
 #include "shell/Prompter.h"
+#include "shell/UrlOpener.h"
 
 #include <QApplication>
 #include <QHash>
@@ -81,6 +82,19 @@ public:
         QStringList chosen = selections.front();
         selections.pop_front();
         return chosen;
+    }
+};
+
+// Records every address handed to the desktop; answers with `accepts`.
+class FakeUrlOpener : public UrlOpener {
+public:
+    std::vector<QUrl> opened;
+    bool accepts = true;
+
+    bool openUrl(const QUrl& url) override
+    {
+        opened.push_back(url);
+        return accepts;
     }
 };
 

@@ -1,0 +1,12 @@
+#include "shell/UrlOpener.h"
+
+#include <QDesktopServices>
+
+namespace lexomira {
+
+bool DesktopUrlOpener::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace lexomira
