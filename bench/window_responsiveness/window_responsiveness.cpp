@@ -10,12 +10,16 @@
 #include "filelist/DocumentListModel.h"
 #include "filelist/FolderScan.h"
 #include "results/ResultsModel.h"
+#include "shell/Clipboard.h"
 #include "shell/FileChooser.h"
 #include "shell/MainWindow.h"
 #include "shell/Prompter.h"
+#include "shell/ResultExports.h"
 #include "shell/SettingsStore.h"
+#include "shell/SpreadsheetLauncher.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -43,9 +47,24 @@ public:
     bool askYesNo(const QString&, const QString&) override { return true; }
 };
 
-class NoFiles : public FileChooser {
+// Opens nothing; saves to the one file name it was given.
+class BenchFileChooser : public FileChooser {
 public:
+    QString saveName;
     QStringList openFileNames(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&) override { return saveName; }
+};
+
+// A spreadsheet application that is there and opens nothing: the benchmark only writes the workbook.
+class KeepWorkbooks : public SpreadsheetLauncher {
+public:
+    QStringList written;
+    bool hasSpreadsheetApplication() override { return true; }
+    bool openWorkbook(const QString& path) override
+    {
+        written.append(path);
+        return true;
+    }
 };
 
 // The gaps between the ticks of a fast timer, kept per phase of the measurement.
@@ -186,8 +205,19 @@ int main(int argc, char** argv)
     SettingsStore settings(config.filePath(QStringLiteral("Varnholt.ini")));
     const auto reader = makeDefaultDocumentReader();
     QuietPrompter prompter;
-    NoFiles chooser;
-    MainWindow window({ reader.get(), &prompter, &chooser, &settings, QString() });
+    BenchFileChooser chooser;
+    chooser.saveName = config.filePath(QStringLiteral("results.txt"));
+    KeepWorkbooks spreadsheets;
+    SystemClipboard clipboard;
+    ShellServices services;
+    services.reader = reader.get();
+    services.prompter = &prompter;
+    services.fileChooser = &chooser;
+    services.settings = &settings;
+    services.clipboard = &clipboard;
+    services.spreadsheets = &spreadsheets;
+    services.temporaryFolder = config.path();
+    MainWindow window(services);
     window.startUp();
     window.showCentred();
     waitFor(300);
@@ -256,6 +286,28 @@ int main(int argc, char** argv)
     QApplication::sendEvent(list, &space);
     waitFor(100);
     const bool allChecked = rows > 0 && window.results().isChecked(0) && window.results().isChecked(rows - 1);
+
+    // The three exports of every (checked) row; the file commands write off the UI thread.
+    const auto runExport = [&](const char* phase, int button) {
+        gaps.setPhase(phase);
+        QElapsedTimer clock;
+        clock.start();
+        bool exported = button == 8;
+        const auto connection = QObject::connect(&window.exports(), &ResultExports::exportEnded, [&] { exported = true; });
+        window.findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(button))->click();
+        while (!exported)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::disconnect(connection);
+        std::printf("%s: %lld ms\n", phase, clock.elapsed());
+        waitFor(50);
+    };
+    runExport("save as text file", 6);
+    runExport("save as workbook", 2);
+    runExport("copy to clipboard", 8);
+    std::printf("text file %lld bytes, workbook %lld bytes, clipboard %lld characters\n",
+        QFileInfo(chooser.saveName).size(),
+        spreadsheets.written.isEmpty() ? -1 : QFileInfo(spreadsheets.written.constLast()).size(),
+        qint64(QGuiApplication::clipboard()->text().size()));
 
     gaps.setPhase("remove a row, clear the list");
     list->setCurrentIndex(list->model()->index(rows / 2, 0));

@@ -3,22 +3,28 @@
 #include "counting/CountingRun.h"
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScan.h"
+#include "results/FileOutput.h"
 #include "results/Renderings.h"
+#include "results/Workbook.h"
 #include "selection/PhraseLengths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 
 #include <charconv>
 #include <mutex>
 #include <optional>
 
+#include <unistd.h>
+
 namespace lexomira {
 namespace {
 
 constexpr const char* usageText =
-    "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned] [--min-frequency N]\n"
-    "                      [--jobs N] PATH...\n";
+    "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned|text|xlsx] [--output FILE]\n"
+    "                      [--min-frequency N] [--jobs N] PATH...\n";
 
 constexpr const char* helpText =
     "Counts the phrases used most often in Word documents and prints every phrase met at least twice\n"
@@ -34,8 +40,13 @@ constexpr const char* helpText =
     "                       commas when there is one, else at spaces; items that are not numbers are\n"
     "                       skipped; decimals are rounded, a half to the even number. Lengths run\n"
     "                       from 1 to 32767: others are skipped with a warning.\n"
-    "  --format FORMAT      tsv (default), csv, json, or aligned (the text the window copies to the\n"
-    "                       clipboard)\n"
+    "  --format FORMAT      tsv (default), csv, json, aligned (the text the window copies to the\n"
+    "                       clipboard), text (the window's text file: each phrase with a leading\n"
+    "                       space, CRLF line ends) or xlsx (the window's workbook, every row filled;\n"
+    "                       needs --output or a standard output that is not a terminal)\n"
+    "  --output FILE        write the rows to FILE, replacing it only once they are all written;\n"
+    "                       without --format the format comes from its extension: .tsv, .csv,\n"
+    "                       .json, .txt or .xlsx\n"
     "  --min-frequency N    list phrases met at least N times (default 2)\n"
     "  --jobs N             worker threads (default: one per core)\n"
     "  --help               show this text\n"
@@ -44,11 +55,31 @@ constexpr const char* helpText =
     "A document that cannot be read is named on standard error with the reason and the others are\n"
     "still counted. Exit status: 0 success, 1 a document or folder could not be read, 2 usage error.\n";
 
-enum class Format { Tsv, Csv, Json, Aligned };
+enum class Format { Tsv, Csv, Json, Aligned, Text, Xlsx };
+
+struct FormatName {
+    const char* name;
+    Format format;
+};
+constexpr FormatName formatNames[] = { { "tsv", Format::Tsv }, { "csv", Format::Csv }, { "json", Format::Json },
+    { "aligned", Format::Aligned }, { "text", Format::Text }, { "xlsx", Format::Xlsx } };
+// The formats an output file's extension names.
+constexpr FormatName extensionFormats[] = { { "tsv", Format::Tsv }, { "csv", Format::Csv },
+    { "json", Format::Json }, { "txt", Format::Text }, { "xlsx", Format::Xlsx } };
+
+template <std::size_t N> std::optional<Format> formatNamed(const FormatName (&names)[N], const QString& name)
+{
+    for (const FormatName& entry : names) {
+        if (name == QLatin1String(entry.name))
+            return entry.format;
+    }
+    return std::nullopt;
+}
 
 struct Arguments {
     QString lengths = QStringLiteral("2");
-    Format format = Format::Tsv;
+    std::optional<Format> format;
+    std::optional<QString> output;
     std::uint32_t minimumFrequency = 2;
     int jobs = 0;
     std::vector<QString> paths;
@@ -93,7 +124,8 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        if (name != "--lengths" && name != "--format" && name != "--min-frequency" && name != "--jobs")
+        if (name != "--lengths" && name != "--format" && name != "--min-frequency" && name != "--jobs"
+            && name != "--output")
             return "unknown option " + name;
         if (!value) {
             if (i + 1 >= args.size())
@@ -103,16 +135,13 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
         if (name == "--lengths") {
             out.lengths = QString::fromUtf8(*value);
         } else if (name == "--format") {
-            if (*value == "tsv")
-                out.format = Format::Tsv;
-            else if (*value == "csv")
-                out.format = Format::Csv;
-            else if (*value == "json")
-                out.format = Format::Json;
-            else if (*value == "aligned")
-                out.format = Format::Aligned;
-            else
-                return "unknown format \"" + *value + "\" (tsv, csv, json or aligned)";
+            out.format = formatNamed(formatNames, QString::fromStdString(*value));
+            if (!out.format)
+                return "unknown format \"" + *value + "\" (tsv, csv, json, aligned, text or xlsx)";
+        } else if (name == "--output") {
+            if (value->empty())
+                return "--output needs a file name";
+            out.output = QFile::decodeName(QByteArray::fromStdString(*value));
         } else if (name == "--min-frequency") {
             const auto n = readWholeNumber(*value, 1, UINT32_MAX);
             if (!n)
@@ -154,17 +183,115 @@ bool collectDocuments(const std::vector<QString>& paths, std::FILE* err, std::ve
     return complete;
 }
 
-// Writes the rows in the chosen format; false when standard output could not take them.
-bool writeResults(const CountResult& result, Format format, std::FILE* out)
+// The format asked for, or the one the output file's extension names; an error text for a usage error.
+std::optional<std::string> resolveFormat(Arguments& arguments, std::FILE* out)
 {
-    const Utf8Sink sink = [out](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), out); };
+    if (!arguments.format && arguments.output) {
+        const QString extension = QFileInfo(*arguments.output).suffix().toLower();
+        arguments.format = formatNamed(extensionFormats, extension);
+        if (!arguments.format)
+            return "cannot tell the format from the name \"" + arguments.output->toStdString()
+                + "\": use .tsv, .csv, .json, .txt or .xlsx, or give --format";
+    }
+    if (!arguments.format)
+        arguments.format = Format::Tsv;
+    if (*arguments.format == Format::Xlsx && !arguments.output && isatty(fileno(out)))
+        return "a workbook is not written to a terminal: give --output FILE or redirect standard output";
+    return std::nullopt;
+}
+
+// Writes the rows in one of the text formats.
+void renderRows(const CountResult& result, Format format, const Utf8Sink& sink)
+{
     switch (format) {
     case Format::Tsv: writeTsv(result.table, sink); break;
     case Format::Csv: writeCsv(result.table, sink); break;
     case Format::Json: writeJson(result.table, result.documentsRead, sink); break;
     case Format::Aligned: writeCheckedRows(result.table, {}, sink); break;
+    case Format::Text: writePhraseLines(result.table, sink); break;
+    case Format::Xlsx: break;
     }
-    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+// Writes the workbook to a new temporary file in folder; its path, or nothing after naming the
+// failure on err.
+std::optional<QString> writeWorkbookFile(const CountResult& result, const QString& folder, std::FILE* err)
+{
+    // A new file of our own, made with the user's usual permissions for new files.
+    QString path;
+    for (int n = 0; path.isEmpty(); ++n) {
+        QFile file(QStringLiteral("%1/.lexomira-%2-%3.xlsx").arg(folder).arg(QCoreApplication::applicationPid()).arg(n));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            path = file.fileName();
+        else if (!file.exists() || n >= 1000) {
+            print(err, QStringLiteral("lexomira-count: cannot create a file in %1: %2\n").arg(folder, file.errorString()));
+            return std::nullopt;
+        }
+    }
+    const WorkbookOutcome outcome = writeWorkbook(result.table, {}, path);
+    if (outcome.failure) {
+        QFile::remove(path);
+        print(err, QStringLiteral("lexomira-count: cannot write the workbook: %1\n").arg(outcome.failure->reason));
+        return std::nullopt;
+    }
+    if (outcome.cutPhrases > 0)
+        print(err, QStringLiteral("lexomira-count: %1 phrase(s) longer than a cell holds (%2 characters) were cut\n")
+                       .arg(outcome.cutPhrases)
+                       .arg(kCellTextLimit));
+    return path;
+}
+
+bool copyFileTo(const QString& path, std::FILE* out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char buffer[1 << 16];
+    for (qint64 n; (n = file.read(buffer, sizeof buffer)) > 0;)
+        std::fwrite(buffer, 1, std::size_t(n), out);
+    return true;
+}
+
+// Writes the rows to the output file or standard output; false after naming the failure on err.
+bool writeResults(const CountResult& result, const Arguments& arguments, const CommandLineStreams& streams)
+{
+    const Format format = *arguments.format;
+    if (arguments.output) {
+        const QString& path = *arguments.output;
+        if (format == Format::Xlsx) {
+            const auto written = writeWorkbookFile(result, QFileInfo(path).absolutePath(), streams.err);
+            if (!written)
+                return false;
+            if (const auto failure = replaceFile(*written, path)) {
+                print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, *failure));
+                return false;
+            }
+            return true;
+        }
+        if (const auto failure = saveAtomically(path, [&](const Utf8Sink& sink) { renderRows(result, format, sink); })) {
+            print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, failure->reason));
+            return false;
+        }
+        return true;
+    }
+    if (format == Format::Xlsx) {
+        const auto written = writeWorkbookFile(result, QDir::tempPath(), streams.err);
+        if (!written)
+            return false;
+        const bool copied = copyFileTo(*written, streams.out);
+        QFile::remove(*written);
+        if (!copied)
+            return false;
+    } else {
+        renderRows(result, format, [out = streams.out](std::string_view piece) {
+            std::fwrite(piece.data(), 1, piece.size(), out);
+        });
+    }
+    if (std::fflush(streams.out) != 0 || std::ferror(streams.out)) {
+        std::fputs("lexomira-count: cannot write the results to standard output\n", streams.err);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -184,6 +311,10 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     if (arguments.version) {
         std::fprintf(streams.out, "lexomira-count %s\n", LEXOMIRA_VERSION);
         return 0;
+    }
+    if (const auto error = resolveFormat(arguments, streams.out)) {
+        std::fprintf(streams.err, "lexomira-count: %s\n%s", error->c_str(), usageText);
+        return 2;
     }
 
     std::vector<TypedLength> skipped;
@@ -236,10 +367,8 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     if (!result.failures.empty())
         status = 1;
 
-    if (!writeResults(result, arguments.format, streams.out)) {
-        std::fputs("lexomira-count: cannot write the results to standard output\n", streams.err);
+    if (!writeResults(result, arguments, streams))
         return 1;
-    }
     return status;
 }
 

@@ -153,6 +153,18 @@ void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& 
     out += "]}\n";
 }
 
+void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink)
+{
+    ChunkWriter writer(sink);
+    std::string& out = writer.buffer();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        out.push_back(' ');
+        table.appendPhraseUtf8(i, out);
+        out += "\r\n";
+        writer.lineDone();
+    }
+}
+
 bool writeCheckedRows(const PhraseTable& table, const std::vector<bool>& checked, const Utf8Sink& sink)
 {
     if (table.isEmpty())

@@ -22,6 +22,10 @@ void writeCsv(const PhraseTable& table, const Utf8Sink& sink);
 // {"documents": n, "rows": [{"phrase": "...", "words": n, "frequency": n}, ...]} and a line end.
 void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink);
 
+// The results text file: every row's phrase with its leading space, one per line, CRLF line ends, no
+// header; nothing at all for a table without rows.
+void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink);
+
 // The checked rows as aligned columns: each cell padded with spaces to its column's widest cell over all
 // rows (checked or not, in UTF-16 code units), cells joined by tabs, trailing spaces of the line removed,
 // every line ending in CRLF; the phrase cell begins with a space. `checked` empty means every row.

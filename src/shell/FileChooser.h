@@ -13,6 +13,9 @@ public:
     // An open dialog where several files may be chosen; the full paths in the dialog's order, or an
     // empty list when the user cancels. filter is a name filter such as "Word Files (*.doc*)".
     virtual QStringList openFileNames(const QString& title, const QString& filter) = 0;
+    // A save dialog that asks nothing itself (the command asks before overwriting) and adds no
+    // extension; the full path, or an empty text when the user cancels.
+    virtual QString saveFileName(const QString& title, const QString& filter) = 0;
 };
 
 class DialogFileChooser : public FileChooser {
@@ -23,6 +26,7 @@ public:
     }
     void setParent(QWidget* parent) { m_parent = parent; }
     QStringList openFileNames(const QString& title, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& filter) override;
 
 private:
     QWidget* m_parent;

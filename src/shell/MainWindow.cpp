@@ -8,6 +8,7 @@
 #include "shell/ErrorReport.h"
 #include "shell/FileChooser.h"
 #include "shell/Prompter.h"
+#include "shell/ResultExports.h"
 #include "shell/SettingsStore.h"
 #include "shell/WindowRules.h"
 
@@ -84,6 +85,12 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
     , m_services(services)
     , m_documents(new DocumentListModel(this))
     , m_results(new ResultsModel(this))
+    , m_exports(new ResultExports({ services.prompter, services.fileChooser, services.clipboard,
+                                      services.spreadsheets, services.temporaryFolder },
+          *m_results,
+          { [this] { return m_shortTitle; }, [this] { beginBusy(); },
+              [this](bool arrow) { endBusy(arrow ? Pointer::Arrow : Pointer::Default); } },
+          this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -231,6 +238,9 @@ void MainWindow::connectCommands()
     connect(m_buttons[5], &QPushButton::clicked, this, &MainWindow::PushButton5_Click);
     connect(m_buttons[7], &QPushButton::clicked, this, &MainWindow::PushButton7_Click);
     connect(m_buttons[9], &QPushButton::clicked, this, &MainWindow::PushButton9_Click);
+    connect(m_buttons[6], &QPushButton::clicked, m_exports, &ResultExports::PushButton6_Click);
+    connect(m_buttons[2], &QPushButton::clicked, m_exports, &ResultExports::PushButton2_Click);
+    connect(m_buttons[8], &QPushButton::clicked, m_exports, &ResultExports::PushButton8_Click);
     connect(m_buttons[10], &QPushButton::clicked, this, &MainWindow::PushButton10_Click);
     // Each change of a box or of the field is stored at once, also when made by the program.
     for (int i = 0; i < phraseLengthBoxes; ++i) {
@@ -289,9 +299,22 @@ void MainWindow::setPointer(Pointer pointer)
         setCursor(m_handCursor ? *m_handCursor : QCursor(Qt::ArrowCursor));
         break;
     case Pointer::Default:
+    case Pointer::Arrow:
         setCursor(Qt::ArrowCursor);
         break;
     }
+}
+
+void MainWindow::beginBusy()
+{
+    if (m_busyCommands++ == 0)
+        setPointer(Pointer::Busy);
+}
+
+void MainWindow::endBusy(Pointer after)
+{
+    if (m_busyCommands > 0 && --m_busyCommands == 0)
+        setPointer(after);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -21,12 +21,15 @@ class QTableView;
 
 namespace lexomira {
 
+class Clipboard;
 class DocumentListModel;
 class DocumentReader;
 class FileChooser;
 class Prompter;
+class ResultExports;
 class ResultsModel;
 class SettingsStore;
+class SpreadsheetLauncher;
 class UrlOpener;
 
 struct ShellServices {
@@ -35,6 +38,9 @@ struct ShellServices {
     FileChooser* fileChooser = nullptr;
     SettingsStore* settings = nullptr;
     UrlOpener* urlOpener = nullptr;
+    Clipboard* clipboard = nullptr;
+    SpreadsheetLauncher* spreadsheets = nullptr;
+    QString temporaryFolder; // where workbooks are written before they are opened
     QString programFolder; // the folder of the program file, without a trailing separator
 };
 
@@ -43,7 +49,7 @@ class MainWindow : public QWidget {
 
 public:
     // The window-wide pointer; busy is the program's busy flag.
-    enum class Pointer { Default = 0, Busy = 11, Custom = 99 };
+    enum class Pointer { Default = 0, Arrow = 1, Busy = 11, Custom = 99 };
 
     explicit MainWindow(const ShellServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -59,6 +65,7 @@ public:
     bool hasCustomPointerImage() const { return m_handCursor.has_value(); }
     DocumentListModel& documents() { return *m_documents; }
     ResultsModel& results() { return *m_results; }
+    ResultExports& exports() { return *m_exports; }
 
 Q_SIGNALS:
     // A counting run has ended (after "Done." or after it stopped early).
@@ -76,6 +83,9 @@ private:
     QPushButton* addButton(
         QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height);
     void setPointer(Pointer pointer);
+    // Long commands may overlap: the busy pointer shows until the last of them has ended.
+    void beginBusy();
+    void endBusy(Pointer after = Pointer::Default);
     void message(const QString& text);
 
     // Commands.
@@ -97,6 +107,7 @@ private:
     ShellServices m_services;
     DocumentListModel* m_documents;
     ResultsModel* m_results;
+    ResultExports* m_exports;
 
     QTableView* m_documentList = nullptr; // ListView1
     QTableView* m_resultsList = nullptr; // ListView2
@@ -110,6 +121,7 @@ private:
     std::optional<QCursor> m_handCursor;
     QString m_shortTitle;
     bool m_countingInProgress = false;
+    int m_busyCommands = 0;
     bool m_closing = false;
     CountingJob m_job;
 };

@@ -1,12 +1,15 @@
 // lexomira: the main window.
 #include "documents/DocumentReader.h"
+#include "shell/Clipboard.h"
 #include "shell/FileChooser.h"
 #include "shell/MainWindow.h"
 #include "shell/Prompter.h"
 #include "shell/SettingsStore.h"
+#include "shell/SpreadsheetLauncher.h"
 #include "shell/UrlOpener.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv)
 {
@@ -25,6 +28,11 @@ int main(int argc, char** argv)
     services.fileChooser = &fileChooser;
     services.settings = &settings;
     services.urlOpener = &urlOpener;
+    lexomira::SystemClipboard clipboard;
+    services.clipboard = &clipboard;
+    lexomira::DesktopSpreadsheetLauncher spreadsheets(urlOpener);
+    services.spreadsheets = &spreadsheets;
+    services.temporaryFolder = QDir::tempPath();
     services.programFolder = QApplication::applicationDirPath();
     lexomira::MainWindow window(services);
     prompter.setParent(&window);

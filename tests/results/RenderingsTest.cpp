@@ -52,9 +52,23 @@ TEST(Renderings, TsvCsvJson)
     EXPECT_EQ(json, "{\"documents\": 1, \"rows\": [{\"phrase\": \"t\\\\ \\u0001\xc3\xa9\", \"words\": 2, \"frequency\": 2}]}\n");
 }
 
+TEST(Renderings, PhraseLinesKeepEveryCharacterAndTheLeadingSpace)
+{
+    // UTF-8 keeps what a code page would lose; control characters of Word's text stay as they are.
+    const PhraseTable table = tableOf(QStringLiteral("x\u0007y \u65e5\u672c \u20ac\rx\u0007y \u65e5\u672c \u20ac\r") + sampleText(), {2});
+    EXPECT_EQ(render(writePhraseLines, table),
+              " \"quoted\" phrase\r\n"
+              " a, \"quoted\"\r\n"
+              " of the\r\n"
+              " x\x07y \xe6\x97\xa5\xe6\x9c\xac\r\n"
+              " \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac\r\n"
+              " x y\r\n");
+}
+
 TEST(Renderings, EmptyTables)
 {
     const PhraseTable empty = tableOf("nothing repeats here");
+    EXPECT_EQ(render(writePhraseLines, empty), "");
     EXPECT_EQ(render(writeTsv, empty), "phrase\twords\tfrequency\n");
     EXPECT_EQ(render(writeCsv, empty), "phrase,words,frequency\r\n");
     EXPECT_FALSE(RenderCheckedRows(empty, {}).has_value());

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "documents/DocumentReader.h"
+#include "shell/Clipboard.h"
 #include "shell/FileChooser.h"
 #include "shell/Prompter.h"
+#include "shell/SpreadsheetLauncher.h"
 #include "shell/UrlOpener.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace lexomira::test {
 
@@ -71,7 +74,21 @@ public:
 class FakeFileChooser : public FileChooser {
 public:
     std::deque<QStringList> selections; // one per call; cancelled when none is left
+    std::deque<QString> saveNames; // one per save dialog; cancelled when none is left
     QString title, filter; // as last asked
+    int saveDialogs = 0;
+
+    QString saveFileName(const QString& dialogTitle, const QString& nameFilter) override
+    {
+        ++saveDialogs;
+        title = dialogTitle;
+        filter = nameFilter;
+        if (saveNames.empty())
+            return {};
+        QString chosen = saveNames.front();
+        saveNames.pop_front();
+        return chosen;
+    }
 
     QStringList openFileNames(const QString& dialogTitle, const QString& nameFilter) override
     {
@@ -82,6 +99,56 @@ public:
         QStringList chosen = selections.front();
         selections.pop_front();
         return chosen;
+    }
+};
+
+// A clipboard in memory that can refuse a number of attempts first.
+class FakeClipboard : public Clipboard {
+public:
+    std::optional<QString> text; // nothing until set or cleared
+    int refusals = 0; // attempts to refuse before the next success
+    int clears = 0, sets = 0, attempts = 0;
+
+    bool tryClear() override
+    {
+        if (refuse())
+            return false;
+        ++clears;
+        text.reset();
+        return true;
+    }
+    bool trySetText(const QString& newText) override
+    {
+        if (refuse())
+            return false;
+        ++sets;
+        text = newText;
+        return true;
+    }
+
+private:
+    bool refuse()
+    {
+        ++attempts;
+        if (refusals == 0)
+            return false;
+        --refusals;
+        return true;
+    }
+};
+
+// A spreadsheet application that is there or not; records the workbooks it opened.
+class FakeSpreadsheetLauncher : public SpreadsheetLauncher {
+public:
+    bool installed = true;
+    bool opens = true;
+    QStringList opened;
+
+    bool hasSpreadsheetApplication() override { return installed; }
+    bool openWorkbook(const QString& path) override
+    {
+        opened.append(path);
+        return opens;
     }
 };
 

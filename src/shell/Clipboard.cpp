@@ -1,0 +1,52 @@
+#include "shell/Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace lexomira {
+namespace {
+
+template <class Attempt> bool repeatUntilDone(Attempt&& attempt)
+{
+    for (int i = 0; i < kClipboardAttempts; ++i) {
+        try {
+            if (attempt())
+                return true;
+        } catch (...) {
+            // A failing attempt is tried again; failures are never reported.
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool SystemClipboard::tryClear()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->clear();
+    return true;
+}
+
+bool SystemClipboard::trySetText(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(text);
+    return true;
+}
+
+void ClearClipboard(Clipboard& clipboard)
+{
+    repeatUntilDone([&] { return clipboard.tryClear(); });
+}
+
+bool SetClipboardText(Clipboard& clipboard, const QString& text)
+{
+    return repeatUntilDone([&] { return clipboard.trySetText(text); });
+}
+
+} // namespace lexomira

@@ -1,0 +1,31 @@
+// The system clipboard behind a small interface, so that tests can read it and make it fail. Each call
+// is one attempt; ClearClipboard and SetClipboardText repeat a failing attempt, up to 1000 in all, and
+// never report a failure.
+#pragma once
+
+#include <QString>
+
+namespace lexomira {
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // One attempt each; false when the clipboard refused it.
+    virtual bool tryClear() = 0;
+    virtual bool trySetText(const QString& text) = 0;
+};
+
+// The desktop's clipboard, as UTF-8 plain text.
+class SystemClipboard : public Clipboard {
+public:
+    bool tryClear() override;
+    bool trySetText(const QString& text) override;
+};
+
+inline constexpr int kClipboardAttempts = 1000;
+
+void ClearClipboard(Clipboard& clipboard);
+// True when the text was placed.
+bool SetClipboardText(Clipboard& clipboard, const QString& text);
+
+} // namespace lexomira

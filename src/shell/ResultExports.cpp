@@ -1,0 +1,229 @@
+#include "shell/ResultExports.h"
+
+#include "results/FileOutput.h"
+#include "results/Renderings.h"
+#include "results/ResultsModel.h"
+#include "results/Workbook.h"
+#include "shell/Clipboard.h"
+#include "shell/ErrorReport.h"
+#include "shell/FileChooser.h"
+#include "shell/Prompter.h"
+#include "shell/SpreadsheetLauncher.h"
+#include "shell/WindowRules.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <new>
+
+namespace lexomira {
+namespace {
+
+// The line labels of the file commands' steps, as the error report shows them.
+int textFileLabel(SaveFailure::Step step)
+{
+    switch (step) {
+    case SaveFailure::Step::Open:
+        return 130; // create the file
+    case SaveFailure::Step::Write:
+        return 136; // write a row
+    case SaveFailure::Step::Commit:
+        return 140; // close the file
+    }
+    return 130;
+}
+
+int workbookLabel(WorkbookOutcome::Step step)
+{
+    switch (step) {
+    case WorkbookOutcome::Step::Create:
+        return 112; // a new workbook
+    case WorkbookOutcome::Step::Cell:
+        return 150; // write a cell
+    case WorkbookOutcome::Step::Close:
+        return 166; // finish the sheet
+    }
+    return 112;
+}
+
+const QString excelMissingForSoftware
+    = QStringLiteral("Excel is not installed on this computer. You need to have it installed to use this "
+                     "software without error.");
+const QString excelMissingForFeature = QStringLiteral(
+    "Excel is not installed on this computer. You need to have it installed to use this feature.");
+
+} // namespace
+
+ResultExports::ResultExports(
+    ExportServices services, ResultsModel& results, ExportWindow window, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_results(results)
+    , m_window(std::move(window))
+{
+}
+
+ResultExports::~ResultExports() = default;
+
+void ResultExports::message(const QString& text)
+{
+    m_services.prompter->showMessage(m_window.shortTitle(), text);
+}
+
+void ResultExports::PushButton6_Click()
+{
+    if (m_textFileTask.isRunning())
+        return;
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton6_Click"));
+    QString fileName;
+    procedure.step(114, [&] {
+        fileName = m_services.fileChooser->saveFileName(
+            QStringLiteral("Save"), QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    });
+    if (fileName.isEmpty())
+        return;
+    bool overwrite = true;
+    if (PathExists(fileName)) {
+        procedure.step(122, [&] {
+            overwrite = m_services.prompter->askYesNo(m_window.shortTitle(),
+                QStringLiteral("Are you sure you wish to overwrite ") + fileName + QStringLiteral(" ?"));
+        });
+    }
+    if (!overwrite)
+        return;
+    m_window.beginBusy();
+    auto rows = std::make_shared<PhraseTable>(m_results.table());
+    auto failure = std::make_shared<std::optional<SaveFailure>>();
+    m_textFileTask.start(
+        [rows, failure, fileName] {
+            try {
+                *failure
+                    = saveAtomically(fileName, [&](const Utf8Sink& sink) { writePhraseLines(*rows, sink); });
+            } catch (const std::bad_alloc&) {
+                *failure = SaveFailure { SaveFailure::Step::Write, QStringLiteral("Out of memory") };
+            }
+        },
+        this,
+        [this, failure, fileName] {
+            if (*failure) {
+                ReportingProcedure(*m_services.prompter, formLocation("PushButton6_Click"))
+                    .report(textFileLabel((*failure)->step),
+                        QStringLiteral("The file \"%1\" cannot be saved: %2")
+                            .arg(fileName, (*failure)->reason));
+            }
+            m_window.endBusy(true);
+            Q_EMIT exportEnded();
+        });
+}
+
+bool ResultExports::SaveResultsAsExcelFileIsExcelInstalled()
+{
+    bool installed = false;
+    try {
+        installed = m_services.spreadsheets->hasSpreadsheetApplication();
+    } catch (...) {
+        installed = false;
+    }
+    if (!installed)
+        message(excelMissingForSoftware);
+    return installed;
+}
+
+QString ResultExports::createWorkbookFile(const QString& folder, const QDateTime& now, QString& error)
+{
+    const QString stem = QDir(folder).filePath(
+        QStringLiteral("Lexomira results ") + now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+    for (int n = 1; n <= 1000; ++n) {
+        const QString path
+            = stem + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".xlsx");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (file.exists())
+            continue;
+        error = QStringLiteral("The file \"%1\" cannot be created: %2").arg(path, file.errorString());
+        return {};
+    }
+    error = QStringLiteral("No free file name for the workbook in \"%1\"").arg(folder);
+    return {};
+}
+
+void ResultExports::PushButton2_Click()
+{
+    if (m_workbookTask.isRunning())
+        return;
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton2_Click"));
+    if (!SaveResultsAsExcelFileIsExcelInstalled()) {
+        procedure.step(172, [&] { message(excelMissingForFeature); });
+        return;
+    }
+    if (m_results.rowCount() == 0)
+        return;
+    m_window.beginBusy();
+    QString error;
+    const QString path = createWorkbookFile(m_services.temporaryFolder, QDateTime::currentDateTime(), error);
+    if (path.isEmpty()) {
+        procedure.report(112, error);
+        m_window.endBusy(false);
+        Q_EMIT exportEnded();
+        return;
+    }
+    auto rows = std::make_shared<PhraseTable>(m_results.table());
+    auto checked = std::make_shared<std::vector<bool>>(m_results.checkedFlags());
+    auto outcome = std::make_shared<WorkbookOutcome>();
+    m_workbookTask.start(
+        [rows, checked, outcome, path] {
+            try {
+                *outcome = writeWorkbook(*rows, *checked, path);
+            } catch (const std::bad_alloc&) {
+                outcome->failure = WorkbookOutcome::Failure { WorkbookOutcome::Step::Cell,
+                    QStringLiteral("Out of memory") };
+            }
+        },
+        this,
+        [this, outcome, path] {
+            ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton2_Click"));
+            if (outcome->failure) {
+                QFile::remove(path);
+                procedure.report(workbookLabel(outcome->failure->step),
+                    QStringLiteral("The workbook \"%1\" cannot be written: %2")
+                        .arg(path, outcome->failure->reason));
+            } else {
+                if (!m_services.spreadsheets->openWorkbook(path))
+                    procedure.report(
+                        168, QStringLiteral("No application could open the workbook \"%1\"").arg(path));
+                if (outcome->cutPhrases > 0) {
+                    message(QStringLiteral(
+                        "%1 phrase(s) were longer than a spreadsheet cell holds and were cut at "
+                        "%2 characters in the workbook.")
+                                .arg(outcome->cutPhrases)
+                                .arg(kCellTextLimit));
+                }
+            }
+            m_window.endBusy(false);
+            Q_EMIT exportEnded();
+        });
+}
+
+void ResultExports::CopyListViewToClipboard()
+{
+    const std::optional<QString> text = m_results.renderCheckedRows();
+    if (!text)
+        return;
+    ClearClipboard(*m_services.clipboard);
+    SetClipboardText(*m_services.clipboard, *text);
+}
+
+void ResultExports::PushButton8_Click()
+{
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton8_Click"));
+    procedure.step(106, [&] { CopyListViewToClipboard(); });
+    procedure.step(108, [&] {
+        message(QStringLiteral(
+            "Results have been copied to the clipboard.\r\rClick a text area where you normally "
+            "type and press Ctrl+V to paste the clipboard."));
+    });
+}
+
+} // namespace lexomira

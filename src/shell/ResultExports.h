@@ -1,0 +1,72 @@
+// The three ways to take the results away: a text file, a spreadsheet workbook and the clipboard. Each
+// command works on a copy of the rows taken when it starts, so clearing the list meanwhile cannot tear
+// what is written; the file commands write on a thread of their own with the busy pointer shown.
+#pragma once
+
+#include "shell/BackgroundTask.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace lexomira {
+
+class Clipboard;
+class FileChooser;
+class Prompter;
+class ResultsModel;
+class SpreadsheetLauncher;
+
+struct ExportServices {
+    Prompter* prompter = nullptr;
+    FileChooser* fileChooser = nullptr;
+    Clipboard* clipboard = nullptr;
+    SpreadsheetLauncher* spreadsheets = nullptr;
+    QString temporaryFolder; // where workbooks are written before they are opened
+};
+
+// What the commands need of the window: the short title, and the busy pointer on and off (off takes
+// the pointer to show afterwards: true for the plain arrow, false for the default pointer).
+struct ExportWindow {
+    std::function<QString()> shortTitle;
+    std::function<void()> beginBusy;
+    std::function<void(bool arrow)> endBusy;
+};
+
+class ResultExports : public QObject {
+    Q_OBJECT
+
+public:
+    ResultExports(
+        ExportServices services, ResultsModel& results, ExportWindow window, QObject* parent = nullptr);
+    ~ResultExports() override;
+
+    void PushButton6_Click(); // save results as a text file
+    void PushButton2_Click(); // save results as a workbook and open it
+    void PushButton8_Click(); // copy the checked rows to the clipboard
+
+    bool SaveResultsAsExcelFileIsExcelInstalled();
+    void CopyListViewToClipboard();
+
+    // A new, empty file in folder named for the results and the time, never one that exists already:
+    // "Lexomira results 2026-12-13 14.05.33.xlsx", then " (2)" and so on. Its path, or an empty text with
+    // the reason in error.
+    static QString createWorkbookFile(const QString& folder, const QDateTime& now, QString& error);
+
+Q_SIGNALS:
+    // A file command has ended (written, failed or refused); for tests and benchmarks.
+    void exportEnded();
+
+private:
+    void message(const QString& text);
+
+    ExportServices m_services;
+    ResultsModel& m_results;
+    ExportWindow m_window;
+    BackgroundTask m_textFileTask;
+    BackgroundTask m_workbookTask;
+};
+
+} // namespace lexomira
