@@ -19,6 +19,9 @@ QString sharedCorpusDir();
 // Writes bytes to a file, creating parent folders; returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const QString& path);
+
 // Everything written to a temporary stream (std::tmpfile), which is then closed.
 std::string readAndClose(std::FILE* stream);
 

@@ -1,0 +1,365 @@
+// The three export buttons of the real window, offscreen: the save dialog and its questions, the files
+// written, the workbook read back, and the clipboard, with every message exact.
+#include "ShellFakes.h"
+
+#include "../support/FakeReader.h"
+#include "../support/WorkbookReader.h"
+#include "counting/CountingRun.h"
+#include "results/ResultsModel.h"
+#include "shell/ErrorReport.h"
+#include "shell/MainWindow.h"
+#include "shell/ResultExports.h"
+#include "shell/SettingsStore.h"
+#include "shell/SpreadsheetLauncher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace lexomira {
+namespace {
+
+using test::FakeClipboard;
+using test::FakeFileChooser;
+using test::FakePrompter;
+using test::FakeSpreadsheetLauncher;
+using test::ShownBox;
+using Pointer = MainWindow::Pointer;
+
+const QString title = QStringLiteral("Lexomira");
+
+ShownBox note(const QString& text)
+{
+    return { title, text, Prompter::Icon::None, false };
+}
+
+ShownBox applicationError(const char* procedure, const QString& description, int line)
+{
+    return { QStringLiteral("Application Error"),
+        applicationErrorText(formLocation(procedure), description, line), Prompter::Icon::Warning, false };
+}
+
+// Rows, least frequent first: " =1+1 total" 2, " b\x07c d" 2, " x y" 3.
+const QString document = QStringLiteral("=1+1 total\r=1+1 total\rb\u0007c d\rb\u0007c d\rx y\rx y\rx y\r");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class ResultExportsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        qputenv("XDG_CONFIG_HOME", m_folder.filePath(QStringLiteral("config")).toUtf8());
+        QDir(m_folder.path()).mkpath(QStringLiteral("tmp"));
+        m_settings = std::make_unique<SettingsStore>();
+        ShellServices services;
+        services.reader = &reader;
+        services.prompter = &prompter;
+        services.fileChooser = &chooser;
+        services.settings = m_settings.get();
+        services.clipboard = &clipboard;
+        services.spreadsheets = &spreadsheets;
+        services.temporaryFolder = temporaryFolder();
+        m_window = std::make_unique<MainWindow>(services);
+        m_window->startUp();
+        m_window->show();
+    }
+
+    QString path(const QString& name) const { return m_folder.filePath(name); }
+    QString temporaryFolder() const { return m_folder.filePath(QStringLiteral("tmp")); }
+    MainWindow& window() { return *m_window; }
+    ResultsModel& results() { return m_window->results(); }
+
+    void fillResults(const QString& text = document)
+    {
+        reader.texts.insert(QStringLiteral("/t.docx"), text);
+        CountOptions options;
+        options.lengths = { 2 };
+        results().setTable(countPhrases({ QStringLiteral("/t.docx") }, options, reader).table);
+    }
+
+    void click(int number)
+    {
+        m_window->findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number))->click();
+    }
+
+    // Clicks a file export and waits until it has ended, when it started at all.
+    void clickAndWait(int number)
+    {
+        QSignalSpy ended(&m_window->exports(), &ResultExports::exportEnded);
+        click(number);
+        if (ended.isEmpty() && m_window->pointer() == Pointer::Busy) {
+            ASSERT_TRUE(ended.wait(30000));
+        }
+    }
+
+    test::FakeReader reader;
+    FakePrompter prompter;
+    FakeFileChooser chooser;
+    FakeClipboard clipboard;
+    FakeSpreadsheetLauncher spreadsheets;
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(ResultExportsTest, TextFileHoldsEveryRowAsUtf8WithCrLf)
+{
+    fillResults(document + QStringLiteral("\u65e5\u672c \u20ac\r\u65e5\u672c \u20ac\r"));
+    results().setChecked(1, true); // checked or not, every row is written
+    const QString target = path(QStringLiteral("phrases")); // no extension is added
+    chooser.saveNames = { target };
+    clickAndWait(6);
+
+    EXPECT_EQ(chooser.title, QStringLiteral("Save"));
+    EXPECT_EQ(chooser.filter, QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    EXPECT_EQ(fileBytes(target),
+        QByteArray(" =1+1 total\r\n b\x07"
+                   "c d\r\n \xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac\r\n x y\r\n"));
+    EXPECT_TRUE(prompter.shown.empty()); // a new name asks nothing; no message after a save
+    EXPECT_EQ(window().pointer(), Pointer::Arrow);
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".txt")));
+}
+
+TEST_F(ResultExportsTest, TextFileAsksBeforeOverwritingAndCancelWritesNothing)
+{
+    fillResults();
+    const QString target = path(QStringLiteral("old.txt"));
+    writeFile(target, "kept");
+    const QString question
+        = QStringLiteral("Are you sure you wish to overwrite ") + target + QStringLiteral(" ?");
+
+    clickAndWait(6); // the dialog cancelled
+    EXPECT_EQ(chooser.saveDialogs, 1);
+    EXPECT_TRUE(prompter.shown.empty());
+
+    chooser.saveNames = { target };
+    prompter.answers = { false };
+    clickAndWait(6);
+    EXPECT_EQ(prompter.shown, (std::vector<ShownBox> { { title, question, Prompter::Icon::None, true } }));
+    EXPECT_EQ(fileBytes(target), QByteArray("kept"));
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+
+    chooser.saveNames = { target };
+    prompter.answers = { true };
+    clickAndWait(6);
+    EXPECT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(fileBytes(target),
+        QByteArray(" =1+1 total\r\n b\x07"
+                   "c d\r\n x y\r\n"));
+
+    // An empty list still writes its (empty) file.
+    results().clear();
+    chooser.saveNames = { target };
+    clickAndWait(6);
+    EXPECT_EQ(fileBytes(target), QByteArray());
+}
+
+TEST_F(ResultExportsTest, TextFileThatCannotBeWrittenIsReportedOnceAndNothingIsLost)
+{
+    fillResults();
+    const QString target = path(QStringLiteral("gone/phrases.txt"));
+    chooser.saveNames = { target };
+    clickAndWait(6);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    const ShownBox& box = prompter.shown[0];
+    EXPECT_EQ(box.caption, QStringLiteral("Application Error"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("The file \"%1\" cannot be saved: ").arg(target)))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(formLocation("PushButton6_Click") + QStringLiteral("at line 130")));
+    EXPECT_EQ(window().pointer(), Pointer::Arrow);
+
+    // A folder chosen as the file: asked about, then refused without touching it.
+    const QString folder = path(QStringLiteral("folder"));
+    QDir().mkpath(folder + QStringLiteral("/inside"));
+    chooser.saveNames = { folder };
+    clickAndWait(6);
+    ASSERT_EQ(prompter.shown.size(), 3u);
+    EXPECT_EQ(prompter.shown[2].caption, QStringLiteral("Application Error"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
+}
+
+TEST_F(ResultExportsTest, ClearingTheListDuringASaveDoesNotTearTheFile)
+{
+    fillResults();
+    const QString target = path(QStringLiteral("during.txt"));
+    chooser.saveNames = { target };
+    QSignalSpy ended(&window().exports(), &ResultExports::exportEnded);
+    click(6);
+    click(9); // "Clear List" under the results is allowed while busy
+    EXPECT_EQ(results().rowCount(), 0);
+    if (ended.isEmpty()) {
+        ASSERT_TRUE(ended.wait(30000));
+    }
+    EXPECT_EQ(fileBytes(target),
+        QByteArray(" =1+1 total\r\n b\x07"
+                   "c d\r\n x y\r\n"));
+}
+
+TEST_F(ResultExportsTest, WorkbookWithoutASpreadsheetApplicationShowsTwoMessages)
+{
+    fillResults();
+    spreadsheets.installed = false;
+    clickAndWait(2);
+    EXPECT_EQ(prompter.shown,
+        (std::vector<ShownBox> {
+            note(QStringLiteral("Excel is not installed on this computer. You need to have it "
+                                "installed to use this software without error.")),
+            note(QStringLiteral("Excel is not installed on this computer. You need to have it installed to "
+                                "use this feature.")) }));
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+    EXPECT_TRUE(QDir(temporaryFolder()).isEmpty());
+}
+
+TEST_F(ResultExportsTest, WorkbookHoldsTheCheckedRowsAndIsOpened)
+{
+    clickAndWait(2); // an empty list: nothing happens
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_TRUE(spreadsheets.opened.isEmpty());
+
+    fillResults();
+    results().setChecked(0, true);
+    results().setChecked(2, true);
+    clickAndWait(2);
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_EQ(spreadsheets.opened.size(), 1);
+    const QString workbookPath = spreadsheets.opened[0];
+    EXPECT_EQ(QFileInfo(workbookPath).absolutePath(), temporaryFolder());
+    EXPECT_TRUE(QFileInfo(workbookPath).fileName().startsWith(QStringLiteral("Lexomira results ")));
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+
+    const auto workbook = test::readWorkbook(workbookPath);
+    ASSERT_TRUE(workbook);
+    using test::number;
+    using test::text;
+    const test::SheetRows expected = {
+        { 1,
+            { { 0, text(QStringLiteral("Results")) }, { 1, text(QStringLiteral(" Word Count")) },
+                { 2, text(QStringLiteral("Frequency")) } } },
+        { 2, { { 0, text(QStringLiteral(" =1+1 total")) }, { 1, number(2) }, { 2, number(2) } } },
+        { 4, { { 0, text(QStringLiteral(" x y")) }, { 1, number(2) }, { 2, number(3) } } },
+    };
+    EXPECT_EQ(workbook->sheets, (std::vector<test::SheetRows> { expected }));
+
+    // A second export never overwrites the first workbook.
+    clickAndWait(2);
+    ASSERT_EQ(spreadsheets.opened.size(), 2);
+    EXPECT_NE(spreadsheets.opened[1], workbookPath);
+    EXPECT_TRUE(QFile::exists(workbookPath));
+}
+
+TEST_F(ResultExportsTest, WorkbookThatNoApplicationOpensIsReported)
+{
+    fillResults();
+    spreadsheets.opens = false;
+    clickAndWait(2);
+    ASSERT_EQ(spreadsheets.opened.size(), 1);
+    EXPECT_EQ(prompter.shown,
+        (std::vector<ShownBox> { applicationError("PushButton2_Click",
+            QStringLiteral("No application could open the workbook \"%1\"").arg(spreadsheets.opened[0]),
+            168) }));
+}
+
+TEST(WorkbookFileName, NamesTheResultsAndTheTimeAndNeverReusesAFile)
+{
+    QTemporaryDir folder;
+    const QDateTime when(QDate(2026, 12, 13), QTime(14, 5, 33));
+    QString error;
+    const QString first = ResultExports::createWorkbookFile(folder.path(), when, error);
+    const QString second = ResultExports::createWorkbookFile(folder.path(), when, error);
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("Lexomira results 2026-12-13 14.05.33.xlsx"));
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("Lexomira results 2026-12-13 14.05.33 (2).xlsx"));
+    EXPECT_TRUE(
+        ResultExports::createWorkbookFile(folder.filePath(QStringLiteral("gone")), when, error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("gone"))) << error.toStdString();
+}
+
+TEST(SpreadsheetRegistration, AnApplicationIsFoundInTheCacheOrInADesktopEntry)
+{
+    QTemporaryDir folder;
+    const QString type = QString::fromLatin1(kWorkbookMimeType);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(folder.filePath(name)).absolutePath());
+        writeFile(folder.filePath(name), bytes);
+    };
+    write(QStringLiteral("empty/readme.txt"), "");
+    write(QStringLiteral("cached/mimeinfo.cache"),
+        "[MIME Cache]\ntext/plain=editor.desktop;\n" + type.toUtf8() + "=calc.desktop;\n");
+    write(QStringLiteral("entry/sub/calc.desktop"),
+        "[Desktop Entry]\nName=Calc\nMimeType=text/csv;" + type.toUtf8() + ";\n");
+    write(QStringLiteral("other/viewer.desktop"),
+        "[Desktop Entry]\nMimeType=" + type.toUtf8() + ".template;text/csv;\n");
+    const auto registered = [&](const char* name) {
+        return DesktopSpreadsheetLauncher::isRegistered(type, { folder.filePath(QString::fromLatin1(name)) });
+    };
+    EXPECT_FALSE(registered("empty"));
+    EXPECT_TRUE(registered("cached"));
+    EXPECT_TRUE(registered("entry"));
+    EXPECT_FALSE(registered("other"));
+    EXPECT_FALSE(registered("missing"));
+}
+
+const QString copied = QStringLiteral("Results have been copied to the clipboard.\r\rClick a text area where "
+                                      "you normally type and press Ctrl+V "
+                                      "to paste the clipboard.");
+
+TEST_F(ResultExportsTest, ClipboardGetsTheCheckedRowsAlignedAndTheUserIsTold)
+{
+    clipboard.text = QStringLiteral("before");
+    click(8); // an empty list leaves the clipboard as it was
+    EXPECT_EQ(clipboard.text, QStringLiteral("before"));
+    EXPECT_EQ(prompter.shown, (std::vector<ShownBox> { note(copied) }));
+
+    fillResults();
+    click(8); // rows, none checked: an empty text
+    EXPECT_EQ(clipboard.text, QString());
+    EXPECT_EQ(clipboard.clears, 1);
+
+    results().setChecked(0, true);
+    results().setChecked(2, true);
+    click(8);
+    EXPECT_EQ(clipboard.text, QStringLiteral(" =1+1 total\t2\t2\r\n x y       \t2\t3\r\n"));
+    EXPECT_EQ(clipboard.text, results().renderCheckedRows());
+    EXPECT_EQ(prompter.shown.size(), 3u);
+    EXPECT_NE(window().pointer(), Pointer::Busy);
+}
+
+TEST_F(ResultExportsTest, ClipboardThatRefusesIsTriedAThousandTimesAndNothingIsReported)
+{
+    fillResults();
+    results().setChecked(0, true);
+    clipboard.refusals = 999; // the last attempt of clearing succeeds
+    click(8);
+    EXPECT_EQ(clipboard.attempts, 1001);
+    EXPECT_EQ(clipboard.text, QStringLiteral(" =1+1 total\t2\t2\r\n"));
+
+    clipboard.text = QStringLiteral("before");
+    clipboard.attempts = 0;
+    clipboard.refusals = 5000;
+    click(8);
+    EXPECT_EQ(clipboard.attempts, 2000); // 1000 to clear, 1000 to set
+    EXPECT_EQ(clipboard.text, QStringLiteral("before"));
+    EXPECT_EQ(prompter.shown, (std::vector<ShownBox> { note(copied), note(copied) }));
+}
+
+} // namespace
+} // namespace lexomira
