@@ -8,10 +8,10 @@
 #include "results/Workbook.h"
 #include "selection/PhraseLengths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 
 #include <charconv>
 #include <mutex>
@@ -22,38 +22,38 @@
 namespace lexomira {
 namespace {
 
-constexpr const char* usageText
-    = "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned|text|xlsx] [--output FILE]\n"
-      "                      [--min-frequency N] [--jobs N] PATH...\n";
+constexpr const char* usageText =
+    "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned|text|xlsx] [--output FILE]\n"
+    "                      [--min-frequency N] [--jobs N] PATH...\n";
 
-constexpr const char* helpText
-    = "Counts the phrases used most often in Word documents and prints every phrase met at least twice\n"
-      "with its number of words and its frequency, least frequent first.\n"
-      "\n"
-      "PATH is a document (its format is found from its content, whatever its name) or a folder, which\n"
-      "is searched with all its subfolders for Word documents (names ending in .doc, .docx, .docm, ...;\n"
-      "owner files starting with \"~\" and lock files skipped). With no PATH the bundled Samples folder\n"
-      "is counted.\n"
-      "\n"
-      "Options:\n"
-      "  --lengths TEXT       phrase lengths in words, e.g. \"2,3,4\" or \"2 5 6\" (default \"2\"). Cut at\n"
-      "                       commas when there is one, else at spaces; items that are not numbers are\n"
-      "                       skipped; decimals are rounded, a half to the even number. Lengths run\n"
-      "                       from 1 to 32767: others are skipped with a warning.\n"
-      "  --format FORMAT      tsv (default), csv, json, aligned (the text the window copies to the\n"
-      "                       clipboard), text (the window's text file: each phrase with a leading\n"
-      "                       space, CRLF line ends) or xlsx (the window's workbook, every row filled;\n"
-      "                       needs --output or a standard output that is not a terminal)\n"
-      "  --output FILE        write the rows to FILE, replacing it only once they are all written;\n"
-      "                       without --format the format comes from its extension: .tsv, .csv,\n"
-      "                       .json, .txt or .xlsx\n"
-      "  --min-frequency N    list phrases met at least N times (default 2)\n"
-      "  --jobs N             worker threads (default: one per core)\n"
-      "  --help               show this text\n"
-      "  --version            show the version\n"
-      "\n"
-      "A document that cannot be read is named on standard error with the reason and the others are\n"
-      "still counted. Exit status: 0 success, 1 a document or folder could not be read, 2 usage error.\n";
+constexpr const char* helpText =
+    "Counts the phrases used most often in Word documents and prints every phrase met at least twice\n"
+    "with its number of words and its frequency, least frequent first.\n"
+    "\n"
+    "PATH is a document (its format is found from its content, whatever its name) or a folder, which\n"
+    "is searched with all its subfolders for Word documents (names ending in .doc, .docx, .docm, ...;\n"
+    "owner files starting with \"~\" and lock files skipped). With no PATH the bundled Samples folder\n"
+    "is counted.\n"
+    "\n"
+    "Options:\n"
+    "  --lengths TEXT       phrase lengths in words, e.g. \"2,3,4\" or \"2 5 6\" (default \"2\"). Cut at\n"
+    "                       commas when there is one, else at spaces; items that are not numbers are\n"
+    "                       skipped; decimals are rounded, a half to the even number. Lengths run\n"
+    "                       from 1 to 32767: others are skipped with a warning.\n"
+    "  --format FORMAT      tsv (default), csv, json, aligned (the text the window copies to the\n"
+    "                       clipboard), text (the window's text file: each phrase with a leading\n"
+    "                       space, CRLF line ends) or xlsx (the window's workbook, every row filled;\n"
+    "                       needs --output or a standard output that is not a terminal)\n"
+    "  --output FILE        write the rows to FILE, replacing it only once they are all written;\n"
+    "                       without --format the format comes from its extension: .tsv, .csv,\n"
+    "                       .json, .txt or .xlsx\n"
+    "  --min-frequency N    list phrases met at least N times (default 2)\n"
+    "  --jobs N             worker threads (default: one per core)\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "A document that cannot be read is named on standard error with the reason and the others are\n"
+    "still counted. Exit status: 0 success, 1 a document or folder could not be read, 2 usage error.\n";
 
 enum class Format { Tsv, Csv, Json, Aligned, Text, Xlsx };
 
@@ -61,9 +61,8 @@ struct FormatName {
     const char* name;
     Format format;
 };
-constexpr FormatName formatNames[]
-    = { { "tsv", Format::Tsv }, { "csv", Format::Csv }, { "json", Format::Json },
-          { "aligned", Format::Aligned }, { "text", Format::Text }, { "xlsx", Format::Xlsx } };
+constexpr FormatName formatNames[] = { { "tsv", Format::Tsv }, { "csv", Format::Csv }, { "json", Format::Json },
+    { "aligned", Format::Aligned }, { "text", Format::Text }, { "xlsx", Format::Xlsx } };
 // The formats an output file's extension names.
 constexpr FormatName extensionFormats[] = { { "tsv", Format::Tsv }, { "csv", Format::Csv },
     { "json", Format::Json }, { "txt", Format::Text }, { "xlsx", Format::Xlsx } };
@@ -88,8 +87,7 @@ struct Arguments {
     bool version = false;
 };
 
-std::optional<std::uint64_t> readWholeNumber(
-    const std::string& text, std::uint64_t lowest, std::uint64_t highest)
+std::optional<std::uint64_t> readWholeNumber(const std::string& text, std::uint64_t lowest, std::uint64_t highest)
 {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -206,23 +204,12 @@ std::optional<std::string> resolveFormat(Arguments& arguments, std::FILE* out)
 void renderRows(const CountResult& result, Format format, const Utf8Sink& sink)
 {
     switch (format) {
-    case Format::Tsv:
-        writeTsv(result.table, sink);
-        break;
-    case Format::Csv:
-        writeCsv(result.table, sink);
-        break;
-    case Format::Json:
-        writeJson(result.table, result.documentsRead, sink);
-        break;
-    case Format::Aligned:
-        writeCheckedRows(result.table, {}, sink);
-        break;
-    case Format::Text:
-        writePhraseLines(result.table, sink);
-        break;
-    case Format::Xlsx:
-        break;
+    case Format::Tsv: writeTsv(result.table, sink); break;
+    case Format::Csv: writeCsv(result.table, sink); break;
+    case Format::Json: writeJson(result.table, result.documentsRead, sink); break;
+    case Format::Aligned: writeCheckedRows(result.table, {}, sink); break;
+    case Format::Text: writePhraseLines(result.table, sink); break;
+    case Format::Xlsx: break;
     }
 }
 
@@ -233,31 +220,24 @@ std::optional<QString> writeWorkbookFile(const CountResult& result, const QStrin
     // A new file of our own, made with the user's usual permissions for new files.
     QString path;
     for (int n = 0; path.isEmpty(); ++n) {
-        QFile file(QStringLiteral("%1/.lexomira-%2-%3.xlsx")
-                       .arg(folder)
-                       .arg(QCoreApplication::applicationPid())
-                       .arg(n));
+        QFile file(QStringLiteral("%1/.lexomira-%2-%3.xlsx").arg(folder).arg(QCoreApplication::applicationPid()).arg(n));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             path = file.fileName();
         else if (!file.exists() || n >= 1000) {
-            print(err,
-                QStringLiteral("lexomira-count: cannot create a file in %1: %2\n")
-                    .arg(folder, file.errorString()));
+            print(err, QStringLiteral("lexomira-count: cannot create a file in %1: %2\n").arg(folder, file.errorString()));
             return std::nullopt;
         }
     }
     const WorkbookOutcome outcome = writeWorkbook(result.table, {}, path);
     if (outcome.failure) {
         QFile::remove(path);
-        print(err,
-            QStringLiteral("lexomira-count: cannot write the workbook: %1\n").arg(outcome.failure->reason));
+        print(err, QStringLiteral("lexomira-count: cannot write the workbook: %1\n").arg(outcome.failure->reason));
         return std::nullopt;
     }
     if (outcome.cutPhrases > 0)
-        print(err,
-            QStringLiteral("lexomira-count: %1 phrase(s) longer than a cell holds (%2 characters) were cut\n")
-                .arg(outcome.cutPhrases)
-                .arg(kCellTextLimit));
+        print(err, QStringLiteral("lexomira-count: %1 phrase(s) longer than a cell holds (%2 characters) were cut\n")
+                       .arg(outcome.cutPhrases)
+                       .arg(kCellTextLimit));
     return path;
 }
 
@@ -283,16 +263,13 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
             if (!written)
                 return false;
             if (const auto failure = replaceFile(*written, path)) {
-                print(
-                    streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, *failure));
+                print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, *failure));
                 return false;
             }
             return true;
         }
-        if (const auto failure
-            = saveAtomically(path, [&](const Utf8Sink& sink) { renderRows(result, format, sink); })) {
-            print(streams.err,
-                QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, failure->reason));
+        if (const auto failure = saveAtomically(path, [&](const Utf8Sink& sink) { renderRows(result, format, sink); })) {
+            print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, failure->reason));
             return false;
         }
         return true;
@@ -306,8 +283,9 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
         if (!copied)
             return false;
     } else {
-        renderRows(result, format,
-            [out = streams.out](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), out); });
+        renderRows(result, format, [out = streams.out](std::string_view piece) {
+            std::fwrite(piece.data(), 1, piece.size(), out);
+        });
     }
     if (std::fflush(streams.out) != 0 || std::ferror(streams.out)) {
         std::fputs("lexomira-count: cannot write the results to standard output\n", streams.err);
@@ -316,10 +294,10 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, const DocumentReader& reader,
-    const std::string& samplesFolder, const CommandLineStreams& streams)
+                   const std::string& samplesFolder, const CommandLineStreams& streams)
 {
     Arguments arguments;
     if (const auto error = parseArguments(args, arguments)) {
@@ -342,13 +320,12 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     std::vector<TypedLength> skipped;
     const std::vector<int> lengths = PhraseLengths({}, arguments.lengths, &skipped);
     for (const TypedLength& typed : skipped)
-        print(streams.err,
-            QStringLiteral("lexomira-count: skipping phrase length %1: lengths run from 1 to %2\n")
-                .arg(typed.item)
-                .arg(longestPhraseLength));
+        print(streams.err, QStringLiteral("lexomira-count: skipping phrase length %1: lengths run from 1 to %2\n")
+                               .arg(typed.item)
+                               .arg(longestPhraseLength));
     if (lengths.empty()) {
         print(streams.err,
-            QStringLiteral("lexomira-count: no phrase length in --lengths \"%1\"\n").arg(arguments.lengths));
+              QStringLiteral("lexomira-count: no phrase length in --lengths \"%1\"\n").arg(arguments.lengths));
         std::fputs(usageText, streams.err);
         return 2;
     }
@@ -357,10 +334,9 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     if (arguments.paths.empty()) {
         const QString samples = QFile::decodeName(QByteArray::fromStdString(samplesFolder));
         if (!QFileInfo(samples).isDir()) {
-            print(streams.err,
-                QStringLiteral("lexomira-count: no PATH given and the bundled samples folder %1 "
-                               "is missing\n%2")
-                    .arg(samples, QString::fromUtf8(usageText)));
+            print(streams.err, QStringLiteral("lexomira-count: no PATH given and the bundled samples folder %1 "
+                                              "is missing\n%2")
+                                   .arg(samples, QString::fromUtf8(usageText)));
             return 2;
         }
         arguments.paths.push_back(samples);
@@ -396,4 +372,4 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     return status;
 }
 
-} // namespace lexomira
+}  // namespace lexomira

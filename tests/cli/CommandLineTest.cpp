@@ -19,8 +19,7 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run(
-    const std::vector<std::string>& args, const DocumentReader& reader, const std::string& samples = "")
+Outcome run(const std::vector<std::string>& args, const DocumentReader& reader, const std::string& samples = "")
 {
     CommandLineStreams streams;
     streams.out = std::tmpfile();
@@ -48,20 +47,20 @@ TEST(CommandLine, Formats)
         std::string out;
     } cases[] = {
         // "cat," is a word of its own: punctuation stays with the word it touches.
-        { { "a.docx", "b.docx" }, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n" },
-        { { "--lengths", "3,2", "a.docx", "b.docx" },
-            "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\nthe cat sat.\t3\t3\n" },
-        { { "--lengths=2", "--format", "csv", "a.docx", "b.docx" },
-            "phrase,words,frequency\r\ncat sat.,2,3\r\nthe cat,2,3\r\n" },
-        { { "--format=json", "a.docx", "b.docx" },
-            "{\"documents\": 2, \"rows\": [{\"phrase\": \"cat sat.\", \"words\": 2, \"frequency\": 3}, "
-            "{\"phrase\": \"the cat\", \"words\": 2, \"frequency\": 3}]}\n" },
-        { { "--format", "aligned", "--lengths", "2 3", "a.docx", "b.docx" },
-            " cat sat.    \t2\t3\r\n the cat     \t2\t3\r\n the cat sat.\t3\t3\r\n" },
-        { { "--format", "aligned", "--min-frequency", "5", "a.docx", "b.docx" }, "" },
-        { { "--min-frequency", "1", "--lengths", "1", "b.docx" },
-            "phrase\twords\tfrequency\ncat\t1\t1\non\t1\t1\nsat.\t1\t1\nthe\t1\t1\n" },
-        { { "--jobs", "1", "--", "a.docx" }, "phrase\twords\tfrequency\ncat sat.\t2\t2\nthe cat\t2\t2\n" },
+        {{"a.docx", "b.docx"}, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n"},
+        {{"--lengths", "3,2", "a.docx", "b.docx"},
+         "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\nthe cat sat.\t3\t3\n"},
+        {{"--lengths=2", "--format", "csv", "a.docx", "b.docx"},
+         "phrase,words,frequency\r\ncat sat.,2,3\r\nthe cat,2,3\r\n"},
+        {{"--format=json", "a.docx", "b.docx"},
+         "{\"documents\": 2, \"rows\": [{\"phrase\": \"cat sat.\", \"words\": 2, \"frequency\": 3}, "
+         "{\"phrase\": \"the cat\", \"words\": 2, \"frequency\": 3}]}\n"},
+        {{"--format", "aligned", "--lengths", "2 3", "a.docx", "b.docx"},
+         " cat sat.    \t2\t3\r\n the cat     \t2\t3\r\n the cat sat.\t3\t3\r\n"},
+        {{"--format", "aligned", "--min-frequency", "5", "a.docx", "b.docx"}, ""},
+        {{"--min-frequency", "1", "--lengths", "1", "b.docx"},
+         "phrase\twords\tfrequency\ncat\t1\t1\non\t1\t1\nsat.\t1\t1\nthe\t1\t1\n"},
+        {{"--jobs", "1", "--", "a.docx"}, "phrase\twords\tfrequency\ncat sat.\t2\t2\nthe cat\t2\t2\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = run(c.args, reader);
@@ -75,15 +74,9 @@ TEST(CommandLine, UsageErrors)
 {
     const test::FakeReader reader = twoDocuments();
     const std::vector<std::vector<std::string>> cases = {
-        { "--format", "xml", "a.docx" },
-        { "--lengths", "x, y", "a.docx" },
-        { "--min-frequency", "0", "a.docx" },
-        { "--jobs", "many", "a.docx" },
-        { "--colour", "a.docx" },
-        { "a.docx", "--lengths" },
-        { "--output", "rows.ods", "a.docx" },
-        { "--output", "rows", "a.docx" },
-        { "--output=", "a.docx" },
+        {"--format", "xml", "a.docx"}, {"--lengths", "x, y", "a.docx"}, {"--min-frequency", "0", "a.docx"},
+        {"--jobs", "many", "a.docx"},  {"--colour", "a.docx"},          {"a.docx", "--lengths"},
+        {"--output", "rows.ods", "a.docx"}, {"--output", "rows", "a.docx"}, {"--output=", "a.docx"},
     };
     for (const auto& args : cases) {
         const Outcome outcome = run(args, reader);
@@ -142,17 +135,16 @@ TEST(CommandLine, OutputFilesInEveryFormat)
 
 TEST(CommandLine, OutOfRangeLengthsAreSkippedWithAWarning)
 {
-    const Outcome outcome = run({ "--lengths", "0, 2, 40000", "a.docx", "b.docx" }, twoDocuments());
+    const Outcome outcome = run({"--lengths", "0, 2, 40000", "a.docx", "b.docx"}, twoDocuments());
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n");
-    EXPECT_EQ(outcome.err,
-        "lexomira-count: skipping phrase length 0: lengths run from 1 to 32767\n"
-        "lexomira-count: skipping phrase length 40000: lengths run from 1 to 32767\n");
+    EXPECT_EQ(outcome.err, "lexomira-count: skipping phrase length 0: lengths run from 1 to 32767\n"
+                           "lexomira-count: skipping phrase length 40000: lengths run from 1 to 32767\n");
 }
 
 TEST(CommandLine, UnreadableDocumentIsNamedAndTheOthersCounted)
 {
-    const Outcome outcome = run({ "a.docx", "missing.docx", "b.docx" }, twoDocuments());
+    const Outcome outcome = run({"a.docx", "missing.docx", "b.docx"}, twoDocuments());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n");
     EXPECT_EQ(outcome.err, "lexomira-count: missing.docx: not found\n");
@@ -163,7 +155,7 @@ TEST(CommandLine, FoldersAndTheSamplesFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path();
-    for (const char* name : { "/x.docx", "/sub/y.DOC", "/sub/~$y.docx", "/notes.txt" })
+    for (const char* name : {"/x.docx", "/sub/y.DOC", "/sub/~$y.docx", "/notes.txt"})
         ASSERT_TRUE(test::writeFile(root + name, "stand-in"));
     test::FakeReader reader;
     reader.texts.insert(root + "/x.docx", "in the folder");
@@ -171,12 +163,11 @@ TEST(CommandLine, FoldersAndTheSamplesFolder)
     reader.texts.insert(root + "/sub/~$y.docx", "in the owner file");
     reader.texts.insert(root + "/notes.txt", "in the notes");
 
-    const Outcome folder = run({ "--format", "json", root.toStdString() }, reader);
+    const Outcome folder = run({"--format", "json", root.toStdString()}, reader);
     EXPECT_EQ(folder.status, 0) << folder.err;
-    EXPECT_EQ(folder.out,
-        "{\"documents\": 2, \"rows\": [{\"phrase\": \"in the\", \"words\": 2, \"frequency\": 2}]}\n");
+    EXPECT_EQ(folder.out, "{\"documents\": 2, \"rows\": [{\"phrase\": \"in the\", \"words\": 2, \"frequency\": 2}]}\n");
 
-    const Outcome samples = run({ "--format", "json" }, reader, root.toStdString());
+    const Outcome samples = run({"--format", "json"}, reader, root.toStdString());
     EXPECT_EQ(samples.out, folder.out);
 
     const Outcome missing = run({}, reader, (root + "/no-such-folder").toStdString());
@@ -187,14 +178,14 @@ TEST(CommandLine, FoldersAndTheSamplesFolder)
 TEST(CommandLine, HelpAndVersion)
 {
     const test::FakeReader reader;
-    const Outcome help = run({ "--help" }, reader);
+    const Outcome help = run({"--help"}, reader);
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--min-frequency N"), std::string::npos);
     EXPECT_NE(help.out.find("from 1 to 32767"), std::string::npos);
-    const Outcome version = run({ "--version" }, reader);
+    const Outcome version = run({"--version"}, reader);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("lexomira-count ", 0), 0u);
 }
 
-} // namespace
-} // namespace lexomira
+}  // namespace
+}  // namespace lexomira
