@@ -2,7 +2,7 @@
 // row checked), each as CPU time of the thread that does it and as wall time, with the peak memory of
 // the process after the count and after each export.
 //
-//     export_speed [--lengths TEXT] [--out DIR] [--cells FILE] PATH...
+//     export_speed [--lengths TEXT] [--out DIR] [--cells FILE] [--exports text,workbook,clipboard] PATH...
 //
 // --cells writes the sheet's cells as tab-separated lines (phrase with its leading space, control
 // characters as the _xHHHH_ escapes the workbook holds, word count, frequency) for openpyxl_write.py.
@@ -72,7 +72,8 @@ void writeCells(const PhraseTable& table, const QString& path)
                     line.push_back(c);
                 }
             }
-            line += '\t' + std::to_string(table.row(i).words) + '\t' + std::to_string(table.row(i).frequency) + '\n';
+            line += '\t' + std::to_string(table.row(i).words) + '\t' + std::to_string(table.row(i).frequency)
+                + '\n';
             sink(line);
         }
     });
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QString lengths = QStringLiteral("2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19");
     QString outFolder, cellsPath;
+    QString exports = QStringLiteral("text,workbook,clipboard");
     std::vector<QString> documents;
     const QStringList args = application.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -92,6 +94,8 @@ int main(int argc, char** argv)
             lengths = args[++i];
         else if (args[i] == u"--out" && i + 1 < args.size())
             outFolder = args[++i];
+        else if (args[i] == u"--exports" && i + 1 < args.size())
+            exports = args[++i];
         else if (args[i] == u"--cells" && i + 1 < args.size())
             cellsPath = args[++i];
         else if (QFileInfo(args[i]).isDir()) {
@@ -115,19 +119,24 @@ int main(int argc, char** argv)
     measure("count (read, count, sort)", [&] { result = countPhrases(documents, options, *reader); });
     std::printf("rows %zu\n", result.table.size());
 
-    measure("text file", [&] {
-        saveAtomically(QDir(outFolder).filePath(QStringLiteral("results.txt")),
-            [&](const Utf8Sink& sink) { writePhraseLines(result.table, sink); });
-    });
+    const auto wanted = [&](const char* name) { return exports.split(u',').contains(QLatin1String(name)); };
+    if (wanted("text"))
+        measure("text file", [&] {
+            saveAtomically(QDir(outFolder).filePath(QStringLiteral("results.txt")),
+                [&](const Utf8Sink& sink) { writePhraseLines(result.table, sink); });
+        });
     const std::vector<bool> allChecked(result.table.size(), true);
-    measure("workbook (.xlsx)", [&] {
-        const WorkbookOutcome outcome
-            = writeWorkbook(result.table, allChecked, QDir(outFolder).filePath(QStringLiteral("results.xlsx")));
-        if (outcome.failure)
-            std::fprintf(stderr, "workbook failed: %s\n", qPrintable(outcome.failure->reason));
-    });
+    if (wanted("workbook"))
+        measure("workbook (.xlsx)", [&] {
+            const WorkbookOutcome outcome = writeWorkbook(
+                result.table, allChecked, QDir(outFolder).filePath(QStringLiteral("results.xlsx")));
+            if (outcome.failure)
+                std::fprintf(stderr, "workbook failed: %s\n", qPrintable(outcome.failure->reason));
+        });
     std::size_t clipboardLength = 0;
-    measure("clipboard text", [&] { clipboardLength = std::size_t(RenderCheckedRows(result.table, allChecked)->size()); });
+    if (wanted("clipboard"))
+        measure("clipboard text",
+            [&] { clipboardLength = std::size_t(RenderCheckedRows(result.table, allChecked)->size()); });
     std::printf("text file %lld bytes, workbook %lld bytes, clipboard text %zu characters\n",
         QFileInfo(QDir(outFolder).filePath(QStringLiteral("results.txt"))).size(),
         QFileInfo(QDir(outFolder).filePath(QStringLiteral("results.xlsx"))).size(), clipboardLength);

@@ -3,6 +3,8 @@
 #include "counting/Vocabulary.h"
 #include "counting/WordSequence.h"
 
+#include <algorithm>
+
 namespace lexomira {
 
 PhraseTable::PhraseTable()
@@ -41,6 +43,18 @@ void PhraseTable::appendPhraseUtf8(std::size_t index, std::string& out) const
             out.push_back(' ');
         out.append(m_vocabulary->utf8((*m_tokens)[r.position + k]));
     }
+}
+
+char16_t* PhraseTable::copyPhrase(std::size_t index, char16_t* out) const
+{
+    const PhraseRow& r = m_rows[index];
+    for (std::uint16_t k = 0; k < r.words; ++k) {
+        if (k > 0)
+            *out++ = u' ';
+        const std::u16string_view w = m_vocabulary->word((*m_tokens)[r.position + k]);
+        out = std::copy(w.begin(), w.end(), out);
+    }
+    return out;
 }
 
 std::size_t PhraseTable::phraseLength(std::size_t index) const

@@ -35,6 +35,9 @@ public:
     QString phrase(std::size_t index) const;
     // The same, appended to out as UTF-8.
     void appendPhraseUtf8(std::size_t index, std::string& out) const;
+    // Copies phrase(index) as UTF-16 to out, which has room for phraseLength(index) units; returns the
+    // end of what was written.
+    char16_t* copyPhrase(std::size_t index, char16_t* out) const;
     // Length of phrase(index) in UTF-16 code units.
     std::size_t phraseLength(std::size_t index) const;
 

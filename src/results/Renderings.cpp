@@ -165,46 +165,125 @@ void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink)
     }
 }
 
+namespace {
+
+// The aligned text's column widths, over every row, checked or not; the phrase cell has its leading
+// space. Lengths are in UTF-16 code units, as the list counts them.
+struct AlignedColumns {
+    std::array<std::size_t, 3> width{};
+    std::vector<std::uint32_t> phraseLength;  // per row, without the leading space
+
+    explicit AlignedColumns(const PhraseTable& table) : phraseLength(table.size())
+    {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            phraseLength[i] = std::uint32_t(table.phraseLength(i));
+            width[0] = std::max(width[0], std::size_t(phraseLength[i]) + 1);
+            width[1] = std::max(width[1], decimalLength(table.row(i).words));
+            width[2] = std::max(width[2], decimalLength(table.row(i).frequency));
+        }
+    }
+};
+
+// Writes the aligned lines of the checked rows through `line`, which gets the text of each part in
+// turn: each cell padded to its column's width, cells joined by tabs, CRLF. The spaces that would end
+// a line (the padding of the last cell, which holds a number) are never written.
+template <class Line>
+void writeAlignedLines(const PhraseTable& table, const std::vector<bool>& checked, const AlignedColumns& columns,
+                       Line& line)
+{
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!checked.empty() && !checked[i])
+            continue;
+        line.phrase(i);
+        line.spaces(columns.width[0] - (columns.phraseLength[i] + 1));
+        line.tab();
+        line.number(table.row(i).words);
+        line.spaces(columns.width[1] - decimalLength(table.row(i).words));
+        line.tab();
+        line.number(table.row(i).frequency);
+        line.end();
+    }
+}
+
+class Utf8Lines {
+public:
+    Utf8Lines(const PhraseTable& table, const Utf8Sink& sink) : m_table(table), m_writer(sink) {}
+    void phrase(std::size_t i)
+    {
+        m_writer.buffer().push_back(' ');
+        m_table.appendPhraseUtf8(i, m_writer.buffer());
+    }
+    void spaces(std::size_t n) { m_writer.buffer().append(n, ' '); }
+    void tab() { m_writer.buffer().push_back('\t'); }
+    void number(std::uint64_t value) { appendNumber(m_writer.buffer(), value); }
+    void end()
+    {
+        m_writer.buffer() += "\r\n";
+        m_writer.lineDone();
+    }
+
+private:
+    const PhraseTable& m_table;
+    ChunkWriter m_writer;
+};
+
+// Writes into a text sized beforehand.
+class Utf16Lines {
+public:
+    Utf16Lines(const PhraseTable& table, char16_t* out) : m_table(table), m_out(out) {}
+    void phrase(std::size_t i)
+    {
+        *m_out++ = u' ';
+        m_out = m_table.copyPhrase(i, m_out);
+    }
+    void spaces(std::size_t n) { m_out = std::fill_n(m_out, n, u' '); }
+    void tab() { *m_out++ = u'\t'; }
+    void number(std::uint64_t value)
+    {
+        std::array<char, 24> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        m_out = std::copy(digits.data(), end, m_out);
+    }
+    void end()
+    {
+        *m_out++ = u'\r';
+        *m_out++ = u'\n';
+    }
+    const char16_t* position() const { return m_out; }
+
+private:
+    const PhraseTable& m_table;
+    char16_t* m_out;
+};
+
+}  // namespace
+
 bool writeCheckedRows(const PhraseTable& table, const std::vector<bool>& checked, const Utf8Sink& sink)
 {
     if (table.isEmpty())
         return false;
-    // Column widths over every row, checked or not; the phrase cell has its leading space.
-    std::array<std::size_t, 3> width{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        width[0] = std::max(width[0], table.phraseLength(i) + 1);
-        width[1] = std::max(width[1], decimalLength(table.row(i).words));
-        width[2] = std::max(width[2], decimalLength(table.row(i).frequency));
-    }
-    ChunkWriter writer(sink);
-    std::string& out = writer.buffer();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (!checked.empty() && !checked[i])
-            continue;
-        const std::size_t lineStart = out.size();
-        out.push_back(' ');
-        table.appendPhraseUtf8(i, out);
-        out.append(width[0] - (table.phraseLength(i) + 1), ' ');
-        out.push_back('\t');
-        appendNumber(out, table.row(i).words);
-        out.append(width[1] - decimalLength(table.row(i).words), ' ');
-        out.push_back('\t');
-        appendNumber(out, table.row(i).frequency);
-        // The padding of the last cell is trimmed with any other spaces that end the line.
-        while (out.size() > lineStart && out.back() == ' ')
-            out.pop_back();
-        out += "\r\n";
-        writer.lineDone();
-    }
+    const AlignedColumns columns(table);
+    Utf8Lines lines(table, sink);
+    writeAlignedLines(table, checked, columns, lines);
     return true;
 }
 
 std::optional<QString> RenderCheckedRows(const PhraseTable& table, const std::vector<bool>& checked)
 {
-    std::string text;
-    if (!writeCheckedRows(table, checked, [&text](std::string_view piece) { text.append(piece); }))
+    if (table.isEmpty())
         return std::nullopt;
-    return QString::fromStdString(text);
+    const AlignedColumns columns(table);
+    // Every line but its last cell is as wide as the columns: the phrase, the word count, two tabs, CRLF.
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (checked.empty() || checked[i])
+            length += columns.width[0] + columns.width[1] + 4 + decimalLength(table.row(i).frequency);
+    }
+    QString text(qsizetype(length), Qt::Uninitialized);
+    Utf16Lines lines(table, reinterpret_cast<char16_t*>(text.data()));
+    writeAlignedLines(table, checked, columns, lines);
+    Q_ASSERT(lines.position() == reinterpret_cast<const char16_t*>(text.constData()) + text.size());
+    return text;
 }
 
 }  // namespace lexomira

@@ -34,47 +34,61 @@ bool isEscapeAt(const std::string& text, std::size_t at)
     return true;
 }
 
-// The phrase cell: the phrase with its leading space, cut at the cell limit without splitting a
-// surrogate pair. True in `cut` when it was cut.
-std::string phraseCell(const PhraseTable& table, std::size_t row, bool& cut)
+// UTF-16 code units of UTF-8 text: one per character, two for those beyond the basic plane.
+std::size_t utf16Length(std::string_view utf8)
 {
-    std::string text(1, ' ');
-    cut = table.phraseLength(row) + 1 > kCellTextLimit;
-    if (!cut) {
-        table.appendPhraseUtf8(row, text);
-        return text;
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
     }
-    QString phrase = u' ' + table.phrase(row);
+    return units;
+}
+
+// The phrase cell into text: the phrase with its leading space, cut at the cell limit without
+// splitting a surrogate pair. Its length in UTF-16 code units; true in `cut` when it was cut.
+std::size_t phraseCell(const PhraseTable& table, std::size_t row, std::string& text, bool& cut)
+{
+    text.assign(1, ' ');
+    table.appendPhraseUtf8(row, text);
+    const std::size_t length = utf16Length(text);
+    cut = length > kCellTextLimit;
+    if (!cut)
+        return length;
+    QString phrase = QString::fromStdString(text);
     qsizetype keep = qsizetype(kCellTextLimit);
     if (phrase.at(keep - 1).isHighSurrogate())
         --keep;
     phrase.truncate(keep);
-    return phrase.toStdString();
+    text = phrase.toStdString();
+    return std::size_t(keep);
 }
 
 struct WorkbookDeleter {
     void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
 };
 
+// Writes the sheets one after the other; each column is made as wide as its longest text on that
+// sheet, the header included.
 class SheetWriter {
 public:
-    SheetWriter(lxw_workbook* workbook, lxw_format* bold, std::array<double, 3> widths)
+    SheetWriter(lxw_workbook* workbook, lxw_format* bold)
         : m_workbook(workbook)
         , m_bold(bold)
-        , m_widths(widths)
     {
     }
 
-    // Starts a new sheet with its header row.
+    // Finishes the current sheet, if any, and starts a new one with its header row.
     lxw_error addSheet()
     {
+        if (const lxw_error error = finishSheet())
+            return error;
         m_sheet = workbook_add_worksheet(m_workbook, nullptr);
         if (!m_sheet)
             return LXW_ERROR_MEMORY_MALLOC_FAILED;
         for (lxw_col_t column = 0; column < kHeaders.size(); ++column) {
-            if (const lxw_error error
-                = worksheet_set_column(m_sheet, column, column, m_widths[column], nullptr))
-                return error;
+            m_longest[column] = std::char_traits<char>::length(kHeaders[column]);
             if (const lxw_error error = worksheet_write_string(m_sheet, 0, column, kHeaders[column], m_bold))
                 return error;
         }
@@ -82,8 +96,12 @@ public:
         return LXW_NO_ERROR;
     }
 
-    lxw_error writeRow(lxw_row_t row, const std::string& phrase, const PhraseRow& counts)
+    lxw_error writeRow(
+        lxw_row_t row, const std::string& phrase, std::size_t phraseLength, const PhraseRow& counts)
     {
+        m_longest[0] = std::max(m_longest[0], phraseLength);
+        m_longest[1] = std::max(m_longest[1], decimalDigits(counts.words));
+        m_longest[2] = std::max(m_longest[2], decimalDigits(counts.frequency));
         if (const lxw_error error = worksheet_write_string(m_sheet, row, 0, phrase.c_str(), nullptr))
             return error;
         if (const lxw_error error = worksheet_write_number(m_sheet, row, 1, counts.words, nullptr))
@@ -91,31 +109,25 @@ public:
         return worksheet_write_number(m_sheet, row, 2, counts.frequency, nullptr);
     }
 
+    // Sets the column widths of the current sheet (the file takes them whenever they come).
+    lxw_error finishSheet()
+    {
+        if (!m_sheet)
+            return LXW_NO_ERROR;
+        for (lxw_col_t column = 0; column < kHeaders.size(); ++column) {
+            const double width = std::min(kWidestColumn, double(m_longest[column]) + 1);
+            if (const lxw_error error = worksheet_set_column(m_sheet, column, column, width, nullptr))
+                return error;
+        }
+        return LXW_NO_ERROR;
+    }
+
 private:
     lxw_workbook* m_workbook;
     lxw_format* m_bold;
-    std::array<double, 3> m_widths;
     lxw_worksheet* m_sheet = nullptr;
+    std::array<std::size_t, 3> m_longest {};
 };
-
-// Column widths in characters from the longest text each column will hold, header included.
-std::array<double, 3> columnWidths(const PhraseTable& table, const std::vector<bool>& checked)
-{
-    std::array<std::size_t, 3> longest {};
-    for (std::size_t c = 0; c < kHeaders.size(); ++c)
-        longest[c] = std::char_traits<char>::length(kHeaders[c]);
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (!checked.empty() && !checked[i])
-            continue;
-        longest[0] = std::max(longest[0], std::min(table.phraseLength(i) + 1, kCellTextLimit));
-        longest[1] = std::max(longest[1], decimalDigits(table.row(i).words));
-        longest[2] = std::max(longest[2], decimalDigits(table.row(i).frequency));
-    }
-    std::array<double, 3> widths {};
-    for (std::size_t c = 0; c < widths.size(); ++c)
-        widths[c] = std::min(kWidestColumn, double(longest[c]) + 1);
-    return widths;
-}
 
 WorkbookOutcome failed(WorkbookOutcome outcome, WorkbookOutcome::Step step, lxw_error error)
 {
@@ -151,7 +163,8 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
     lxw_format* bold = workbook_add_format(workbook.get());
     format_set_bold(bold);
 
-    SheetWriter sheet(workbook.get(), bold, columnWidths(table, checked));
+    SheetWriter sheet(workbook.get(), bold);
+    std::string phrase;
     const std::size_t rowsPerSheet = std::max<std::size_t>(options.rowsPerSheet, 2) - 1;
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (i % rowsPerSheet == 0 || outcome.sheets == 0) {
@@ -166,9 +179,12 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
         if (!checked.empty() && !checked[i])
             continue;
         bool cut = false;
-        const std::string phrase = cellTextForFile(phraseCell(table, i, cut));
+        const std::size_t length = phraseCell(table, i, phrase, cut);
         outcome.cutPhrases += cut;
-        if (const lxw_error error = sheet.writeRow(lxw_row_t(i % rowsPerSheet + 1), phrase, table.row(i)))
+        if (phrase.find("_x") != std::string::npos)
+            phrase = cellTextForFile(std::move(phrase));
+        if (const lxw_error error
+            = sheet.writeRow(lxw_row_t(i % rowsPerSheet + 1), phrase, length, table.row(i)))
             return failed(outcome, WorkbookOutcome::Step::Cell, error);
     }
     if (outcome.sheets == 0) {
@@ -176,6 +192,8 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
             return failed(outcome, WorkbookOutcome::Step::Create, error);
         outcome.sheets = 1;
     }
+    if (const lxw_error error = sheet.finishSheet())
+        return failed(outcome, WorkbookOutcome::Step::Close, error);
     if (const lxw_error error = workbook_close(workbook.release()))
         return failed(outcome, WorkbookOutcome::Step::Close, error);
     return outcome;

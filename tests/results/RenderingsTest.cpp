@@ -94,5 +94,22 @@ TEST(Renderings, WidthsCountUtf16CodeUnits)
     EXPECT_EQ(RenderCheckedRows(table, {}), QString::fromUtf16(u" \U0001F600 a\t2\t2\r\n \u00e9 bc\t2\t3\r\n"));
 }
 
+TEST(Renderings, ClipboardTextAndCommandLineAlignedTextAgree)
+{
+    // The window's text (UTF-16) and lexomira-count's (UTF-8 to a sink) for the same rows and ticks.
+    const PhraseTable table = tableOf(QString::fromUtf16(u"\U0001F600 a\u0007b c\r\U0001F600 a\u0007b c\r")
+                                          + QString("w x y z\r").repeated(11) + sampleText(),
+                                      {2, 3, 4});
+    ASSERT_GT(table.size(), 5u);
+    std::vector<bool> alternate(table.size());
+    for (std::size_t i = 0; i < alternate.size(); i += 2)
+        alternate[i] = true;
+    for (const std::vector<bool>& checked : {std::vector<bool>{}, alternate, std::vector<bool>(table.size())}) {
+        std::string utf8;
+        ASSERT_TRUE(writeCheckedRows(table, checked, [&utf8](std::string_view p) { utf8.append(p); }));
+        EXPECT_EQ(RenderCheckedRows(table, checked)->toStdString(), utf8);
+    }
+}
+
 }  // namespace
 }  // namespace lexomira
