@@ -50,6 +50,9 @@ int workbookLabel(WorkbookOutcome::Step step)
 const QString excelMissingForSoftware
     = QStringLiteral("Excel is not installed on this computer. You need to have it installed to use this "
                      "software without error.");
+const QString copiedToClipboard = QStringLiteral("Results have been copied to the clipboard.\r\rClick a text "
+                                                 "area where you normally type and press Ctrl+V to paste the "
+                                                 "clipboard.");
 const QString excelMissingForFeature = QStringLiteral(
     "Excel is not installed on this computer. You need to have it installed to use this feature.");
 
@@ -73,8 +76,14 @@ void ResultExports::message(const QString& text)
 
 void ResultExports::PushButton6_Click()
 {
+    if (!startTextFile())
+        Q_EMIT exportEnded();
+}
+
+bool ResultExports::startTextFile()
+{
     if (m_textFileTask.isRunning())
-        return;
+        return false;
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton6_Click"));
     QString fileName;
     procedure.step(114, [&] {
@@ -82,7 +91,7 @@ void ResultExports::PushButton6_Click()
             QStringLiteral("Save"), QStringLiteral("Text Files (*.txt);;All Files (*)"));
     });
     if (fileName.isEmpty())
-        return;
+        return false;
     bool overwrite = true;
     if (PathExists(fileName)) {
         procedure.step(122, [&] {
@@ -91,7 +100,7 @@ void ResultExports::PushButton6_Click()
         });
     }
     if (!overwrite)
-        return;
+        return false;
     m_window.beginBusy();
     auto rows = std::make_shared<PhraseTable>(m_results.table());
     auto failure = std::make_shared<std::optional<SaveFailure>>();
@@ -115,6 +124,7 @@ void ResultExports::PushButton6_Click()
             m_window.endBusy(true);
             Q_EMIT exportEnded();
         });
+    return true;
 }
 
 bool ResultExports::SaveResultsAsExcelFileIsExcelInstalled()
@@ -151,23 +161,28 @@ QString ResultExports::createWorkbookFile(const QString& folder, const QDateTime
 
 void ResultExports::PushButton2_Click()
 {
+    if (!startWorkbook())
+        Q_EMIT exportEnded();
+}
+
+bool ResultExports::startWorkbook()
+{
     if (m_workbookTask.isRunning())
-        return;
+        return false;
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton2_Click"));
     if (!SaveResultsAsExcelFileIsExcelInstalled()) {
         procedure.step(172, [&] { message(excelMissingForFeature); });
-        return;
+        return false;
     }
     if (m_results.rowCount() == 0)
-        return;
+        return false;
     m_window.beginBusy();
     QString error;
     const QString path = createWorkbookFile(m_services.temporaryFolder, QDateTime::currentDateTime(), error);
     if (path.isEmpty()) {
         procedure.report(112, error);
         m_window.endBusy(false);
-        Q_EMIT exportEnded();
-        return;
+        return false;
     }
     auto rows = std::make_shared<PhraseTable>(m_results.table());
     auto checked = std::make_shared<std::vector<bool>>(m_results.checkedFlags());
@@ -204,26 +219,54 @@ void ResultExports::PushButton2_Click()
             m_window.endBusy(false);
             Q_EMIT exportEnded();
         });
+    return true;
 }
 
-void ResultExports::CopyListViewToClipboard()
+void ResultExports::CopyListViewToClipboard(std::function<void()> copied)
 {
-    const std::optional<QString> text = m_results.renderCheckedRows();
-    if (!text)
-        return;
-    ClearClipboard(*m_services.clipboard);
-    SetClipboardText(*m_services.clipboard, *text);
+    // The rows are rendered on a thread of their own (a million rows make hundreds of megabytes of
+    // text); the clipboard is then set on this thread, which owns it.
+    auto rows = std::make_shared<PhraseTable>(m_results.table());
+    auto checked = std::make_shared<std::vector<bool>>(m_results.checkedFlags());
+    auto text = std::make_shared<std::optional<QString>>();
+    m_clipboardTask.start(
+        [rows, checked, text] {
+            try {
+                *text = RenderCheckedRows(*rows, *checked);
+            } catch (const std::bad_alloc&) {
+                // Too large to hold: the clipboard keeps what it had, as it does on any clipboard failure.
+                text->reset();
+            }
+        },
+        this,
+        [this, text, copied = std::move(copied)] {
+            if (*text) {
+                ClearClipboard(*m_services.clipboard);
+                SetClipboardText(*m_services.clipboard, **text);
+            }
+            copied();
+        });
 }
 
 void ResultExports::PushButton8_Click()
 {
+    if (m_clipboardTask.isRunning()) {
+        Q_EMIT exportEnded();
+        return;
+    }
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton8_Click"));
-    procedure.step(106, [&] { CopyListViewToClipboard(); });
-    procedure.step(108, [&] {
-        message(QStringLiteral(
-            "Results have been copied to the clipboard.\r\rClick a text area where you normally "
-            "type and press Ctrl+V to paste the clipboard."));
+    const bool started = procedure.step(106, [&] {
+        CopyListViewToClipboard([this] {
+            ReportingProcedure(*m_services.prompter, formLocation("PushButton8_Click")).step(108, [&] {
+                message(copiedToClipboard);
+            });
+            Q_EMIT exportEnded();
+        });
     });
+    if (!started) {
+        procedure.step(108, [&] { message(copiedToClipboard); });
+        Q_EMIT exportEnded();
+    }
 }
 
 } // namespace lexomira

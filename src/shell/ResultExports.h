@@ -48,7 +48,8 @@ public:
     void PushButton8_Click(); // copy the checked rows to the clipboard
 
     bool SaveResultsAsExcelFileIsExcelInstalled();
-    void CopyListViewToClipboard();
+    // Renders the checked rows off this thread, puts them on the clipboard, then calls copied.
+    void CopyListViewToClipboard(std::function<void()> copied);
 
     // A new, empty file in folder named for the results and the time, never one that exists already:
     // "Lexomira results 2026-12-13 14.05.33.xlsx", then " (2)" and so on. Its path, or an empty text with
@@ -56,10 +57,13 @@ public:
     static QString createWorkbookFile(const QString& folder, const QDateTime& now, QString& error);
 
 Q_SIGNALS:
-    // A file command has ended (written, failed or refused); for tests and benchmarks.
+    // An export command has ended (written, failed or refused); for tests and benchmarks.
     void exportEnded();
 
 private:
+    // The file commands up to the point where their writing starts; false when they ended before.
+    bool startTextFile();
+    bool startWorkbook();
     void message(const QString& text);
 
     ExportServices m_services;
@@ -67,6 +71,7 @@ private:
     ExportWindow m_window;
     BackgroundTask m_textFileTask;
     BackgroundTask m_workbookTask;
+    BackgroundTask m_clipboardTask;
 };
 
 } // namespace lexomira

@@ -100,12 +100,12 @@ protected:
         m_window->findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number))->click();
     }
 
-    // Clicks a file export and waits until it has ended, when it started at all.
+    // Clicks an export button and waits until the command has ended.
     void clickAndWait(int number)
     {
         QSignalSpy ended(&m_window->exports(), &ResultExports::exportEnded);
         click(number);
-        if (ended.isEmpty() && m_window->pointer() == Pointer::Busy) {
+        if (ended.isEmpty()) {
             ASSERT_TRUE(ended.wait(30000));
         }
     }
@@ -325,18 +325,18 @@ const QString copied = QStringLiteral("Results have been copied to the clipboard
 TEST_F(ResultExportsTest, ClipboardGetsTheCheckedRowsAlignedAndTheUserIsTold)
 {
     clipboard.text = QStringLiteral("before");
-    click(8); // an empty list leaves the clipboard as it was
+    clickAndWait(8); // an empty list leaves the clipboard as it was
     EXPECT_EQ(clipboard.text, QStringLiteral("before"));
     EXPECT_EQ(prompter.shown, (std::vector<ShownBox> { note(copied) }));
 
     fillResults();
-    click(8); // rows, none checked: an empty text
+    clickAndWait(8); // rows, none checked: an empty text
     EXPECT_EQ(clipboard.text, QString());
     EXPECT_EQ(clipboard.clears, 1);
 
     results().setChecked(0, true);
     results().setChecked(2, true);
-    click(8);
+    clickAndWait(8);
     EXPECT_EQ(clipboard.text, QStringLiteral(" =1+1 total\t2\t2\r\n x y       \t2\t3\r\n"));
     EXPECT_EQ(clipboard.text, results().renderCheckedRows());
     EXPECT_EQ(prompter.shown.size(), 3u);
@@ -348,14 +348,14 @@ TEST_F(ResultExportsTest, ClipboardThatRefusesIsTriedAThousandTimesAndNothingIsR
     fillResults();
     results().setChecked(0, true);
     clipboard.refusals = 999; // the last attempt of clearing succeeds
-    click(8);
+    clickAndWait(8);
     EXPECT_EQ(clipboard.attempts, 1001);
     EXPECT_EQ(clipboard.text, QStringLiteral(" =1+1 total\t2\t2\r\n"));
 
     clipboard.text = QStringLiteral("before");
     clipboard.attempts = 0;
     clipboard.refusals = 5000;
-    click(8);
+    clickAndWait(8);
     EXPECT_EQ(clipboard.attempts, 2000); // 1000 to clear, 1000 to set
     EXPECT_EQ(clipboard.text, QStringLiteral("before"));
     EXPECT_EQ(prompter.shown, (std::vector<ShownBox> { note(copied), note(copied) }));
