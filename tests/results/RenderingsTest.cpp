@@ -1,4 +1,4 @@
-#include "../support/FakeReader.h"
+#include "../support/CountedTable.h"
 
 #include "counting/CountingRun.h"
 #include "results/Renderings.h"
@@ -10,11 +10,7 @@ namespace {
 
 PhraseTable tableOf(const QString& text, std::vector<int> lengths = {2})
 {
-    test::FakeReader reader;
-    reader.texts.insert("doc", text);
-    CountOptions options;
-    options.lengths = std::move(lengths);
-    return countPhrases({"doc"}, options, reader).table;
+    return test::countedTable(text, std::move(lengths));
 }
 
 std::string render(void (*write)(const PhraseTable&, const Utf8Sink&), const PhraseTable& table)

@@ -1,6 +1,6 @@
 // The workbook read back cell by cell through the project's zip reader: layout, cell types, escapes,
 // the cell limit and the split over sheets.
-#include "../support/FakeReader.h"
+#include "../support/CountedTable.h"
 #include "../support/WorkbookReader.h"
 
 #include "counting/CountingRun.h"
@@ -19,13 +19,9 @@ using test::number;
 using test::SheetRows;
 using test::text;
 
-PhraseTable tableOf(const QString& document, std::vector<int> lengths = { 2 })
+PhraseTable tableOf(const QString& text, std::vector<int> lengths = {2})
 {
-    test::FakeReader reader;
-    reader.texts.insert(QStringLiteral("doc"), document);
-    CountOptions options;
-    options.lengths = std::move(lengths);
-    return countPhrases({ QStringLiteral("doc") }, options, reader).table;
+    return test::countedTable(text, std::move(lengths));
 }
 
 class WorkbookTest : public ::testing::Test {

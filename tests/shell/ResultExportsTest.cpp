@@ -2,7 +2,7 @@
 // written, the workbook read back, and the clipboard, with every message exact.
 #include "ShellFakes.h"
 
-#include "../support/FakeReader.h"
+#include "../support/CountedTable.h"
 #include "../support/WorkbookReader.h"
 #include "counting/CountingRun.h"
 #include "results/ResultsModel.h"
@@ -87,13 +87,7 @@ protected:
     MainWindow& window() { return *m_window; }
     ResultsModel& results() { return m_window->results(); }
 
-    void fillResults(const QString& text = document)
-    {
-        reader.texts.insert(QStringLiteral("/t.docx"), text);
-        CountOptions options;
-        options.lengths = { 2 };
-        results().setTable(countPhrases({ QStringLiteral("/t.docx") }, options, reader).table);
-    }
+    void fillResults(const QString& text = document) { results().setTable(test::countedTable(text)); }
 
     void click(int number)
     {
