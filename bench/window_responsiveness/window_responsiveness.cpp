@@ -292,7 +292,7 @@ int main(int argc, char** argv)
         gaps.setPhase(phase);
         QElapsedTimer clock;
         clock.start();
-        bool exported = button == 8;
+        bool exported = false;
         const auto connection = QObject::connect(&window.exports(), &ResultExports::exportEnded, [&] { exported = true; });
         window.findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(button))->click();
         while (!exported)
