@@ -137,6 +137,12 @@ WorkbookOutcome failed(WorkbookOutcome outcome, WorkbookOutcome::Step step, lxw_
 
 } // namespace
 
+bool needsCellEscapes(std::string_view text)
+{
+    return text.find("_x") != std::string_view::npos || text.find("\xEF\xBF\xBE") != std::string_view::npos
+        || text.find("\xEF\xBF\xBF") != std::string_view::npos;
+}
+
 std::string cellTextForFile(std::string text)
 {
     for (std::size_t at = text.find("_x"); at != std::string::npos; at = text.find("_x", at + 1)) {
@@ -144,6 +150,12 @@ std::string cellTextForFile(std::string text)
             text.insert(at + 1, "x005F_");
             at += 6;
         }
+    }
+    // U+FFFE and U+FFFF are not characters XML may hold.
+    for (const auto& [bytes, escape] :
+        { std::pair { "\xEF\xBF\xBE", "_xFFFE_" }, std::pair { "\xEF\xBF\xBF", "_xFFFF_" } }) {
+        for (std::size_t at = text.find(bytes); at != std::string::npos; at = text.find(bytes, at + 7))
+            text.replace(at, 3, escape);
     }
     return text;
 }
@@ -181,7 +193,7 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
         bool cut = false;
         const std::size_t length = phraseCell(table, i, phrase, cut);
         outcome.cutPhrases += cut;
-        if (phrase.find("_x") != std::string::npos)
+        if (needsCellEscapes(phrase))
             phrase = cellTextForFile(std::move(phrase));
         if (const lxw_error error
             = sheet.writeRow(lxw_row_t(i % rowsPerSheet + 1), phrase, length, table.row(i)))

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace lexomira {
@@ -43,7 +45,10 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
     const WorkbookOptions& options = {});
 
 // The text of a string cell as the file holds it before control characters are escaped: a literal
-// "_xHHHH_" is itself escaped ("_x005F_xHHHH_"), so that a reader does not take it for an escape.
+// "_xHHHH_" is itself escaped ("_x005F_xHHHH_"), so that a reader does not take it for an escape, and
+// the non-characters U+FFFE and U+FFFF, which XML cannot hold, become "_xFFFE_" and "_xFFFF_".
 std::string cellTextForFile(std::string text);
+// True when cellTextForFile would change text.
+bool needsCellEscapes(std::string_view text);
 
 } // namespace lexomira

@@ -19,7 +19,7 @@ using test::number;
 using test::SheetRows;
 using test::text;
 
-PhraseTable tableOf(const QString& text, std::vector<int> lengths = {2})
+PhraseTable tableOf(const QString& text, std::vector<int> lengths = { 2 })
 {
     return test::countedTable(text, std::move(lengths));
 }
@@ -47,7 +47,7 @@ TEST_F(WorkbookTest, RowsMirrorTheListAndEveryPhraseStaysText)
     // small: a formula-like phrase, a control character and a literal escape-like text.
     const QString document
         = QStringLiteral("=sum(a1) +x\r=sum(a1) +x\r@a -b\r@a -b\ra\u0007b _x0041_\ra\u0007b _x0041_\r"
-                         "\u65e5\u672c \u20ac\u000b\r\u65e5\u672c \u20ac\u000b\r");
+                         "\u65e5\u672c \u20ac\u000b\uffff\r\u65e5\u672c \u20ac\u000b\uffff\r");
     const PhraseTable table = tableOf(document);
     ASSERT_EQ(table.size(), 4u);
     const WorkbookOutcome outcome = writeWorkbook(table, { true, false, true, true }, path());
@@ -144,6 +144,8 @@ TEST(WorkbookCellText, LiteralEscapesAreEscapedThemselves)
 {
     EXPECT_EQ(cellTextForFile("a _x0041_ b_x00zz_ _x12345_"), "a _x005F_x0041_ b_x00zz_ _x12345_");
     EXPECT_EQ(cellTextForFile("_x0007__x0008_"), "_x005F_x0007__x005F_x0008_");
+    EXPECT_EQ(cellTextForFile("a\xEF\xBF\xBF b\xEF\xBF\xBE"), "a_xFFFF_ b_xFFFE_");
+    EXPECT_FALSE(needsCellEscapes("plain \xE2\x82\xAC _y0041_"));
 }
 
 } // namespace
