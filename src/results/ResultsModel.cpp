@@ -37,12 +37,27 @@ QString ResultsModel::cellText(int row, int column) const
     }
 }
 
+QString ResultsModel::visibleText(QString text)
+{
+    // Phrases keep the characters below the space that Word's text holds (a cell end 7, a line break
+    // 11, a page break 12); the list shows them as their control pictures, "\u2407" and so on.
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+        else if (c.unicode() == 0x7F)
+            c = QChar(char16_t(0x2421));
+    }
+    return text;
+}
+
 QVariant ResultsModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     if (role == Qt::DisplayRole)
-        return cellText(index.row(), index.column());
+        return visibleText(cellText(index.row(), index.column()));
+    if (role == Qt::EditRole)
+        return cellText(index.row(), index.column()); // the exact text, as every export has it
     if (role == Qt::CheckStateRole && index.column() == 0)
         return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
     return {};

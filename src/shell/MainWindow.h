@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/CountingJob.h"
+#include "shell/StartUpSteps.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -35,6 +36,7 @@ struct ShellServices {
     FileChooser* fileChooser = nullptr;
     SettingsStore* settings = nullptr;
     UrlOpener* urlOpener = nullptr;
+    RandomSource random; // the home-page step's chance; the system's generator when empty
     QString programFolder; // the folder of the program file, without a trailing separator
 };
 
@@ -48,9 +50,11 @@ public:
     explicit MainWindow(const ShellServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up steps that set up this window: hand pointer, caption and short title, list columns,
-    // and the phrase-length controls restored from the settings. Run once, before the window is shown.
-    void startUp();
+    // The start-up sequence, run once before the window is shown: skin, hand pointer, home page, sample
+    // list, caption, icon and short title, list columns, the restored phrase-length controls, and last
+    // the reader check. False when no reader can be used: the program must end without showing the window.
+    bool startUp();
+    // Shows the window centred on the screen that holds the pointer.
     void showCentred();
 
     Pointer pointer() const { return m_pointer; }
@@ -67,6 +71,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
@@ -76,6 +81,7 @@ private:
     QPushButton* addButton(
         QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height);
     void setPointer(Pointer pointer);
+    void ApplySkin();
     void message(const QString& text);
 
     // Commands.
@@ -85,6 +91,7 @@ private:
     void PushButton7_Click(); // start counting
     void PushButton9_Click(); // clear the results list
     void PushButton10_Click(); // help on the extra numbers
+    void PushButton11_Click(); // load the samples
     void removeSelectedDocument();
     void removeSelectedResult();
     void checkSelectedResults(std::optional<bool> checked);

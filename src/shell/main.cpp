@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lexomira"));
     QApplication::setOrganizationName(QStringLiteral("Varnholt"));
+    QApplication::setDesktopFileName(QStringLiteral("lexomira"));
 
     const auto reader = lexomira::makeDefaultDocumentReader();
     lexomira::MessageBoxPrompter prompter;
@@ -25,11 +26,14 @@ int main(int argc, char** argv)
     services.fileChooser = &fileChooser;
     services.settings = &settings;
     services.urlOpener = &urlOpener;
+    services.random = lexomira::systemRandomSource();
     services.programFolder = QApplication::applicationDirPath();
     lexomira::MainWindow window(services);
     prompter.setParent(&window);
     fileChooser.setParent(&window);
-    window.startUp();
+    // Without a usable reader the program ends here, before the window shows or any other event runs.
+    if (!window.startUp())
+        return 1;
     window.showCentred();
     return application.exec();
 }

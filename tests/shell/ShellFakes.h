@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 
 namespace lexomira::test {
 
@@ -85,14 +86,17 @@ public:
     }
 };
 
-// Records every address handed to the desktop; answers with `accepts`.
+// Records every address handed to the desktop; answers with `accepts`, or fails when `fails` is set.
 class FakeUrlOpener : public UrlOpener {
 public:
     std::vector<QUrl> opened;
     bool accepts = true;
+    bool fails = false;
 
     bool openUrl(const QUrl& url) override
     {
+        if (fails)
+            throw std::runtime_error("The desktop has no file browser");
         opened.push_back(url);
         return accepts;
     }
@@ -103,6 +107,7 @@ class HoldingReader : public DocumentReader {
 public:
     QHash<QString, QString> texts;
     bool outsideApplicationRunning = false;
+    bool available = true;
 
     DocumentText read(const QString& path) const override
     {
@@ -115,6 +120,7 @@ public:
                                       : DocumentText::success(*it);
     }
     bool isOutsideApplicationRunning() const override { return outsideApplicationRunning; }
+    bool isAvailable() const override { return available; }
 
     void hold()
     {
