@@ -30,7 +30,7 @@ public:
     void clear();
 
     // The cell texts: the phrase with one leading space, the word count, the frequency. The edit role
-    // gives them exactly; the display role shows control characters as visible symbols.
+    // gives them exactly; the display role shows control characters as visible marks.
     QString cellText(int row, int column) const;
     static QString visibleText(QString text);
 

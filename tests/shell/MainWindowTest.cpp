@@ -1010,9 +1010,9 @@ TEST_F(MainWindowTest, ControlCharactersShowAsSymbolsAndCopyExactly)
             " april x\x0by|2|2" }));
     const QAbstractItemModel& model = *list(2)->model();
     EXPECT_EQ(model.index(0, 0).data().toString(),
-        QString::fromUtf8(" \u2407"
+        QString::fromUtf8(" \u00a4"
                           "30 april"));
-    EXPECT_EQ(model.index(1, 0).data().toString(), QString::fromUtf8(" april x\u240by"));
+    EXPECT_EQ(model.index(1, 0).data().toString(), QString::fromUtf8(" april x\u21b5y"));
     EXPECT_EQ(model.index(1, 2).data().toString(), "2");
 
     // Copying the selected rows gives the exact characters.
