@@ -181,13 +181,14 @@ TEST_F(SampleFilesTest, RecordsAgainWhenNoRecordedFileIsLeft)
     EXPECT_TRUE(addSampleFiles(empty, fresh, folder).isEmpty());
     EXPECT_EQ(fresh.read("Snapshot", "absent"), "absent");
 
-    // A relative path, as a hand-edited value could hold, is never taken.
-    const QString cwdFile = QDir::current().filePath("relative-sample.doc");
-    ASSERT_TRUE(test::writeFile(cwdFile, "x"));
+    // A relative path, as a hand-edited value could hold, is never taken, even where it would resolve.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    ASSERT_TRUE(test::writeFile(m_dir.filePath("relative-sample.doc"), "x"));
     fresh.write("Snapshot", ScrambleText("relative-sample.doc", key));
     addSampleFiles(empty, fresh, folder);
+    QDir::setCurrent(working);
     EXPECT_EQ(empty.count(), 0);
-    QFile::remove(cwdFile);
 }
 
 TEST_F(SampleFilesTest, AsksToOpenTheFolderAfterLoading)
