@@ -795,6 +795,26 @@ TEST_F(MainWindowTest, HomePageOpensOnceInAHundredStarts)
     }
 }
 
+TEST_F(MainWindowTest, AFailingStartUpStepIsReportedAndTheRestRuns)
+{
+    ProgramFolder program;
+    program.add("README.md", "# Lexomira\n");
+    program.add("Samples/a.docx");
+    storeSettings({ { "Phrases3", "1" } });
+    urlOpener.fails = true;
+    randomValue = 6;
+    open(program.path());
+    EXPECT_EQ(prompter.shown,
+        std::vector<ShownBox>({ { "Application Error",
+            "The desktop has no file browser\r\nin Lexomira2021/08/31.Form1.Form_Load at line 106\r\r"
+            "Please email screenshot of this message to support@lexomira.example",
+            Prompter::Icon::Warning, false } }));
+    EXPECT_TRUE(startedUp);
+    EXPECT_EQ(recordedSamples(), program.sample("a.docx"));
+    EXPECT_EQ(window().windowTitle(), title);
+    EXPECT_TRUE(lengthBox(5)->isChecked());
+}
+
 TEST_F(MainWindowTest, WithoutAReaderTheMessageShowsAndTheWindowDoesNot)
 {
     storeSettings({ { "Text1", "20" } });
