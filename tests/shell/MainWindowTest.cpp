@@ -962,7 +962,7 @@ TEST_F(MainWindowTest, KeyboardMovesSelectTheRowTheyReach)
     list(2)->setFocus();
     select(list(2), 2);
     for (const auto& move : moves) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(move.key | move.modifiers)));
+        SCOPED_TRACE(QKeySequence(move.key | move.modifiers).toString().toStdString());
         QTest::keyClick(list(2), move.key, move.modifiers);
         EXPECT_EQ(selectedRows(), move.selected);
         EXPECT_TRUE(list(2)->selectionModel()->isRowSelected(list(2)->currentIndex().row(), {}));
