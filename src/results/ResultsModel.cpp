@@ -37,12 +37,51 @@ QString ResultsModel::cellText(int row, int column) const
     }
 }
 
+QString ResultsModel::visibleText(QString text)
+{
+    // Phrases keep the characters below the space that Word's text holds. The list shows Word's own
+    // formatting marks for them, from fonts every desktop has (the Unicode control pictures are missing
+    // from the common fonts and would show as empty boxes); any other control character shows as its
+    // control picture.
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case 7: // end of a cell or row
+            c = QChar(u'\u00A4');
+            break;
+        case 11: // manual line break
+            c = QChar(u'\u21B5');
+            break;
+        case 12: // page or section break
+            c = QChar(u'\u21A1');
+            break;
+        case 14: // column break
+            c = QChar(u'\u21E5');
+            break;
+        case 30: // non-breaking hyphen
+            c = QChar(u'\u2011');
+            break;
+        case 31: // optional hyphen
+            c = QChar(u'\u00AC');
+            break;
+        case 0x7F:
+            c = QChar(u'\u2421');
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                c = QChar(char16_t(0x2400 + c.unicode()));
+        }
+    }
+    return text;
+}
+
 QVariant ResultsModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     if (role == Qt::DisplayRole)
-        return cellText(index.row(), index.column());
+        return visibleText(cellText(index.row(), index.column()));
+    if (role == Qt::EditRole)
+        return cellText(index.row(), index.column()); // the exact text, as every export has it
     if (role == Qt::CheckStateRole && index.column() == 0)
         return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
     return {};

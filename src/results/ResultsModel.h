@@ -29,8 +29,10 @@ public:
     void setTable(PhraseTable table);
     void clear();
 
-    // The cell texts: the phrase with one leading space, the word count, the frequency.
+    // The cell texts: the phrase with one leading space, the word count, the frequency. The edit role
+    // gives them exactly; the display role shows control characters as visible marks.
     QString cellText(int row, int column) const;
+    static QString visibleText(QString text);
 
     bool isChecked(int row) const { return m_checked[std::size_t(row)]; }
     void setChecked(int row, bool checked);

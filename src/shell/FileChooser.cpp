@@ -1,12 +1,12 @@
 #include "shell/FileChooser.h"
 
-#include <QFileDialog>
+#include "shell/OpenFilesDialog.h"
 
 namespace lexomira {
 
 QStringList DialogFileChooser::openFileNames(const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(m_parent, title, QString(), filter);
+    return OpenFilesDialog::getOpenFileNames(m_parent, title, filter);
 }
 
 QString DialogFileChooser::saveFileName(const QString& title, const QString& filter)

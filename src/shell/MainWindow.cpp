@@ -9,6 +9,8 @@
 #include "shell/FileChooser.h"
 #include "shell/Prompter.h"
 #include "shell/ResultExports.h"
+#include "shell/ReportListView.h"
+#include "shell/SampleFiles.h"
 #include "shell/SettingsStore.h"
 #include "shell/WindowRules.h"
 
@@ -18,6 +20,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,10 +59,21 @@ const QString documentListTip = QStringLiteral("Drag and drop files here. Double
 const QString resultsListTip = QStringLiteral(
     "Double-click item to remove it. Move | line to right and out of window to reveal full names.");
 
+// The frame's look: its caption sits on its top border; it and its boxes take the background colour.
+QString frameStyleSheet(const QColor& background)
+{
+    return QStringLiteral(
+        "QGroupBox#Frame1 { background-color: %1; border: 1px solid #b4b4b4; margin-top: 7px; }"
+        "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0px 2px; }"
+        "QCheckBox { background-color: %1; }")
+        .arg(background.name());
+}
+
 // A report-style list: column headers, whole rows selected, no grid, rows of one fixed height.
 QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel* model)
 {
-    auto* view = new QTableView(parent);
+    auto* view = new ReportListView(parent);
     view->setObjectName(QLatin1String(name));
     view->setModel(model);
     view->setShowGrid(false);
@@ -107,6 +121,8 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
     createControls();
     setTabOrder();
     connectCommands();
+    // The focus starts on the first command.
+    m_buttons[1]->setFocus();
 }
 
 MainWindow::~MainWindow()
@@ -180,12 +196,7 @@ void MainWindow::createPhraseLengthControls()
     m_frame = new QGroupBox(QStringLiteral("Number Of Words In Phrase"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twipRect(120, 3250, 7800, 1530));
-    // A white frame whose caption sits on its top border.
-    m_frame->setStyleSheet(QStringLiteral(
-        "QGroupBox#Frame1 { background-color: white; border: 1px solid #b4b4b4; margin-top: 7px; }"
-        "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
-        " padding: 0px 2px; }"
-        "QCheckBox { background-color: white; }"));
+    m_frame->setStyleSheet(frameStyleSheet(Qt::white));
     m_frame->setMouseTracking(true);
     m_frame->installEventFilter(this);
 
@@ -242,6 +253,7 @@ void MainWindow::connectCommands()
     connect(m_buttons[2], &QPushButton::clicked, m_exports, &ResultExports::PushButton2_Click);
     connect(m_buttons[8], &QPushButton::clicked, m_exports, &ResultExports::PushButton8_Click);
     connect(m_buttons[10], &QPushButton::clicked, this, &MainWindow::PushButton10_Click);
+    connect(m_buttons[11], &QPushButton::clicked, this, &MainWindow::PushButton11_Click);
     // Each change of a box or of the field is stored at once, also when made by the program.
     for (int i = 0; i < phraseLengthBoxes; ++i) {
         connect(m_lengthBoxes[std::size_t(i)], &QCheckBox::toggled, this, [this, i](bool checked) {
@@ -253,13 +265,25 @@ void MainWindow::connectCommands()
         [this](const QString& text) { m_services.settings->write(QStringLiteral("Text1"), text); });
 }
 
-void MainWindow::startUp()
+bool MainWindow::startUp()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("Form_Load"));
-    const QString handPath = m_services.programFolder + QStringLiteral("/HAND-M.CUR");
+    const QString& folder = m_services.programFolder;
+    procedure.step(100, [&] { ApplySkin(); });
+    const QString handPath = folder + QStringLiteral("/HAND-M.CUR");
     if (PathExists(handPath))
         procedure.step(104, [&] { m_handCursor = loadCursorFile(handPath); });
+    procedure.step(106, [&] {
+        if (m_services.urlOpener)
+            MaybeOpenHomePage(
+                *m_services.urlOpener, m_services.random ? m_services.random : systemRandomSource(), folder);
+    });
+    QString snapshot;
+    procedure.step(108, [&] { snapshot = m_services.settings->read(QLatin1String(kSnapshotKey)); });
+    if (snapshot.isEmpty())
+        procedure.step(112, [&] { RecordSampleFiles(*m_services.settings, folder); });
     procedure.step(114, [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
+    procedure.step(116, [&] { setWindowIcon(QIcon(QStringLiteral(":/lexomira/lexomira.png"))); });
     procedure.step(118, [&] { m_shortTitle = SetShortTitle(QString::fromLatin1(kProductTitle)); });
     procedure.step(120, [&] { m_documentList->setColumnWidth(0, px(7000)); });
     procedure.step(122, [&] {
@@ -274,11 +298,27 @@ void MainWindow::startUp()
         });
     }
     procedure.step(130, [&] { m_moreField->setText(m_services.settings->read(QStringLiteral("Text1"))); });
+    return CheckWordInstalled(*m_services.reader, *m_services.prompter, m_shortTitle);
+}
+
+void MainWindow::ApplySkin()
+{
+    // The skin file's own format is not read; its presence gives the window the button-face colour.
+    if (!hasSkinFile(m_services.programFolder))
+        return;
+    const QColor face = QGuiApplication::palette().color(QPalette::Button);
+    QPalette skinned = palette();
+    skinned.setColor(QPalette::Window, face);
+    setPalette(skinned);
+    m_frame->setStyleSheet(frameStyleSheet(face));
 }
 
 void MainWindow::showCentred()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
@@ -351,7 +391,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             removeSelectedResult();
         break;
     case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        // Return presses the focused button, like Space.
+        if (auto* button = qobject_cast<QPushButton*>(watched); button
+            && (key == Qt::Key_Return || key == Qt::Key_Enter) && keyEvent->modifiers() == Qt::NoModifier) {
+            if (!keyEvent->isAutoRepeat())
+                button->click();
+            return true;
+        }
         if (watched == m_documentList && key == Qt::Key_Delete) {
             removeSelectedDocument();
             return true;
@@ -366,6 +414,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    // The focus mark shows from the start, not only after the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -388,7 +443,7 @@ void MainWindow::PushButton1_Click()
     procedure.step(108, [&] {
         chosen = m_services.fileChooser->openFileNames(
             QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-            QStringLiteral("Word Files (*.doc*)"));
+            QString::fromLatin1(kAddFilesFilter));
     });
     if (chosen.isEmpty())
         return;
@@ -436,6 +491,22 @@ void MainWindow::PushButton10_Click()
     });
 }
 
+void MainWindow::PushButton11_Click()
+{
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton11_Click"));
+    procedure.step(100, [&] {
+        LoadSampleFiles(*m_documents, *m_services.settings, m_services.programFolder, *m_services.prompter,
+            m_services.urlOpener, m_shortTitle);
+    });
+    // Only four-word phrases afterwards, also when loading failed; each change is stored by its handler.
+    for (std::size_t i = 0; i < m_lengthBoxes.size(); ++i) {
+        procedure.step(104, [&] { m_lengthBoxes[i]->setChecked(false); });
+        if (i == 2)
+            procedure.step(108, [&] { m_lengthBoxes[i]->setChecked(true); });
+    }
+    procedure.step(112, [&] { m_moreField->setText(QString()); });
+}
+
 void MainWindow::PushButton9_Click()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton9_Click"));
@@ -453,7 +524,12 @@ void MainWindow::removeSelectedResult()
 
 void MainWindow::checkSelectedResults(std::optional<bool> checked)
 {
-    const QItemSelection selection = m_resultsList->selectionModel()->selection();
+    QItemSelectionModel& selectionModel = *m_resultsList->selectionModel();
+    // Space on a row that has the focus mark but no selection selects it first, so it acts on what shows.
+    if (!checked && !selectionModel.hasSelection() && selectionModel.currentIndex().isValid())
+        selectionModel.select(
+            selectionModel.currentIndex(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QItemSelection selection = selectionModel.selection();
     if (selection.isEmpty())
         return;
     // Toggling ticks every selected row unless all of them are ticked already.

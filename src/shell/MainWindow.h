@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/CountingJob.h"
+#include "shell/StartUpSteps.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -41,6 +42,7 @@ struct ShellServices {
     Clipboard* clipboard = nullptr;
     SpreadsheetLauncher* spreadsheets = nullptr;
     QString temporaryFolder; // where workbooks are written before they are opened
+    RandomSource random; // the home-page step's chance; the system's generator when empty
     QString programFolder; // the folder of the program file, without a trailing separator
 };
 
@@ -54,9 +56,11 @@ public:
     explicit MainWindow(const ShellServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up steps that set up this window: hand pointer, caption and short title, list columns,
-    // and the phrase-length controls restored from the settings. Run once, before the window is shown.
-    void startUp();
+    // The start-up sequence, run once before the window is shown: skin, hand pointer, home page, sample
+    // list, caption, icon and short title, list columns, the restored phrase-length controls, and last
+    // the reader check. False when no reader can be used: the program must end without showing the window.
+    bool startUp();
+    // Shows the window centred on the screen that holds the pointer.
     void showCentred();
 
     Pointer pointer() const { return m_pointer; }
@@ -74,6 +78,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
@@ -86,6 +91,7 @@ private:
     // Long commands may overlap: the busy pointer shows until the last of them has ended.
     void beginBusy();
     void endBusy(Pointer after = Pointer::Default);
+    void ApplySkin();
     void message(const QString& text);
 
     // Commands.
@@ -95,6 +101,7 @@ private:
     void PushButton7_Click(); // start counting
     void PushButton9_Click(); // clear the results list
     void PushButton10_Click(); // help on the extra numbers
+    void PushButton11_Click(); // load the samples
     void removeSelectedDocument();
     void removeSelectedResult();
     void checkSelectedResults(std::optional<bool> checked);

@@ -1,8 +1,25 @@
 #include "shell/Prompter.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace lexomira {
+namespace {
+
+// A message box sizes itself to its text and ignores a minimum width; a spacer across its layout holds
+// it open instead.
+void widen(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(
+            new QSpacerItem(MessageBoxPrompter::minimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+} // namespace
 
 QString MessageBoxPrompter::displayText(const QString& text)
 {
@@ -16,7 +33,7 @@ void MessageBoxPrompter::showMessage(const QString& caption, const QString& text
 {
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption,
         displayText(text), QMessageBox::Ok, m_parent);
-    box.setTextFormat(Qt::PlainText);
+    widen(box);
     box.exec();
 }
 
@@ -24,7 +41,7 @@ bool MessageBoxPrompter::askYesNo(const QString& caption, const QString& text)
 {
     QMessageBox box(
         QMessageBox::NoIcon, caption, displayText(text), QMessageBox::Yes | QMessageBox::No, m_parent);
-    box.setTextFormat(Qt::PlainText);
+    widen(box);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -29,6 +29,9 @@ public:
     void showMessage(const QString& caption, const QString& text, Icon icon = Icon::None) override;
     bool askYesNo(const QString& caption, const QString& text) override;
 
+    // Boxes are at least this wide, so that a short text such as "Done." still shows the whole caption.
+    static constexpr int minimumWidth = 320;
+
     // Message texts break lines with CR LF or a lone CR; a box shows each as one line break.
     static QString displayText(const QString& text);
 

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lexomira"));
     QApplication::setOrganizationName(QStringLiteral("Varnholt"));
+    QApplication::setDesktopFileName(QStringLiteral("lexomira"));
 
     const auto reader = lexomira::makeDefaultDocumentReader();
     lexomira::MessageBoxPrompter prompter;
@@ -33,11 +34,14 @@ int main(int argc, char** argv)
     lexomira::DesktopSpreadsheetLauncher spreadsheets(urlOpener);
     services.spreadsheets = &spreadsheets;
     services.temporaryFolder = QDir::tempPath();
+    services.random = lexomira::systemRandomSource();
     services.programFolder = QApplication::applicationDirPath();
     lexomira::MainWindow window(services);
     prompter.setParent(&window);
     fileChooser.setParent(&window);
-    window.startUp();
+    // Without a usable reader the program ends here, before the window shows or any other event runs.
+    if (!window.startUp())
+        return 1;
     window.showCentred();
     return application.exec();
 }

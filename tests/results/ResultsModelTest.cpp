@@ -65,5 +65,34 @@ TEST(ResultsModel, ShowsTheTableAsThreeTextColumnsWithACheckedFlag)
     EXPECT_EQ(model.renderCheckedRows(), std::nullopt);
 }
 
+TEST(ResultsModel, ShowsControlCharactersAsMarksAndKeepsThemExactElsewhere)
+{
+    const struct {
+        char16_t code;
+        char16_t shown;
+    } marks[] = {
+        { 7, u'\u00A4' }, // cell end: Word's end-of-cell mark
+        { 11, u'\u21B5' }, // line break
+        { 12, u'\u21A1' }, // page break
+        { 14, u'\u21E5' }, // column break
+        { 30, u'\u2011' }, // non-breaking hyphen
+        { 31, u'\u00AC' }, // optional hyphen
+        { 1, u'\u2401' }, // anything else: its control picture
+        { 0x7F, u'\u2421' }, { u'a', u'a' }, { 160, 160 }, // a non-breaking space is shown as it is
+    };
+    for (const auto& mark : marks) {
+        SCOPED_TRACE(int(mark.code));
+        const QString word = QStringLiteral("x") + QChar(mark.code) + QStringLiteral("y");
+        ResultsModel model;
+        model.setTable(tableOf(word + u' ' + word + u'\r', { 1 }));
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.cellText(0, 0), u' ' + word);
+        EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), u' ' + word);
+        EXPECT_EQ(model.data(model.index(0, 0)).toString(),
+            QStringLiteral(" x") + QChar(mark.shown) + QStringLiteral("y"));
+        EXPECT_EQ(model.data(model.index(0, 2)).toString(), "2");
+    }
+}
+
 } // namespace
 } // namespace lexomira

@@ -9,11 +9,13 @@
 #include "filelist/DocumentListModel.h"
 #include "results/ResultsModel.h"
 #include "shell/MainWindow.h"
+#include "shell/SampleFiles.h"
 #include "shell/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -94,10 +96,15 @@ protected:
         services.fileChooser = &chooser;
         services.settings = m_settings.get();
         services.urlOpener = &urlOpener;
+        services.random = [this](int n) {
+            randomRanges.push_back(n);
+            return randomValue;
+        };
         services.programFolder = programFolder;
         m_window = std::make_unique<MainWindow>(services);
-        m_window->startUp();
-        m_window->show();
+        startedUp = m_window->startUp();
+        if (startedUp)
+            m_window->show();
         return *m_window;
     }
 
@@ -167,6 +174,9 @@ protected:
     FakeFileChooser chooser;
     test::FakeUrlOpener urlOpener;
     HoldingReader reader;
+    int randomValue = 0; // what the random source gives: 6 makes the one-in-a-hundred home-page visit
+    std::vector<int> randomRanges;
+    bool startedUp = false;
 
 private:
     QTemporaryDir m_config;
@@ -383,7 +393,8 @@ TEST_F(MainWindowTest, AddFilesAppendsWhatTheDialogReturns)
         EXPECT_EQ(prompter.texts(), c.messages);
     }
     EXPECT_EQ(chooser.title, "Add File(s) - Hold Ctrl to select multiple files");
-    EXPECT_EQ(chooser.filter, "Word Files (*.doc*)");
+    EXPECT_EQ(chooser.filter,
+        "Word Files (*.doc*);;All Documents (*.doc* *.rtf *.odt *.ott *.fodt);;All Files (*)");
 
     // Adding the same file twice gives two entries.
     window().documents().clear();
@@ -689,6 +700,388 @@ TEST_F(MainWindowTest, SamplesCountLikeTheCore)
         ASSERT_EQ(rows.cellText(int(i), 1), QString::number(expected.row(i).words)) << i;
         ASSERT_EQ(rows.cellText(int(i), 2), QString::number(expected.row(i).frequency)) << i;
     }
+}
+
+// A program folder with the optional files beside the program.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    QString path() const { return dir.path(); }
+    QString sample(const QString& name) const { return dir.path() + "/Samples/" + name; }
+    void add(const QString& name, const QByteArray& bytes = "one two\r") const
+    {
+        EXPECT_TRUE(test::writeFile(dir.filePath(name), bytes));
+    }
+};
+
+QString recordedSamples()
+{
+    return UnscrambleText(SettingsStore().read("Snapshot", "absent"), "tarnwick");
+}
+
+TEST_F(MainWindowTest, FirstStartRecordsTheSamplesAndLaterStartsKeepTheList)
+{
+    ProgramFolder program;
+    program.add("Samples/b.doc");
+    program.add("Samples/a.docx");
+    open(program.path());
+    EXPECT_TRUE(startedUp);
+    EXPECT_EQ(recordedSamples(), program.sample("a.docx") + "|" + program.sample("b.doc"));
+    EXPECT_EQ(window().windowTitle(), title);
+    EXPECT_FALSE(window().windowIcon().isNull());
+    EXPECT_EQ(window().shortTitle(), title);
+
+    // A later start keeps what was recorded, even when the folder changed.
+    program.add("Samples/c.odt");
+    open(program.path());
+    EXPECT_EQ(recordedSamples(), program.sample("a.docx") + "|" + program.sample("b.doc"));
+
+    // An empty folder stores the empty text, so each start records again until there are files.
+    QFile::remove(settingsFile());
+    QTemporaryDir empty;
+    QDir().mkpath(empty.filePath("Samples"));
+    open(empty.path());
+    EXPECT_EQ(SettingsStore().read("Snapshot", "absent"), "");
+    open(program.path());
+    EXPECT_EQ(recordedSamples().count(u'|'), 2);
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(MainWindowTest, SkinFileGivesTheWindowTheButtonFace)
+{
+    const QColor face = QGuiApplication::palette().color(QPalette::Button);
+    ASSERT_NE(face, QColor(Qt::white));
+    for (const bool skinned : { false, true }) {
+        SCOPED_TRACE(skinned);
+        ProgramFolder program;
+        if (skinned)
+            program.add("x/o.cjs", "not read");
+        open(program.path());
+        const QColor expected = skinned ? face : QColor(Qt::white);
+        QWidget* frame = window().findChild<QWidget*>("Frame1");
+        EXPECT_EQ(window().grab().toImage().pixelColor(2, 2), expected);
+        EXPECT_EQ(frame->grab().toImage().pixelColor(frame->width() - 4, frame->height() - 4), expected);
+        QCheckBox* box = lengthBox(2);
+        EXPECT_EQ(box->grab().toImage().pixelColor(box->width() - 2, box->height() / 2), expected);
+    }
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(MainWindowTest, HomePageOpensOnceInAHundredStarts)
+{
+    ProgramFolder program;
+    program.add("README.md", "# Lexomira\n");
+    ProgramFolder withoutReadme;
+    const struct {
+        const char* name;
+        int random;
+        const ProgramFolder* folder;
+        bool opened;
+    } cases[] = {
+        { "r = 7 opens the README", 6, &program, true },
+        { "any other r opens nothing", 5, &program, false },
+        { "r = 100", 99, &program, false },
+        { "no README, nothing to open", 6, &withoutReadme, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        urlOpener.opened.clear();
+        randomRanges.clear();
+        randomValue = c.random;
+        open(c.folder->path());
+        EXPECT_EQ(randomRanges, std::vector<int>({ 100 }));
+        EXPECT_EQ(urlOpener.opened,
+            c.opened ? std::vector<QUrl>({ QUrl::fromLocalFile(program.dir.filePath("README.md")) })
+                     : std::vector<QUrl>());
+    }
+}
+
+TEST_F(MainWindowTest, AFailingStartUpStepIsReportedAndTheRestRuns)
+{
+    ProgramFolder program;
+    program.add("README.md", "# Lexomira\n");
+    program.add("Samples/a.docx");
+    storeSettings({ { "Phrases3", "1" } });
+    urlOpener.fails = true;
+    randomValue = 6;
+    open(program.path());
+    EXPECT_EQ(prompter.shown,
+        std::vector<ShownBox>({ { "Application Error",
+            "The desktop has no file browser\r\nin Lexomira2021/08/31.Form1.Form_Load at line 106\r\r"
+            "Please email screenshot of this message to support@lexomira.example",
+            Prompter::Icon::Warning, false } }));
+    EXPECT_TRUE(startedUp);
+    EXPECT_EQ(recordedSamples(), program.sample("a.docx"));
+    EXPECT_EQ(window().windowTitle(), title);
+    EXPECT_TRUE(lengthBox(5)->isChecked());
+}
+
+TEST_F(MainWindowTest, WithoutAReaderTheMessageShowsAndTheWindowDoesNot)
+{
+    storeSettings({ { "Text1", "20" } });
+    reader.available = false;
+    open();
+    EXPECT_FALSE(startedUp);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(prompter.shown,
+        std::vector<ShownBox>({ note("Error 842001. A normal instance of Word could not be created.\r\n\r\n"
+                                     "1. Please make sure Word is installed on this computer.\r\n\r\n"
+                                     "2. Please open Word normally and make sure a blank document opens "
+                                     "immediately without any interrupting window (such as an Word file "
+                                     "recovery window).\r\n\r\n"
+                                     "3. Please make sure that when you double-click on a DOC or DOCX file "
+                                     "that Word opens normally without any interrupting messages.\r\n\r\n"
+                                     "4. All versions of Word are supported by this software except for the "
+                                     "rare Word Starter and Student editions.") }));
+    // The check comes last: the steps before it ran.
+    EXPECT_EQ(field()->text(), "20");
+    EXPECT_EQ(window().windowTitle(), title);
+}
+
+TEST_F(MainWindowTest, SampleButtonAddsTheSamplesOnceAndAsksEachTime)
+{
+    ProgramFolder program;
+    program.add("Samples/a.docx");
+    program.add("Samples/b.rtf");
+    program.add("Samples/c.odt");
+    storeSettings({ { "Phrases5", "1" }, { "Phrases8", "1" }, { "Text1", "2 5" } });
+    open(program.path());
+    QFile::remove(program.sample("b.rtf")); // deleted after the first start
+    addDocuments({ "/d/mine.docx" });
+
+    prompter.answers = { false, true };
+    button(11)->click();
+    button(11)->click();
+    EXPECT_EQ(window().documents().paths(),
+        QStringList({ "/d/mine.docx", program.sample("a.docx"), program.sample("c.odt") }));
+    const ShownBox question { title,
+        "Would you like this software to open the folder where these sample files are stored (so that you "
+        "can "
+        "view them before working with them)?",
+        Prompter::Icon::None, true };
+    EXPECT_EQ(prompter.shown, std::vector<ShownBox>({ question, question }));
+    EXPECT_EQ(urlOpener.opened, std::vector<QUrl>({ QUrl::fromLocalFile(program.sample("")) }));
+
+    // Only box "4" stays ticked and the field is empty, each change stored.
+    for (int length = 2; length <= 19; ++length)
+        EXPECT_EQ(lengthBox(length)->isChecked(), length == 4) << length;
+    EXPECT_EQ(field()->text(), "");
+    SettingsStore stored;
+    EXPECT_EQ(stored.read("Phrases2"), "1");
+    EXPECT_EQ(stored.read("Phrases5"), "0");
+    EXPECT_EQ(stored.read("Phrases8"), "0");
+    EXPECT_EQ(stored.read("Text1", "absent"), "");
+}
+
+TEST_F(MainWindowTest, SampleButtonResetsTheLengthsAlsoWhenLoadingFails)
+{
+    ProgramFolder program;
+    program.add("Samples/a.docx");
+    storeSettings({ { "Phrases0", "1" }, { "Text1", "7" } });
+    open(program.path());
+    urlOpener.fails = true;
+    button(11)->click();
+    ASSERT_EQ(prompter.shown.size(), 2U);
+    EXPECT_TRUE(prompter.shown[0].question);
+    EXPECT_EQ(prompter.shown[1],
+        (ShownBox { "Application Error",
+            "The desktop has no file browser\r\nin Lexomira2021/08/31.Form1.PushButton11_Click at line "
+            "100\r\r"
+            "Please email screenshot of this message to support@lexomira.example",
+            Prompter::Icon::Warning, false }));
+    EXPECT_EQ(window().documents().paths(), QStringList({ program.sample("a.docx") }));
+    EXPECT_FALSE(lengthBox(2)->isChecked());
+    EXPECT_TRUE(lengthBox(4)->isChecked());
+    EXPECT_EQ(field()->text(), "");
+}
+
+TEST_F(MainWindowTest, FocusStartsOnAddFilesWithItsMarkShowing)
+{
+    open();
+    EXPECT_EQ(window().focusWidget(), button(1));
+    EXPECT_TRUE(window().testAttribute(Qt::WA_KeyboardFocusChange));
+}
+
+TEST_F(MainWindowTest, TabLeavesTheListsForTheNextControl)
+{
+    open();
+    addDocuments({ "/a.doc", "/b.doc" });
+    window().results().setTable(tableOf("a b a b c d c d\r"));
+    const struct {
+        const char* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* to;
+    } moves[] = {
+        { "ListView1", Qt::Key_Tab, Qt::NoModifier, "ListView2" },
+        { "ListView2", Qt::Key_Tab, Qt::NoModifier, "PushButton1" },
+        { "ListView2", Qt::Key_Tab, Qt::ControlModifier, "PushButton1" },
+        { "ListView2", Qt::Key_Backtab, Qt::ShiftModifier, "ListView1" },
+        { "ListView2", Qt::Key_Tab, Qt::ShiftModifier, "ListView1" },
+        { "ListView1", Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier, "PushButton10" },
+        { "PushButton1", Qt::Key_Backtab, Qt::ShiftModifier, "ListView2" },
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(std::string(move.from) + " to " + move.to);
+        auto* from = window().findChild<QWidget*>(move.from);
+        from->setFocus();
+        select(list(1), 0);
+        select(list(2), 0);
+        QTest::keyClick(from, move.key, move.modifiers);
+        ASSERT_NE(window().focusWidget(), nullptr);
+        EXPECT_EQ(window().focusWidget()->objectName(), move.to);
+        EXPECT_EQ(list(1)->currentIndex().row(), 0);
+        EXPECT_EQ(list(2)->currentIndex().row(), 0);
+    }
+}
+
+TEST_F(MainWindowTest, KeyboardMovesSelectTheRowTheyReach)
+{
+    open();
+    window().results().setTable(tableOf("a b c d e f a b c d e f\r", { 1 }));
+    ASSERT_EQ(window().results().rowCount(), 6);
+    const auto selectedRows = [this] {
+        QList<int> rows;
+        for (const QModelIndex& index : list(2)->selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QList<int> selected;
+    } moves[] = {
+        { Qt::Key_End, Qt::NoModifier, { 5 } },
+        { Qt::Key_Home, Qt::NoModifier, { 0 } },
+        { Qt::Key_End, Qt::ControlModifier, { 5 } },
+        { Qt::Key_Home, Qt::ControlModifier, { 0 } },
+        { Qt::Key_Down, Qt::ControlModifier, { 1 } },
+        { Qt::Key_End, Qt::ShiftModifier, { 1, 2, 3, 4, 5 } },
+        { Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, { 0, 1 } },
+    };
+    list(2)->setFocus();
+    select(list(2), 2);
+    for (const auto& move : moves) {
+        SCOPED_TRACE(QKeySequence(move.key | move.modifiers).toString().toStdString());
+        QTest::keyClick(list(2), move.key, move.modifiers);
+        EXPECT_EQ(selectedRows(), move.selected);
+        EXPECT_TRUE(list(2)->selectionModel()->isRowSelected(list(2)->currentIndex().row(), {}));
+    }
+    // Space acts on the rows that show as selected.
+    QTest::keyClick(list(2), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(list(2), Qt::Key_Space);
+    EXPECT_EQ(
+        window().results().checkedFlags(), std::vector<bool>({ false, false, false, false, false, true }));
+    // A row with the focus mark but no selection is selected by Space, then ticked.
+    list(2)->clearSelection();
+    list(2)->selectionModel()->setCurrentIndex(window().results().index(1, 0), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list(2), Qt::Key_Space);
+    EXPECT_EQ(selectedRows(), QList<int>({ 1 }));
+    EXPECT_TRUE(window().results().isChecked(1));
+
+    // The document list too.
+    addDocuments({ "/a.doc", "/b.doc", "/c.doc" });
+    list(1)->setFocus();
+    select(list(1), 1);
+    QTest::keyClick(list(1), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(list(1)->selectionModel()->isRowSelected(2, {}));
+    QTest::keyClick(list(1), Qt::Key_Home);
+    EXPECT_TRUE(list(1)->selectionModel()->isRowSelected(0, {}));
+    QTest::keyClick(list(1), Qt::Key_Delete);
+    EXPECT_EQ(window().documents().paths(), QStringList({ "/b.doc", "/c.doc" }));
+}
+
+TEST_F(MainWindowTest, ReturnAndSpacePressTheFocusedButton)
+{
+    open();
+    const QString phrasesHelp
+        = "For your information: This software considers \"low-budget job\" to be a two word phrase.";
+    const QString numbersHelp
+        = "You can list additional numbers separated by comma or space such as: 20, 21, 22, 23";
+    const struct {
+        int button;
+        Qt::Key key;
+        QString text;
+    } presses[] = {
+        { 5, Qt::Key_Return, phrasesHelp },
+        { 10, Qt::Key_Enter, numbersHelp },
+        { 5, Qt::Key_Space, phrasesHelp },
+        { 7, Qt::Key_Return, noFiles },
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.button);
+        prompter.shown.clear();
+        button(press.button)->setFocus();
+        QTest::keyClick(button(press.button), press.key);
+        EXPECT_EQ(prompter.shown, std::vector<ShownBox>({ note(press.text) }));
+    }
+}
+
+TEST_F(MainWindowTest, ControlCharactersShowAsSymbolsAndCopyExactly)
+{
+    open();
+    // A cell end (7) before a phrase and a line break (11) inside a word, as Word's text has them.
+    window().results().setTable(tableOf("\x07"
+                                        "30 april x\x0by \x07"
+                                        "30 april x\x0by\r"));
+    ASSERT_EQ(resultRows(),
+        QStringList({ " \x07"
+                      "30 april|2|2",
+            " april x\x0by|2|2" }));
+    const QAbstractItemModel& model = *list(2)->model();
+    EXPECT_EQ(model.index(0, 0).data().toString(),
+        QString::fromUtf8(" \u00a4"
+                          "30 april"));
+    EXPECT_EQ(model.index(1, 0).data().toString(), QString::fromUtf8(" april x\u21b5y"));
+    EXPECT_EQ(model.index(1, 2).data().toString(), "2");
+
+    // Copying the selected rows gives the exact characters.
+    list(2)->setFocus();
+    list(2)->selectAll();
+    QTest::keyClick(list(2), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+        QString(" \x07"
+                "30 april\t2\t2\n april x\x0by\t2\t2\n"));
+}
+
+TEST_F(MainWindowTest, SampleButtonThenCountGivesTheSampleFolderCount)
+{
+    const QString samples = test::binaryDir() + "/Samples";
+    const QStringList names = QDir(samples).entryList(QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        GTEST_SKIP() << "no Samples folder beside the build";
+    const auto documents = makeDefaultDocumentReader();
+    auto settings = std::make_unique<SettingsStore>();
+    ShellServices services;
+    services.reader = documents.get();
+    services.prompter = &prompter;
+    services.fileChooser = &chooser;
+    services.settings = settings.get();
+    services.urlOpener = &urlOpener;
+    services.random = [](int) { return 0; };
+    services.programFolder = test::binaryDir();
+    MainWindow samplesWindow(services);
+    ASSERT_TRUE(samplesWindow.startUp());
+    prompter.answers = { false };
+    samplesWindow.findChild<QPushButton*>("PushButton11")->click();
+    QSignalSpy ended(&samplesWindow, &MainWindow::countingEnded);
+    samplesWindow.findChild<QPushButton*>("PushButton7")->click();
+    ASSERT_TRUE(ended.wait(60000));
+    ASSERT_EQ(prompter.shown.size(), 2U);
+    EXPECT_EQ(prompter.shown.back(), note(done));
+    EXPECT_TRUE(urlOpener.opened.empty());
+
+    // The whole folder, every format, counted in four-word phrases.
+    std::vector<QString> paths;
+    for (const QString& name : names)
+        paths.push_back(samples + u'/' + name);
+    EXPECT_EQ(samplesWindow.documents().paths(), QStringList(paths.begin(), paths.end()));
+    const PhraseTable expected = countPhrases(paths, { { 4 } }, *documents).table;
+    const ResultsModel& rows = samplesWindow.results();
+    ASSERT_GT(expected.size(), 10U);
+    ASSERT_EQ(std::size_t(rows.rowCount()), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(rows.cellText(int(i), 0), u' ' + expected.phrase(i)) << i;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 namespace lexomira::test {
 
@@ -152,14 +153,17 @@ public:
     }
 };
 
-// Records every address handed to the desktop; answers with `accepts`.
+// Records every address handed to the desktop; answers with `accepts`, or fails when `fails` is set.
 class FakeUrlOpener : public UrlOpener {
 public:
     std::vector<QUrl> opened;
     bool accepts = true;
+    bool fails = false;
 
     bool openUrl(const QUrl& url) override
     {
+        if (fails)
+            throw std::runtime_error("The desktop has no file browser");
         opened.push_back(url);
         return accepts;
     }
@@ -170,6 +174,7 @@ class HoldingReader : public DocumentReader {
 public:
     QHash<QString, QString> texts;
     bool outsideApplicationRunning = false;
+    bool available = true;
 
     DocumentText read(const QString& path) const override
     {
@@ -182,6 +187,7 @@ public:
                                       : DocumentText::success(*it);
     }
     bool isOutsideApplicationRunning() const override { return outsideApplicationRunning; }
+    bool isAvailable() const override { return available; }
 
     void hold()
     {

@@ -3,15 +3,20 @@
 #include "ShellFakes.h"
 
 #include "shell/ErrorReport.h"
+#include "shell/Prompter.h"
 #include "shell/SettingsStore.h"
 #include "shell/WindowRules.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +159,28 @@ TEST(ErrorReport, LocationsNameProjectModuleAndProcedure)
 TEST(MessageBoxes, ShowEachLineBreakOnce)
 {
     EXPECT_EQ(MessageBoxPrompter::displayText("a\r\nb\r\rc"), "a\nb\n\nc");
+}
+
+TEST(MessageBoxes, AShortTextStillGivesAWideBox)
+{
+    test::ensureApplication();
+    MessageBoxPrompter prompter;
+    std::vector<int> widths;
+    const auto closeWhenShown = [&](QMessageBox::StandardButton answer) {
+        QTimer::singleShot(0, [&widths, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            widths.push_back(box->width());
+            box->button(answer)->click();
+        });
+    };
+    closeWhenShown(QMessageBox::Ok);
+    prompter.showMessage("Lexomira", "Done.");
+    closeWhenShown(QMessageBox::No);
+    EXPECT_FALSE(prompter.askYesNo("Lexomira", "Go?"));
+    ASSERT_EQ(widths.size(), 2U);
+    for (const int width : widths)
+        EXPECT_GE(width, MessageBoxPrompter::minimumWidth);
 }
 
 } // namespace

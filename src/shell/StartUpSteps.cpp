@@ -1,0 +1,66 @@
+#include "shell/StartUpSteps.h"
+
+#include "documents/DocumentReader.h"
+#include "shell/Prompter.h"
+#include "shell/UrlOpener.h"
+#include "shell/WindowRules.h"
+
+#include <QRandomGenerator>
+
+namespace lexomira {
+
+RandomSource systemRandomSource()
+{
+    return [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
+}
+
+bool hasSkinFile(const QString& programFolder)
+{
+    return PathExists(programFolder + QStringLiteral("/x/o.cjs"));
+}
+
+QUrl homePageUrl(const QString& programFolder)
+{
+    const QString readme = programFolder + QStringLiteral("/README.md");
+    return PathExists(readme) ? QUrl::fromLocalFile(readme) : QUrl();
+}
+
+bool MaybeOpenHomePage(UrlOpener& opener, const RandomSource& random, const QString& programFolder)
+{
+    const int r = random(100) + 1;
+    if (r != 7)
+        return false;
+    const QUrl address = homePageUrl(programFolder);
+    if (address.isEmpty())
+        return false;
+    opener.openUrl(address);
+    return true;
+}
+
+QString readerUnavailableText()
+{
+    return QStringLiteral(
+        "Error 842001. A normal instance of Word could not be created.\r\n\r\n"
+        "1. Please make sure Word is installed on this computer.\r\n\r\n"
+        "2. Please open Word normally and make sure a blank document opens immediately without any "
+        "interrupting window (such as an Word file recovery window).\r\n\r\n"
+        "3. Please make sure that when you double-click on a DOC or DOCX file that Word opens normally "
+        "without any interrupting messages.\r\n\r\n"
+        "4. All versions of Word are supported by this software except for the rare Word Starter and "
+        "Student editions.");
+}
+
+bool CheckWordInstalled(const DocumentReader& reader, Prompter& prompter, const QString& shortTitle)
+{
+    bool available = false;
+    try {
+        available = reader.isAvailable();
+    } catch (...) {
+        // The check turns every failure into "not available".
+    }
+    if (!available)
+        prompter.showMessage(shortTitle, readerUnavailableText());
+    return available;
+}
+
+} // namespace lexomira
