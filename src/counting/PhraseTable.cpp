@@ -57,6 +57,21 @@ char16_t* PhraseTable::copyPhrase(std::size_t index, char16_t* out) const
     return out;
 }
 
+void PhraseTable::prefetchWordNumbers(std::size_t index) const
+{
+    if (index < m_rows.size())
+        __builtin_prefetch(m_tokens->data() + m_rows[index].position);
+}
+
+void PhraseTable::prefetchUtf8Words(std::size_t index) const
+{
+    if (index >= m_rows.size())
+        return;
+    const PhraseRow& r = m_rows[index];
+    for (std::uint16_t k = 0; k < r.words; ++k)
+        m_vocabulary->prefetchUtf8((*m_tokens)[r.position + k]);
+}
+
 std::size_t PhraseTable::phraseLength(std::size_t index) const
 {
     const PhraseRow& r = m_rows[index];

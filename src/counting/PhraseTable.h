@@ -38,6 +38,11 @@ public:
     // Copies phrase(index) as UTF-16 to out, which has room for phraseLength(index) units; returns the
     // end of what was written.
     char16_t* copyPhrase(std::size_t index, char16_t* out) const;
+    // Asks the processor for what reading row index's phrase will touch, in two stages to be called a
+    // few rows apart: its word numbers first, then (once those are at hand) the words' UTF-8 entries.
+    // For loops over many rows, where each row's words lie far from the last row's.
+    void prefetchWordNumbers(std::size_t index) const;
+    void prefetchUtf8Words(std::size_t index) const;
     // Length of phrase(index) in UTF-16 code units.
     std::size_t phraseLength(std::size_t index) const;
 

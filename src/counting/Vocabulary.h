@@ -34,6 +34,14 @@ public:
         return {m_utf8.data() + m_utf8Offsets[number - 1], m_utf8Offsets[number] - m_utf8Offsets[number - 1]};
     }
 
+    // Asks the processor for the UTF-8 entry of a word ahead of its use.
+    void prefetchUtf8(std::uint32_t number) const
+    {
+        const std::uint32_t* offset = m_utf8Offsets.data() + number - 1;
+        __builtin_prefetch(offset);
+        __builtin_prefetch(m_utf8.data() + *offset);
+    }
+
 private:
     std::vector<char16_t> m_pool;
     std::vector<std::uint32_t> m_offsets;

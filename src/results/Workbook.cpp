@@ -190,6 +190,8 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
         }
         if (!checked.empty() && !checked[i])
             continue;
+        table.prefetchWordNumbers(i + 16);
+        table.prefetchUtf8Words(i + 8);
         bool cut = false;
         const std::size_t length = phraseCell(table, i, phrase, cut);
         outcome.cutPhrases += cut;
