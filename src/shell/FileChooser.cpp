@@ -9,4 +9,9 @@ QStringList DialogFileChooser::openFileNames(const QString& title, const QString
     return QFileDialog::getOpenFileNames(m_parent, title, QString(), filter);
 }
 
+QString DialogFileChooser::existingDirectory(const QString& title, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, startFolder, QFileDialog::ShowDirsOnly);
+}
+
 } // namespace lexomira

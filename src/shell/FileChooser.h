@@ -13,6 +13,9 @@ public:
     // An open dialog where several files may be chosen; the full paths in the dialog's order, or an
     // empty list when the user cancels. filter is a name filter such as "Word Files (*.doc*)".
     virtual QStringList openFileNames(const QString& title, const QString& filter) = 0;
+    // A folder dialog offering only file-system folders, opened at startFolder (none when empty); the
+    // chosen folder's path, or an empty string when the user cancels.
+    virtual QString existingDirectory(const QString& title, const QString& startFolder) = 0;
 };
 
 class DialogFileChooser : public FileChooser {
@@ -23,6 +26,7 @@ public:
     }
     void setParent(QWidget* parent) { m_parent = parent; }
     QStringList openFileNames(const QString& title, const QString& filter) override;
+    QString existingDirectory(const QString& title, const QString& startFolder) override;
 
 private:
     QWidget* m_parent;

@@ -3,6 +3,7 @@
 // ShellServices, so tests drive the real window offscreen.
 #pragma once
 
+#include "filelist/FolderScanQueue.h"
 #include "shell/CountingJob.h"
 
 #include <QCursor>
@@ -24,6 +25,7 @@ namespace lexomira {
 class DocumentListModel;
 class DocumentReader;
 class FileChooser;
+class ListReorder;
 class Prompter;
 class ResultsModel;
 class SettingsStore;
@@ -36,6 +38,7 @@ struct ShellServices {
     SettingsStore* settings = nullptr;
     UrlOpener* urlOpener = nullptr;
     QString programFolder; // the folder of the program file, without a trailing separator
+    FolderScanner folderScanner; // the scan of the folder command and of dropped folders; empty: scanFolder
 };
 
 class MainWindow : public QWidget {
@@ -54,6 +57,8 @@ public:
     void showCentred();
 
     Pointer pointer() const { return m_pointer; }
+    // A long command runs: the busy pointer shows, and clearing or removing list entries is refused.
+    bool isBusy() const { return m_busyCommands > 0 || m_pointer == Pointer::Busy; }
     bool isCountingInProgress() const { return m_countingInProgress; }
     const QString& shortTitle() const { return m_shortTitle; }
     bool hasCustomPointerImage() const { return m_handCursor.has_value(); }
@@ -63,6 +68,8 @@ public:
 Q_SIGNALS:
     // A counting run has ended (after "Done." or after it stopped early).
     void countingEnded();
+    // The documents of a folder command or of a drop have been added (or the scan ended without any).
+    void folderScanEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,11 +83,17 @@ private:
     QPushButton* addButton(
         QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height);
     void setPointer(Pointer pointer);
+    // Long commands are counted: the busy pointer stays until the last of them ends.
+    void beginBusy();
+    void endBusy();
     void message(const QString& text);
 
     // Commands.
     void PushButton1_Click(); // add files
     void PushButton3_Click(); // clear the document list
+    void PushButton4_Click(); // add the Word files of a folder and its subfolders
+    void ListView1_OLEDragDrop(const QStringList& paths); // dropped files and folders
+    void addScanned(ScanOutcome& outcome, const QString& location);
     void PushButton5_Click(); // help on phrases
     void PushButton7_Click(); // start counting
     void PushButton9_Click(); // clear the results list
@@ -99,6 +112,7 @@ private:
     ResultsModel* m_results;
 
     QTableView* m_documentList = nullptr; // ListView1
+    ListReorder* m_reorder = nullptr;
     QTableView* m_resultsList = nullptr; // ListView2
     QGroupBox* m_frame = nullptr; // Frame1
     std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)
@@ -107,11 +121,13 @@ private:
     std::array<QPushButton*, 12> m_buttons {}; // PushButton1 to PushButton11 at their numbers
 
     Pointer m_pointer = Pointer::Default;
+    int m_busyCommands = 0;
     std::optional<QCursor> m_handCursor;
     QString m_shortTitle;
     bool m_countingInProgress = false;
     bool m_closing = false;
     CountingJob m_job;
+    FolderScanQueue m_folderScans;
 };
 
 } // namespace lexomira
