@@ -4,6 +4,7 @@
 #include "ShellFakes.h"
 
 #include "../filelist/QtPrinting.h"
+#include "../support/TestFiles.h"
 #include "counting/CountingRun.h"
 #include "filelist/DocumentListModel.h"
 #include "filelist/DroppedPaths.h"
@@ -11,6 +12,7 @@
 #include "shell/ListReorder.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
+#include "shell/WindowRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -449,6 +451,19 @@ TEST_F(DocumentListCommands, DragPointerIsTheIconBesideTheProgramOrAStandardOne)
     EXPECT_EQ(viewport()->cursor().shape(), Qt::BitmapCursor);
     release();
     EXPECT_FALSE(viewport()->testAttribute(Qt::WA_SetCursor));
+}
+
+TEST(PointerImages, ShippedFilesLoadWithTheirHotSpots)
+{
+    test::ensureApplication();
+    const QString folder = test::dataPath(QStringLiteral("../../pointers"));
+    const std::optional<QCursor> hand = loadCursorFile(folder + QStringLiteral("/HAND-M.CUR"));
+    ASSERT_TRUE(hand.has_value());
+    EXPECT_EQ(hand->pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(hand->hotSpot(), QPoint(11, 2));
+    const std::optional<QCursor> drag = loadCursorFile(folder + QStringLiteral("/drag.ico"));
+    ASSERT_TRUE(drag.has_value());
+    EXPECT_EQ(drag->pixmap().size(), QSize(32, 32));
 }
 
 TEST_F(DocumentListCommands, ManyUnreadableDocumentsShareOneReport)
