@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lexomira {
 
@@ -59,6 +60,12 @@ FolderListing readFolder(const QByteArray& path)
         return listing;
     }
     const int fd = dirfd(dir);
+    // A folder that may be listed but not searched: none of its entries can be reached.
+    if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        listing.error = EACCES;
+        closedir(dir);
+        return listing;
+    }
     for (;;) {
         errno = 0;
         const dirent* item = readdir(dir);
@@ -77,7 +84,12 @@ FolderListing readFolder(const QByteArray& path)
         } else if (item->d_type == DT_UNKNOWN && fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.isLink = S_ISLNK(info.st_mode);
         }
-        if (fstatat(fd, item->d_name, &info, 0) == 0) {
+        if (item->d_type == DT_REG) {
+            // A file's identity is never needed, so the common case costs no system call.
+            entry.isFile = true;
+        } else if (item->d_type != DT_DIR && item->d_type != DT_LNK && item->d_type != DT_UNKNOWN) {
+            // A pipe, socket or device: neither file nor folder.
+        } else if (fstatat(fd, item->d_name, &info, 0) == 0) {
             entry.isDirectory = S_ISDIR(info.st_mode);
             entry.isFile = S_ISREG(info.st_mode);
             entry.device = info.st_dev;
