@@ -15,6 +15,8 @@
 #include "shell/Prompter.h"
 #include "shell/SettingsStore.h"
 
+#include "../GapRecorder.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -46,68 +48,7 @@ public:
 class NoFiles : public FileChooser {
 public:
     QStringList openFileNames(const QString&, const QString&) override { return {}; }
-};
-
-// The gaps between the ticks of a fast timer, kept per phase of the measurement.
-class GapRecorder {
-public:
-    explicit GapRecorder(int tickMs)
-    {
-        m_timer.setInterval(tickMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start(const char* phase)
-    {
-        m_phase = phase;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void setPhase(const char* phase)
-    {
-        tick();
-        m_phase = phase;
-    }
-    // Leaves out the time until resume(), e.g. work of the benchmark itself.
-    void pause()
-    {
-        tick();
-        m_timer.stop();
-    }
-    void resume()
-    {
-        m_last = double(m_clock.nsecsElapsed()) / 1e6;
-        m_timer.start();
-    }
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-    }
-    void print() const
-    {
-        double longest = 0;
-        for (const auto& [phase, gap] : m_longest) {
-            std::printf("  %-34s longest gap %8.1f ms\n", phase.c_str(), gap);
-            longest = std::max(longest, gap);
-        }
-        std::printf("longest UI-thread block: %.1f ms (tick interval %d ms)\n", longest, m_timer.interval());
-    }
-
-private:
-    void tick()
-    {
-        const double now = double(m_clock.nsecsElapsed()) / 1e6;
-        double& longest = m_longest[m_phase];
-        longest = std::max(longest, now - m_last);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    std::string m_phase;
-    std::map<std::string, double> m_longest;
+    QString existingDirectory(const QString&, const QString&) override { return {}; }
 };
 
 // Times every event the application handles; keeps the slowest ones with their receivers.
@@ -187,7 +128,12 @@ int main(int argc, char** argv)
     const auto reader = makeDefaultDocumentReader();
     QuietPrompter prompter;
     NoFiles chooser;
-    MainWindow window({ reader.get(), &prompter, &chooser, &settings, QString() });
+    ShellServices services;
+    services.reader = reader.get();
+    services.prompter = &prompter;
+    services.fileChooser = &chooser;
+    services.settings = &settings;
+    MainWindow window(services);
     window.startUp();
     window.showCentred();
     waitFor(300);
@@ -216,7 +162,7 @@ int main(int argc, char** argv)
     }
 
     // The list filled again from the same rows: the model reset and the first paint alone.
-    gaps.pause();  // copying the rows is the benchmark's own work
+    gaps.pause(); // copying the rows is the benchmark's own work
     PhraseTable rowsAgain = window.results().table();
     gaps.resume();
     gaps.setPhase("refill (model reset, first paint)");
