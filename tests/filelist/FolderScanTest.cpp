@@ -17,7 +17,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace lexomira;
@@ -342,12 +344,49 @@ TEST(FolderScan, UnsafeNamesAreLeftOutAndNamed)
     EXPECT_EQ(scan.problems, expected);
 }
 
-// As the superuser every folder can be read: run this test as an ordinary user, e.g. with
-// setpriv --reuid=nobody --regid=nogroup --clear-groups test_filelist --gtest_filter='*Unreadable*'
+// The scan as an ordinary user: the superuser can read every folder, so it runs in a child process that
+// has given up its rights (user and group "nobody"). Documents and problems come back through a pipe.
+FolderScan scanWithoutPrivileges(const QString& folder)
+{
+    if (geteuid() != 0)
+        return listWordDocuments(folder);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string out;
+        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+            const FolderScan scan = listWordDocuments(folder);
+            out = (scan.documents.join(u'\n') + u'\x1e' + scan.problems.join(u'\n')).toStdString();
+        }
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = write(channel[1], out.data() + done, out.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    const QStringList parts = QString::fromUtf8(bytes).split(u'\x1e');
+    FolderScan scan;
+    if (parts.size() == 2) {
+        scan.documents = parts[0].split(u'\n', Qt::SkipEmptyParts);
+        scan.problems = parts[1].split(u'\n', Qt::SkipEmptyParts);
+    }
+    return scan;
+}
+
 TEST(FolderScan, UnreadableFolderIsSkippedAndTheScanGoesOn)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
     Tree tree;
     for (const char* name : { "A", "locked", "locked/sub", "search-only", "list-only", "Z" })
         tree.folder(name);
@@ -355,11 +394,12 @@ TEST(FolderScan, UnreadableFolderIsSkippedAndTheScanGoesOn)
         { "A/a.doc", "locked/l.doc", "locked/sub/s.doc", "search-only/s.doc", "list-only/x.doc", "Z/z.doc" })
         tree.file(name);
     const QByteArray root = QFile::encodeName(tree.root());
+    ASSERT_EQ(chmod(root, 0755), 0); // the scratch folder itself is the test user's alone
     ASSERT_EQ(chmod(root + "/locked", 0), 0);
     ASSERT_EQ(chmod(root + "/search-only", 0311), 0); // may enter, may not list
     ASSERT_EQ(chmod(root + "/list-only", 0644), 0); // may list, may not reach the entries
 
-    const FolderScan scan = listWordDocuments(tree.root());
+    const FolderScan scan = scanWithoutPrivileges(tree.root());
 
     chmod(root + "/locked", 0755);
     chmod(root + "/search-only", 0755);
