@@ -26,7 +26,6 @@ FolderScanQueue::~FolderScanQueue()
 
 void FolderScanQueue::enqueue(ScanRequest request, QObject* receiver, Finished finished)
 {
-    ++m_outstanding;
     {
         std::lock_guard lock(m_mutex);
         m_pending.push_back({ std::move(request), receiver, std::move(finished) });
@@ -52,11 +51,7 @@ void FolderScanQueue::work()
         // Queued calls to one receiver arrive in the order they were posted. The receiver owns this
         // queue, whose destructor waits for this thread, so it is alive here.
         QMetaObject::invokeMethod(
-            next.receiver,
-            [this, finished = std::move(next.finished), outcome] {
-                --m_outstanding;
-                finished(*outcome);
-            },
+            next.receiver, [finished = std::move(next.finished), outcome] { finished(*outcome); },
             Qt::QueuedConnection);
     }
 }

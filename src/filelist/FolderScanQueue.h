@@ -49,8 +49,6 @@ public:
     void enqueue(ScanRequest request, QObject* receiver, Finished finished);
     // Makes the running and the waiting scans stop at their next folder; their outcomes still arrive.
     void cancel() { m_cancelled = true; }
-    // Requests whose finished has not run yet (read on the receiver's thread).
-    int outstanding() const { return m_outstanding; }
 
 private:
     struct Pending {
@@ -68,7 +66,6 @@ private:
     std::deque<Pending> m_pending;
     bool m_stopping = false;
     std::atomic<bool> m_cancelled { false };
-    int m_outstanding = 0;
     std::thread m_thread;
 };
 

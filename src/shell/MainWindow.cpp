@@ -80,6 +80,25 @@ QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel
     return view;
 }
 
+// Accepts a drag or drop of local files and folders, as a copy (or a link): the list only names them, so
+// the source must never delete the originals as after a move. Anything else is refused with the no-drop
+// pointer. The paths of an accepted drop; none when refused.
+QStringList acceptFileDrop(QDropEvent* drop)
+{
+    const QStringList paths = droppedLocalPaths(drop->mimeData());
+    const Qt::DropActions offered = drop->possibleActions();
+    const Qt::DropAction action = offered & Qt::CopyAction ? Qt::CopyAction
+        : offered & Qt::LinkAction                         ? Qt::LinkAction
+                                                           : Qt::IgnoreAction;
+    if (paths.isEmpty() || action == Qt::IgnoreAction) {
+        drop->ignore();
+        return {};
+    }
+    drop->setDropAction(action);
+    drop->accept();
+    return paths;
+}
+
 } // namespace
 
 MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
@@ -329,19 +348,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragMove:
     case QEvent::Drop:
         if (watched == m_documentList->viewport()) {
-            // Local files and folders only; the list adds them and never moves or deletes the originals.
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList paths = droppedLocalPaths(drop->mimeData());
-            const Qt::DropAction action = drop->possibleActions() & Qt::CopyAction ? Qt::CopyAction
-                : drop->possibleActions() & Qt::LinkAction                         ? Qt::LinkAction
-                                                                                   : Qt::IgnoreAction;
-            if (paths.isEmpty() || action == Qt::IgnoreAction) {
-                drop->ignore();
-                return true;
-            }
-            drop->setDropAction(action);
-            drop->accept();
-            if (event->type() == QEvent::Drop)
+            const QStringList paths = acceptFileDrop(static_cast<QDropEvent*>(event));
+            if (event->type() == QEvent::Drop && !paths.isEmpty())
                 ListView1_OLEDragDrop(paths);
             return true;
         }
