@@ -6,6 +6,8 @@
 //
 // PATH: documents or folders of documents (.docx and the other formats the readers know). Message boxes
 // are answered at once; settings go to a temporary folder.
+#include "../GapRecorder.h"
+
 #include "documents/DocumentReader.h"
 #include "filelist/DocumentListModel.h"
 #include "filelist/FolderScan.h"
@@ -53,6 +55,7 @@ public:
     QString saveName;
     QStringList openFileNames(const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&) override { return saveName; }
+    QString existingDirectory(const QString&, const QString&) override { return {}; }
 };
 
 // A spreadsheet application that is there and opens nothing: the benchmark only writes the workbook.
@@ -65,68 +68,6 @@ public:
         written.append(path);
         return true;
     }
-};
-
-// The gaps between the ticks of a fast timer, kept per phase of the measurement.
-class GapRecorder {
-public:
-    explicit GapRecorder(int tickMs)
-    {
-        m_timer.setInterval(tickMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start(const char* phase)
-    {
-        m_phase = phase;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void setPhase(const char* phase)
-    {
-        tick();
-        m_phase = phase;
-    }
-    // Leaves out the time until resume(), e.g. work of the benchmark itself.
-    void pause()
-    {
-        tick();
-        m_timer.stop();
-    }
-    void resume()
-    {
-        m_last = double(m_clock.nsecsElapsed()) / 1e6;
-        m_timer.start();
-    }
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-    }
-    void print() const
-    {
-        double longest = 0;
-        for (const auto& [phase, gap] : m_longest) {
-            std::printf("  %-34s longest gap %8.1f ms\n", phase.c_str(), gap);
-            longest = std::max(longest, gap);
-        }
-        std::printf("longest UI-thread block: %.1f ms (tick interval %d ms)\n", longest, m_timer.interval());
-    }
-
-private:
-    void tick()
-    {
-        const double now = double(m_clock.nsecsElapsed()) / 1e6;
-        double& longest = m_longest[m_phase];
-        longest = std::max(longest, now - m_last);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    std::string m_phase;
-    std::map<std::string, double> m_longest;
 };
 
 // Times every event the application handles; keeps the slowest ones with their receivers.
@@ -246,7 +187,7 @@ int main(int argc, char** argv)
     }
 
     // The list filled again from the same rows: the model reset and the first paint alone.
-    gaps.pause();  // copying the rows is the benchmark's own work
+    gaps.pause(); // copying the rows is the benchmark's own work
     PhraseTable rowsAgain = window.results().table();
     gaps.resume();
     gaps.setPhase("refill (model reset, first paint)");
@@ -293,7 +234,8 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         bool exported = false;
-        const auto connection = QObject::connect(&window.exports(), &ResultExports::exportEnded, [&] { exported = true; });
+        const auto connection
+            = QObject::connect(&window.exports(), &ResultExports::exportEnded, [&] { exported = true; });
         window.findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(button))->click();
         while (!exported)
             QApplication::processEvents(QEventLoop::AllEvents, 5);

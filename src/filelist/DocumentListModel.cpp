@@ -65,6 +65,15 @@ void DocumentListModel::clear()
     endResetModel();
 }
 
+void DocumentListModel::setPath(int row, const QString& path)
+{
+    if (row < 0 || row >= count())
+        return;
+    m_paths[row] = path;
+    const QModelIndex changed = index(row, 0);
+    Q_EMIT dataChanged(changed, changed, { Qt::DisplayRole, Qt::EditRole });
+}
+
 bool ListContains(const QStringList& list, const QString& path)
 {
     bool found = false;

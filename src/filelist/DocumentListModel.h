@@ -22,6 +22,8 @@ public:
     void add(const QString& path);
     void add(const QStringList& paths);
     void clear();
+    // Replaces the text of one entry.
+    void setPath(int row, const QString& path);
     int count() const { return int(m_paths.size()); }
     const QString& path(int row) const { return m_paths[row]; }
     const QStringList& paths() const { return m_paths; }

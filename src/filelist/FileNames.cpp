@@ -8,7 +8,7 @@ namespace lexomira {
 
 namespace {
 
-enum class NameFault { None, NotUtf8, Control, QuestionMark };
+enum class NameFault { None, NotUtf8, Control };
 
 // Decodes one UTF-8 sequence at i (advancing i); false for a byte that starts no valid sequence, in
 // which case i moves on by one. Overlong forms, surrogates and values above U+10FFFF are invalid.
@@ -60,7 +60,7 @@ bool isControl(char32_t c)
     return c < 32 || (c >= 127 && c <= 159);
 }
 
-NameFault firstFault(const QByteArray& name, bool questionMarkIsFault)
+NameFault firstFault(const QByteArray& name)
 {
     for (qsizetype i = 0; i < name.size();) {
         char32_t c = 0;
@@ -68,8 +68,6 @@ NameFault firstFault(const QByteArray& name, bool questionMarkIsFault)
             return NameFault::NotUtf8;
         if (isControl(c))
             return NameFault::Control;
-        if (questionMarkIsFault && c == u'?')
-            return NameFault::QuestionMark;
     }
     return NameFault::None;
 }
@@ -112,7 +110,7 @@ QString collapsePairs(QStringView text, QChar separator)
 
 bool HasUnsafeCharacters(const QByteArray& name)
 {
-    return firstFault(name, true) != NameFault::None;
+    return firstFault(name) != NameFault::None;
 }
 
 bool HasUnsafeCharacters(const QString& name)
@@ -123,18 +121,16 @@ bool HasUnsafeCharacters(const QString& name)
 
 bool isUnsafeFileName(const QByteArray& name)
 {
-    return firstFault(name, false) != NameFault::None;
+    return firstFault(name) != NameFault::None;
 }
 
 QString unsafeNameReason(const QByteArray& name)
 {
-    switch (firstFault(name, true)) {
+    switch (firstFault(name)) {
     case NameFault::NotUtf8:
         return QStringLiteral("the name is not valid UTF-8");
     case NameFault::Control:
         return QStringLiteral("the name holds a control character");
-    case NameFault::QuestionMark:
-        return QStringLiteral("the name holds a \"?\"");
     case NameFault::None:
         break;
     }
@@ -158,6 +154,36 @@ QString describeBytes(const QByteArray& path)
         }
     }
     return text;
+}
+
+bool isTrashFolder(const QByteArray& parent, const QByteArray& name)
+{
+    // A drive's trash: ".Trash" shared by all users, ".Trash-UID" of one user.
+    if (name == ".Trash")
+        return true;
+    if (name.startsWith(".Trash-") && name.size() > 7) {
+        bool digits = true;
+        for (qsizetype i = 7; i < name.size() && digits; ++i)
+            digits = name[i] >= '0' && name[i] <= '9';
+        if (digits)
+            return true;
+    }
+    // A Windows drive mounted here keeps its recycle bins and restore points under these names, in any case.
+    for (const char* windowsFolder : { "$RECYCLE.BIN", "RECYCLER", "System Volume Information" }) {
+        if (name.compare(windowsFolder, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    // The home trash: $XDG_DATA_HOME/Trash, by default ~/.local/share/Trash.
+    if (name != "Trash")
+        return false;
+    if (parent.endsWith("/.local/share/"))
+        return true;
+    QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        return false;
+    while (dataHome.size() > 1 && dataHome.endsWith('/'))
+        dataHome.chop(1);
+    return parent == dataHome + '/' || (dataHome == "/" && parent == "/");
 }
 
 bool isOwnerOrLockFile(const QString& name)

@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lexomira {
 
@@ -59,6 +60,12 @@ FolderListing readFolder(const QByteArray& path)
         return listing;
     }
     const int fd = dirfd(dir);
+    // A folder that may be listed but not searched: none of its entries can be reached.
+    if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        listing.error = EACCES;
+        closedir(dir);
+        return listing;
+    }
     for (;;) {
         errno = 0;
         const dirent* item = readdir(dir);
@@ -77,7 +84,12 @@ FolderListing readFolder(const QByteArray& path)
         } else if (item->d_type == DT_UNKNOWN && fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.isLink = S_ISLNK(info.st_mode);
         }
-        if (fstatat(fd, item->d_name, &info, 0) == 0) {
+        if (item->d_type == DT_REG) {
+            // A file's identity is never needed, so the common case costs no system call.
+            entry.isFile = true;
+        } else if (item->d_type != DT_DIR && item->d_type != DT_LNK && item->d_type != DT_UNKNOWN) {
+            // A pipe, socket or device: neither file nor folder.
+        } else if (fstatat(fd, item->d_name, &info, 0) == 0) {
             entry.isDirectory = S_ISDIR(info.st_mode);
             entry.isFile = S_ISREG(info.st_mode);
             entry.device = info.st_dev;
@@ -117,9 +129,11 @@ struct Folder {
 
 class FolderCollector {
 public:
-    FolderCollector(QStringList* problems, const FolderScanProgress* progress)
+    FolderCollector(QStringList* problems, const FolderScanProgress* progress,
+        const std::atomic<bool>* cancelled = nullptr)
         : m_problems(problems)
         , m_progress(progress)
+        , m_cancelled(cancelled)
     {
     }
 
@@ -203,6 +217,10 @@ private:
 
     void addSubfolders(Folder& parent, std::vector<Candidate>& candidates)
     {
+        if (m_cancelled && m_cancelled->load(std::memory_order_relaxed)) {
+            parent.dropped = true;
+            return;
+        }
         if (m_progress && *m_progress)
             (*m_progress)(withoutTrailingSeparator(parent.path));
         const FolderListing listing = readFolder(parent.bytes);
@@ -220,7 +238,7 @@ private:
             }
             if (entry.error != 0 && !isVanishedEntry(entry.error))
                 note(describeBytes(parent.bytes + entry.name), reasonText(entry.error));
-            if (!entry.isDirectory)
+            if (!entry.isDirectory || isTrashFolder(parent.bytes, entry.name))
                 continue;
             const QByteArray bytes = parent.bytes + entry.name + '/';
             if (HasUnsafeCharacters(entry.name)) {
@@ -236,10 +254,12 @@ private:
 
     QStringList* m_problems;
     const FolderScanProgress* m_progress;
+    const std::atomic<bool>* m_cancelled;
     std::set<std::pair<dev_t, ino_t>> m_seen;
 };
 
-QStringList listFiles(const QString& folder, const QString& pattern, QStringList* problems)
+QStringList listFiles(const QString& folder, const QString& pattern, QStringList* problems,
+    QStringList* listingFailures = nullptr)
 {
     QByteArray folderBytes = QFile::encodeName(folder);
     if (!folderBytes.endsWith('/'))
@@ -247,6 +267,8 @@ QStringList listFiles(const QString& folder, const QString& pattern, QStringList
     const FolderListing listing = readFolder(folderBytes);
     if (listing.error != 0 && problems)
         problems->append(folder + QStringLiteral(": cannot be read: ") + reasonText(listing.error));
+    if (listing.error != 0 && listingFailures)
+        listingFailures->append(folder + QStringLiteral(": ") + reasonText(listing.error));
     const WildcardPattern matcher(pattern);
     QStringList names;
     for (const FolderEntry& entry : listing.entries) {
@@ -301,7 +323,7 @@ bool isReadableDocumentName(const QString& name)
     return false;
 }
 
-FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& progress, FolderScanNames names)
+FolderScan scanFolder(const QString& folder, const FolderScanOptions& options)
 {
     FolderScan scan;
     if (folder.isEmpty()) {
@@ -309,19 +331,30 @@ FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& pr
         return scan;
     }
     QStringList folders { folder.endsWith(u'/') ? folder : folder + u'/' };
-    FolderCollector(&scan.problems, &progress).collect(folders, true);
+    FolderCollector(&scan.problems, &options.progress, options.cancelled).collect(folders, true);
 
-    const bool all = names == FolderScanNames::AllDocuments;
-    const QString pattern = all ? QStringLiteral("*.*") : QString::fromUtf16(kWordFilePattern);
     for (const QString& entry : folders) {
+        if (options.cancelled && options.cancelled->load(std::memory_order_relaxed))
+            break;
         const QString path = withoutTrailingSeparator(entry);
-        const QStringList found = listFiles(path, pattern, &scan.problems);
+        const QStringList found = listFiles(path, options.pattern, &scan.problems, &scan.listingFailures);
         for (const QString& name : found) {
-            if (!isOwnerOrLockFile(name) && (!all || isReadableDocumentName(name)))
+            if (!isOwnerOrLockFile(name) && (!options.readableDocumentsOnly || isReadableDocumentName(name)))
                 scan.documents.append(CollapseBackslashes(path + u'/' + name));
         }
     }
     return scan;
+}
+
+FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& progress, FolderScanNames names)
+{
+    FolderScanOptions options;
+    options.progress = progress;
+    if (names == FolderScanNames::AllDocuments) {
+        options.pattern = QStringLiteral("*.*");
+        options.readableDocumentsOnly = true;
+    }
+    return scanFolder(folder, options);
 }
 
 bool IsExistingFile(const QString& path)

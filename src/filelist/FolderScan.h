@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace lexomira {
@@ -17,6 +18,9 @@ inline constexpr char16_t kWordFilePattern[] = u"*.doc*";
 struct FolderScan {
     QStringList documents; // full paths, '/' separated, breadth-first folder order, names in byte order
     QStringList problems; // "<path>: cannot be read: <reason>", one per folder or file left out
+    // The part of problems about folders that were entered but whose files could then not be listed
+    // (the folder vanished or changed its permissions during the scan): "<folder>: <reason>".
+    QStringList listingFailures;
 };
 
 // Called once for each folder the scan enters, before its subfolders are listed.
@@ -29,11 +33,23 @@ enum class FolderScanNames { WordFiles, AllDocuments };
 // True when the name's extension (after the last dot) is one the readers are made for, ignoring case.
 bool isReadableDocumentName(const QString& name);
 
-// The folder command's listing: the folder and all folders beneath it (symbolic links followed, each real
-// folder once), and in each the files whose extension begins with "doc" (any case), leaving out Word owner
-// files ("~$...") and other names starting with "~", LibreOffice lock files (".~lock.NAME#") and names the
-// file system cannot give back unchanged. Unreadable folders are left out and named in problems; the scan
-// goes on. No file is opened.
+struct FolderScanOptions {
+    QString pattern = QString::fromUtf16(kWordFilePattern); // which file names; "*.*" takes every file
+    bool readableDocumentsOnly = false; // also only the names isReadableDocumentName takes
+    FolderScanProgress progress;
+    // Looked at once per folder: when set, the scan stops and returns what it found so far.
+    const std::atomic<bool>* cancelled = nullptr;
+};
+
+// The listing: the folder and all folders beneath it (symbolic links followed, each real folder once,
+// trash folders left out), and in each the files matching the pattern, leaving out Word owner files
+// ("~$...") and other names starting with "~", LibreOffice lock files (".~lock.NAME#") and names the file
+// system cannot give back unchanged. Unreadable folders are left out and named in problems; the scan goes
+// on. No file is opened.
+FolderScan scanFolder(const QString& folder, const FolderScanOptions& options);
+
+// scanFolder with the pattern "*.doc*" (WordFiles), or with every name the readers are made for
+// (AllDocuments, the listing of lexomira-count).
 FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& progress = {},
     FolderScanNames names = FolderScanNames::WordFiles);
 
@@ -53,13 +69,18 @@ bool IsExistingFile(const QString& path);
 // True when path names a folder (symbolic links followed).
 bool IsDirectory(const QString& path);
 
-// A folder name the scan does not enter: not valid UTF-8, a control character (below 32 or 127 to 159),
-// or a "?" (the mark an unrepresentable character leaves).
+// A folder name the scan does not enter: not valid UTF-8, or a control character (below 32 or 127 to 159).
+// A "?" is an ordinary character of a file name here.
 bool HasUnsafeCharacters(const QByteArray& name);
 bool HasUnsafeCharacters(const QString& name);
 
 // A file name that cannot be listed: not valid UTF-8 or holding a control character.
 bool isUnsafeFileName(const QByteArray& name);
+
+// A trash folder of the desktop or of a Windows drive, which the scan leaves out with everything beneath
+// it: ".Trash" and ".Trash-UID" (a drive's trash), "Trash" in ~/.local/share or $XDG_DATA_HOME (the home
+// trash), "$RECYCLE.BIN", "RECYCLER" and "System Volume Information" (any case). parent ends with '/'.
+bool isTrashFolder(const QByteArray& parent, const QByteArray& name);
 
 // Word's owner files ("~$..." and every name starting with "~") and LibreOffice lock files (".~lock.NAME#").
 bool isOwnerOrLockFile(const QString& name);

@@ -1,5 +1,6 @@
 #include "shell/ErrorReport.h"
 
+#include "counting/CountingRun.h"
 #include "shell/Prompter.h"
 
 #include <new>
@@ -31,6 +32,25 @@ void ReportApplicationError(
 {
     prompter.showMessage(QStringLiteral("Application Error"),
         applicationErrorText(location, description, lineLabel), Prompter::Icon::Warning);
+}
+
+void reportUnreadableDocuments(Prompter& prompter, const std::vector<DocumentFailure>& failures)
+{
+    const QString location = errorLocation("Word1", "ReturnDocumentString");
+    const auto line = [](const DocumentFailure& failure) {
+        return QStringLiteral("The document \"%1\" cannot be opened: %2").arg(failure.path, failure.reason);
+    };
+    // A folder of pictures and archives must not end a run with a box for every file.
+    constexpr std::size_t separateReports = 3;
+    if (failures.size() <= separateReports) {
+        for (const DocumentFailure& failure : failures)
+            ReportApplicationError(prompter, location, line(failure), 106);
+        return;
+    }
+    QString description = QStringLiteral("%1 documents cannot be opened:").arg(failures.size());
+    for (const DocumentFailure& failure : failures)
+        description += QStringLiteral("\r\n") + line(failure);
+    ReportApplicationError(prompter, location, description, 106);
 }
 
 void ReportingProcedure::report(int lineLabel, const QString& description)

@@ -5,10 +5,12 @@
 #include <QString>
 
 #include <exception>
+#include <vector>
 
 namespace lexomira {
 
 class Prompter;
+struct DocumentFailure;
 
 // The address users send screenshots of failure reports to.
 inline constexpr char kSupportAddress[] = "support@lexomira.example";
@@ -22,6 +24,10 @@ QString applicationErrorText(const QString& location, const QString& description
 
 void ReportApplicationError(
     Prompter& prompter, const QString& location, const QString& description, int lineLabel);
+
+// The documents of one counting run that could not be read, as the document reader reports them: one
+// report each for up to three, and one report listing them all, each with its reason, for more.
+void reportUnreadableDocuments(Prompter& prompter, const std::vector<DocumentFailure>& failures);
 
 // A reporting procedure: each numbered statement runs through step(); a statement that fails is
 // reported with its line label and the procedure carries on with the next one.

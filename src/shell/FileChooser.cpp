@@ -14,4 +14,9 @@ QString DialogFileChooser::saveFileName(const QString& title, const QString& fil
     return QFileDialog::getSaveFileName(m_parent, title, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
+QString DialogFileChooser::existingDirectory(const QString& title, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, startFolder, QFileDialog::ShowDirsOnly);
+}
+
 } // namespace lexomira

@@ -16,6 +16,9 @@ public:
     // A save dialog that asks nothing itself (the command asks before overwriting) and adds no
     // extension; the full path, or an empty text when the user cancels.
     virtual QString saveFileName(const QString& title, const QString& filter) = 0;
+    // A folder dialog offering only file-system folders, opened at startFolder (none when empty); the
+    // chosen folder's path, or an empty string when the user cancels.
+    virtual QString existingDirectory(const QString& title, const QString& startFolder) = 0;
 };
 
 class DialogFileChooser : public FileChooser {
@@ -27,6 +30,7 @@ public:
     void setParent(QWidget* parent) { m_parent = parent; }
     QStringList openFileNames(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& filter) override;
+    QString existingDirectory(const QString& title, const QString& startFolder) override;
 
 private:
     QWidget* m_parent;

@@ -3,10 +3,12 @@
 #include "documents/DocumentReader.h"
 #include "filelist/AddFiles.h"
 #include "filelist/DocumentListModel.h"
+#include "filelist/DroppedPaths.h"
 #include "results/ResultsModel.h"
 #include "selection/PhraseLengths.h"
 #include "shell/ErrorReport.h"
 #include "shell/FileChooser.h"
+#include "shell/ListReorder.h"
 #include "shell/Prompter.h"
 #include "shell/ResultExports.h"
 #include "shell/ReportListView.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -92,6 +95,25 @@ QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel
     return view;
 }
 
+// Accepts a drag or drop of local files and folders, as a copy (or a link): the list only names them, so
+// the source must never delete the originals as after a move. Anything else is refused with the no-drop
+// pointer. The paths of an accepted drop; none when refused.
+QStringList acceptFileDrop(QDropEvent* drop)
+{
+    const QStringList paths = droppedLocalPaths(drop->mimeData());
+    const Qt::DropActions offered = drop->possibleActions();
+    const Qt::DropAction action = offered & Qt::CopyAction ? Qt::CopyAction
+        : offered & Qt::LinkAction                         ? Qt::LinkAction
+                                                           : Qt::IgnoreAction;
+    if (paths.isEmpty() || action == Qt::IgnoreAction) {
+        drop->ignore();
+        return {};
+    }
+    drop->setDropAction(action);
+    drop->accept();
+    return paths;
+}
+
 } // namespace
 
 MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
@@ -105,6 +127,7 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
           { [this] { return m_shortTitle; }, [this] { beginBusy(); },
               [this](bool arrow) { endBusy(arrow ? Pointer::Arrow : Pointer::Default); } },
           this))
+    , m_folderScans(services.folderScanner)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -154,6 +177,15 @@ void MainWindow::createControls()
     m_documentList->setToolTip(documentListTip);
     m_documentList->installEventFilter(this);
     m_documentList->viewport()->installEventFilter(this);
+    m_documentList->setAcceptDrops(true);
+    m_documentList->viewport()->setAcceptDrops(true);
+    // Installed after the window's filter, so it sees every press, also those the window keeps from the list.
+    m_reorder = new ListReorder(
+        m_documentList, m_documents, m_services.programFolder + QStringLiteral("/drag.ico"));
+    connect(m_reorder, &ListReorder::pointerMoved, this, [this] {
+        if (!isBusy())
+            setPointer(Pointer::Default);
+    });
 
     addButton(this, "PushButton1", "Add Word File(s)", 120, 2280, 3840, 405);
     addButton(this, "PushButton4", "Add All Word File(s) In Folder", 4080, 2280, 3840, 405);
@@ -246,6 +278,7 @@ void MainWindow::connectCommands()
 {
     connect(m_buttons[1], &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
     connect(m_buttons[3], &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
+    connect(m_buttons[4], &QPushButton::clicked, this, &MainWindow::PushButton4_Click);
     connect(m_buttons[5], &QPushButton::clicked, this, &MainWindow::PushButton5_Click);
     connect(m_buttons[7], &QPushButton::clicked, this, &MainWindow::PushButton7_Click);
     connect(m_buttons[9], &QPushButton::clicked, this, &MainWindow::PushButton9_Click);
@@ -328,6 +361,8 @@ void MainWindow::showCentred()
 
 void MainWindow::setPointer(Pointer pointer)
 {
+    if (m_busyCommands > 0)
+        pointer = Pointer::Busy;
     m_pointer = pointer;
     // The text field has a pointer of its own, which the busy pointer covers too.
     m_moreField->setCursor(pointer == Pointer::Busy ? Qt::WaitCursor : Qt::IBeamCursor);
@@ -347,8 +382,8 @@ void MainWindow::setPointer(Pointer pointer)
 
 void MainWindow::beginBusy()
 {
-    if (m_busyCommands++ == 0)
-        setPointer(Pointer::Busy);
+    ++m_busyCommands;
+    setPointer(Pointer::Busy);
 }
 
 void MainWindow::endBusy(Pointer after)
@@ -360,9 +395,19 @@ void MainWindow::endBusy(Pointer after)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (watched == m_documentList->viewport()) {
+            const QStringList paths = acceptFileDrop(static_cast<QDropEvent*>(event));
+            if (event->type() == QEvent::Drop && !paths.isEmpty())
+                ListView1_OLEDragDrop(paths);
+            return true;
+        }
+        break;
     case QEvent::MouseMove:
         // The pointer rules; a busy pointer stays until its command ends.
-        if (m_pointer != Pointer::Busy) {
+        if (!isBusy()) {
             // A move that a child ignores reaches its parents too: the window and the frame act only
             // for their own background.
             const auto onBackground = [event](QWidget* widget) {
@@ -428,6 +473,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Closing ends the program at once, also during a run: the run stops after the documents being read.
     m_closing = true;
     m_job.cancel();
+    m_folderScans.cancel();
     event->accept();
 }
 
@@ -459,14 +505,65 @@ void MainWindow::PushButton3_Click()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton3_Click"));
     procedure.step(100, [&] {
-        if (m_pointer != Pointer::Busy)
+        if (!isBusy())
             m_documents->clear();
     });
 }
 
+void MainWindow::PushButton4_Click()
+{
+    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton4_Click"));
+    const QString extension = QString::fromUtf16(kWordExtensionPart);
+    procedure.step(104, [&] { m_services.settings->write(QStringLiteral("Extension"), extension); });
+    QString chosen;
+    procedure.step(106, [&] {
+        chosen = m_services.fileChooser->existingDirectory(
+            QStringLiteral("Please select folder:"), m_services.settings->read(QStringLiteral("LastFolder")));
+    });
+    if (chosen.isEmpty())
+        return;
+    procedure.step(334, [&] { m_services.settings->write(QStringLiteral("LastFolder"), chosen); });
+    beginBusy();
+    // The scan runs off this thread; the busy pointer shows until its documents have been added.
+    ScanRequest request;
+    request.paths = { chosen };
+    request.pattern = QStringLiteral("*.") + extension;
+    m_folderScans.enqueue(std::move(request), this, [this](ScanOutcome& outcome) {
+        addScanned(outcome, formLocation("PushButton4_Click"));
+        endBusy();
+        Q_EMIT folderScanEnded();
+    });
+}
+
+void MainWindow::ListView1_OLEDragDrop(const QStringList& paths)
+{
+    // Files as they are, folders with every file beneath them; no setting, no busy pointer. Each drop's
+    // documents are added together, after those of earlier drops and folder commands.
+    ScanRequest request;
+    request.paths = paths;
+    request.pattern = QStringLiteral("*.*");
+    request.filesAsGiven = true;
+    m_folderScans.enqueue(std::move(request), this, [this](ScanOutcome& outcome) {
+        addScanned(outcome, formLocation("ListView1_OLEDragDrop"));
+        Q_EMIT folderScanEnded();
+    });
+}
+
+void MainWindow::addScanned(ScanOutcome& outcome, const QString& location)
+{
+    if (m_closing)
+        return;
+    ReportingProcedure procedure(*m_services.prompter, location);
+    if (outcome.failure)
+        procedure.report(114, *outcome.failure);
+    for (const QString& failure : outcome.listingFailures)
+        procedure.report(120, failure);
+    procedure.step(128, [&] { m_documents->add(outcome.documents); });
+}
+
 void MainWindow::removeSelectedDocument()
 {
-    if (m_pointer == Pointer::Busy || m_documents->count() == 0)
+    if (isBusy() || m_documents->count() == 0)
         return;
     const QModelIndex current = m_documentList->currentIndex();
     if (current.isValid() && m_documentList->selectionModel()->isRowSelected(current.row(), {}))
@@ -515,7 +612,7 @@ void MainWindow::PushButton9_Click()
 
 void MainWindow::removeSelectedResult()
 {
-    if (m_pointer == Pointer::Busy || m_results->rowCount() == 0)
+    if (isBusy() || m_results->rowCount() == 0)
         return;
     const QModelIndex current = m_resultsList->currentIndex();
     if (current.isValid() && m_resultsList->selectionModel()->isRowSelected(current.row(), {}))
@@ -590,7 +687,7 @@ void MainWindow::PushButton7_Click()
         return endCounting();
     }
     procedure.step(150, [&] { m_results->clear(); });
-    setPointer(Pointer::Busy);
+    beginBusy();
 
     CountOptions options;
     options.lengths = std::move(lengths);
@@ -602,20 +699,17 @@ void MainWindow::PushButton7_Click()
 void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
 {
     m_job.wait();
-    if (m_closing)
+    if (m_closing) {
+        endBusy();
         return endCounting();
+    }
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton7_Click"));
     if (outcome->failure)
         procedure.report(164, *outcome->failure);
-    // Each document that could not be read: one report, in list order, as its reader would give it.
-    const QString readerLocation = errorLocation("Word1", "ReturnDocumentString");
-    for (const DocumentFailure& failure : outcome->result.failures) {
-        ReportApplicationError(*m_services.prompter, readerLocation,
-            QStringLiteral("The document \"%1\" cannot be opened: %2").arg(failure.path, failure.reason),
-            106);
-    }
+    // The documents that could not be read, in list order, as their reader would report them.
+    reportUnreadableDocuments(*m_services.prompter, outcome->result.failures);
     procedure.step(270, [&] { m_results->setTable(std::move(outcome->result.table)); });
-    setPointer(Pointer::Default);
+    endBusy();
     message(QStringLiteral("Done."));
     endCounting();
 }

@@ -3,6 +3,7 @@
 // ShellServices, so tests drive the real window offscreen.
 #pragma once
 
+#include "filelist/FolderScanQueue.h"
 #include "shell/CountingJob.h"
 #include "shell/StartUpSteps.h"
 
@@ -26,6 +27,7 @@ class Clipboard;
 class DocumentListModel;
 class DocumentReader;
 class FileChooser;
+class ListReorder;
 class Prompter;
 class ResultExports;
 class ResultsModel;
@@ -44,6 +46,7 @@ struct ShellServices {
     QString temporaryFolder; // where workbooks are written before they are opened
     RandomSource random; // the home-page step's chance; the system's generator when empty
     QString programFolder; // the folder of the program file, without a trailing separator
+    FolderScanner folderScanner; // the scan of the folder command and of dropped folders; empty: scanFolder
 };
 
 class MainWindow : public QWidget {
@@ -64,6 +67,8 @@ public:
     void showCentred();
 
     Pointer pointer() const { return m_pointer; }
+    // A long command runs: the busy pointer shows, and clearing or removing list entries is refused.
+    bool isBusy() const { return m_busyCommands > 0 || m_pointer == Pointer::Busy; }
     bool isCountingInProgress() const { return m_countingInProgress; }
     const QString& shortTitle() const { return m_shortTitle; }
     bool hasCustomPointerImage() const { return m_handCursor.has_value(); }
@@ -74,6 +79,8 @@ public:
 Q_SIGNALS:
     // A counting run has ended (after "Done." or after it stopped early).
     void countingEnded();
+    // The documents of a folder command or of a drop have been added (or the scan ended without any).
+    void folderScanEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,7 +95,8 @@ private:
     QPushButton* addButton(
         QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height);
     void setPointer(Pointer pointer);
-    // Long commands may overlap: the busy pointer shows until the last of them has ended.
+    // Long commands are counted: the busy pointer stays until the last of them ends, and then gives way
+    // to `after`.
     void beginBusy();
     void endBusy(Pointer after = Pointer::Default);
     void ApplySkin();
@@ -97,6 +105,9 @@ private:
     // Commands.
     void PushButton1_Click(); // add files
     void PushButton3_Click(); // clear the document list
+    void PushButton4_Click(); // add the Word files of a folder and its subfolders
+    void ListView1_OLEDragDrop(const QStringList& paths); // dropped files and folders
+    void addScanned(ScanOutcome& outcome, const QString& location);
     void PushButton5_Click(); // help on phrases
     void PushButton7_Click(); // start counting
     void PushButton9_Click(); // clear the results list
@@ -117,6 +128,7 @@ private:
     ResultExports* m_exports;
 
     QTableView* m_documentList = nullptr; // ListView1
+    ListReorder* m_reorder = nullptr;
     QTableView* m_resultsList = nullptr; // ListView2
     QGroupBox* m_frame = nullptr; // Frame1
     std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)
@@ -125,12 +137,13 @@ private:
     std::array<QPushButton*, 12> m_buttons {}; // PushButton1 to PushButton11 at their numbers
 
     Pointer m_pointer = Pointer::Default;
+    int m_busyCommands = 0;
     std::optional<QCursor> m_handCursor;
     QString m_shortTitle;
     bool m_countingInProgress = false;
-    int m_busyCommands = 0;
     bool m_closing = false;
     CountingJob m_job;
+    FolderScanQueue m_folderScans;
 };
 
 } // namespace lexomira

@@ -155,17 +155,21 @@ TEST(CommandLine, FoldersAndTheSamplesFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path();
-    for (const char* name : {"/x.docx", "/sub/y.DOC", "/sub/~$y.docx", "/notes.txt"})
+    // A "?" is an ordinary character of a folder name; a trash folder is left out.
+    for (const char* name : {"/x.docx", "/sub/y.DOC", "/sub/~$y.docx", "/notes.txt", "/Why?/z.docx",
+                             "/.Trash-1000/files/deleted.docx"})
         ASSERT_TRUE(test::writeFile(root + name, "stand-in"));
     test::FakeReader reader;
     reader.texts.insert(root + "/x.docx", "in the folder");
     reader.texts.insert(root + "/sub/y.DOC", "in the subfolder");
     reader.texts.insert(root + "/sub/~$y.docx", "in the owner file");
     reader.texts.insert(root + "/notes.txt", "in the notes");
+    reader.texts.insert(root + "/Why?/z.docx", "in the question");
+    reader.texts.insert(root + "/.Trash-1000/files/deleted.docx", "in the trash");
 
     const Outcome folder = run({"--format", "json", root.toStdString()}, reader);
     EXPECT_EQ(folder.status, 0) << folder.err;
-    EXPECT_EQ(folder.out, "{\"documents\": 2, \"rows\": [{\"phrase\": \"in the\", \"words\": 2, \"frequency\": 2}]}\n");
+    EXPECT_EQ(folder.out, "{\"documents\": 3, \"rows\": [{\"phrase\": \"in the\", \"words\": 2, \"frequency\": 3}]}\n");
 
     const Outcome samples = run({"--format", "json"}, reader, root.toStdString());
     EXPECT_EQ(samples.out, folder.out);

@@ -19,6 +19,9 @@ TEST(DocumentList, KeepsPathsInOrderWithDuplicates)
     EXPECT_TRUE(model.removeRows(1, 1));
     EXPECT_FALSE(model.removeRows(2, 1));
     EXPECT_EQ(model.paths(), QStringList({ "/a.doc", "/a.doc" }));
+    model.setPath(1, "/c.doc"); // the reorder gesture trades texts this way
+    model.setPath(2, "/out-of-range.doc");
+    EXPECT_EQ(model.paths(), QStringList({ "/a.doc", "/c.doc" }));
     model.clear();
     EXPECT_EQ(model.count(), 0);
 }

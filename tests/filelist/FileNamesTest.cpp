@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(FileNames, UnsafeNames,
         NameCase { "delete", "a\x7f", true, true, "the name holds a control character" },
         NameCase { "c1_control_u0085", "a\xc2\x85", true, true, "the name holds a control character" },
         NameCase { "u00a0_is_fine", "a\xc2\xa0z", false, false, "" },
-        NameCase { "question_mark_only_folders", "what?", true, false, "the name holds a \"?\"" }),
+        NameCase { "question_mark_is_ordinary", "Why?", false, false, "" }),
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.rule); });
 
 TEST(FileNames, QStringNamesThatCannotRoundTripAreUnsafe)

@@ -9,6 +9,7 @@
 
 #include "QtPrinting.h"
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <string>
@@ -16,7 +17,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace lexomira;
@@ -135,8 +138,8 @@ TEST(FolderScan, TakesWordDocumentsOnlyInByteOrderOfNames)
 TEST(FolderScan, AllDocumentsAddsTheOtherFormatsTheReadersKnow)
 {
     Tree tree;
-    for (const char* name : { "a.doc", "b.RTF", "c.odt", "d.fodt", "e.ott", "f.txt", "g.rtf.bak", "h.odp", "rtf",
-             "~$c.odt", ".~lock.c.odt#", "i.docx" })
+    for (const char* name : { "a.doc", "b.RTF", "c.odt", "d.fodt", "e.ott", "f.txt", "g.rtf.bak", "h.odp",
+             "rtf", "~$c.odt", ".~lock.c.odt#", "i.docx" })
         tree.file(name);
 
     EXPECT_EQ(tree.relative(listWordDocuments(tree.root()).documents), strings({ "a.doc", "i.docx" }));
@@ -219,6 +222,95 @@ TEST(FolderScan, LinkToAFolderOutsideIsFollowed)
     EXPECT_EQ(tree.relative(scan.documents), strings({ "shared/shared.docx" }));
 }
 
+TEST(FolderScan, StartFolderGivenAsALinkIsScannedUnderItsOwnName)
+{
+    Tree tree;
+    tree.folder("real");
+    tree.folder("real/sub");
+    tree.file("real/a.doc");
+    tree.file("real/sub/b.doc");
+    tree.link("real", "alias");
+
+    EXPECT_EQ(tree.relative(listWordDocuments(tree.path("alias")).documents),
+        strings({ "alias/a.doc", "alias/sub/b.doc" }));
+}
+
+TEST(FolderScan, TrashFoldersAreLeftOutWithEverythingBeneath)
+{
+    Tree tree;
+    for (const char* name : { ".Trash-1000", ".Trash-1000/files", ".Trash", "$RECYCLE.BIN", "$Recycle.Bin",
+             "recycler", "System Volume Information", "home", "home/.local", "home/.local/share",
+             "home/.local/share/Trash", "home/.local/share/Trash/files", "data", "data/Trash", ".Trash-abc",
+             "Trash", "home/.local/share/notes" })
+        tree.folder(name);
+    for (const char* name : { ".Trash-1000/files/deleted.docx", ".Trash/t.doc", "$RECYCLE.BIN/r.doc",
+             "$Recycle.Bin/r.doc", "recycler/r.doc", "System Volume Information/s.doc",
+             "home/.local/share/Trash/files/gone.doc", "data/Trash/gone.doc", ".Trash-abc/kept.doc",
+             "Trash/kept.doc", "home/.local/share/notes/kept.doc", "home/.local/share/kept.doc" })
+        tree.file(name);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tree.path("data/")));
+
+    const FolderScan scan = listWordDocuments(tree.root());
+    qunsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(tree.relative(scan.documents),
+        strings({ ".Trash-abc/kept.doc", "Trash/kept.doc", "home/.local/share/kept.doc",
+            "home/.local/share/notes/kept.doc" }));
+    EXPECT_TRUE(scan.problems.isEmpty()) << scan.problems.join(u'\n').toStdString();
+    // The folder the user chose is scanned even when it is a trash folder.
+    EXPECT_EQ(tree.relative(listWordDocuments(tree.path(".Trash")).documents), strings({ ".Trash/t.doc" }));
+}
+
+TEST(FolderScan, PatternIsAParameter)
+{
+    Tree tree;
+    tree.folder("A");
+    for (const char* name :
+        { "a.pdf", "b.DOCX", "~$b.docx", ".~lock.b.docx#", "photo.jpg", "A/c.rtf", "A/README" })
+        tree.file(name);
+    FolderScanOptions options;
+    options.pattern = QStringLiteral("*.*");
+    EXPECT_EQ(tree.relative(scanFolder(tree.root(), options).documents),
+        strings({ "a.pdf", "b.DOCX", "photo.jpg", "A/README", "A/c.rtf" }));
+    options.pattern = QStringLiteral("*.doc*");
+    EXPECT_EQ(tree.relative(scanFolder(tree.root(), options).documents), strings({ "b.DOCX" }));
+}
+
+TEST(FolderScan, CancelledScanStopsAtTheNextFolder)
+{
+    Tree tree;
+    for (const char* name : { "A", "B", "A/A1" })
+        tree.folder(name);
+    for (const char* name : { "r.doc", "A/a.doc", "B/b.doc", "A/A1/c.doc" })
+        tree.file(name);
+    std::atomic<bool> cancelled { false };
+    FolderScanOptions options;
+    options.cancelled = &cancelled;
+    options.progress = [&](const QString& folder) {
+        if (folder.endsWith(u"/A"))
+            cancelled = true;
+    };
+    const FolderScan scan = scanFolder(tree.root(), options);
+    EXPECT_TRUE(scan.documents.isEmpty()); // files are listed only after all folders were collected
+    EXPECT_TRUE(scan.problems.isEmpty());
+}
+
+TEST(FolderScan, HundredLevelsDeep)
+{
+    Tree tree;
+    QByteArray path;
+    QStringList expected;
+    for (int level = 0; level < 100; ++level) {
+        path += (level ? "/d" : "d") + QByteArray::number(level);
+        tree.folder(path);
+        tree.file(path + "/f.doc");
+        expected.append(QString::fromUtf8(path + "/f.doc"));
+    }
+    const FolderScan scan = listWordDocuments(tree.root());
+    EXPECT_EQ(tree.relative(scan.documents), expected);
+    EXPECT_TRUE(scan.problems.isEmpty());
+}
+
 TEST(FolderScan, UnsafeNamesAreLeftOutAndNamed)
 {
     Tree tree;
@@ -239,23 +331,62 @@ TEST(FolderScan, UnsafeNamesAreLeftOutAndNamed)
 
     const FolderScan scan = listWordDocuments(tree.root());
 
-    EXPECT_EQ(tree.relative(scan.documents), strings({ "good.doc" }));
+    // "?" is an ordinary character here: "what?" and everything beneath it is scanned.
+    EXPECT_EQ(tree.relative(scan.documents), strings({ "good.doc", "what?/w.doc" }));
     const QString r = tree.root();
     QStringList expected = {
         r + "/c1-\\xC2\\x85: cannot be read: the name holds a control character",
         r + "/latin1-\\xE4: cannot be read: the name is not valid UTF-8",
         r + "/tab\\x09here: cannot be read: the name holds a control character",
-        r + "/what?: cannot be read: the name holds a \"?\"",
         r + "/bad-\\xFE.doc: cannot be read: the name is not valid UTF-8",
         r + "/bell\\x07.docx: cannot be read: the name holds a control character",
     };
     EXPECT_EQ(scan.problems, expected);
 }
 
+// The scan as an ordinary user: the superuser can read every folder, so it runs in a child process that
+// has given up its rights (user and group "nobody"). Documents and problems come back through a pipe.
+FolderScan scanWithoutPrivileges(const QString& folder)
+{
+    if (geteuid() != 0)
+        return listWordDocuments(folder);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string out;
+        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+            const FolderScan scan = listWordDocuments(folder);
+            out = (scan.documents.join(u'\n') + u'\x1e' + scan.problems.join(u'\n')).toStdString();
+        }
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = write(channel[1], out.data() + done, out.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    const QStringList parts = QString::fromUtf8(bytes).split(u'\x1e');
+    FolderScan scan;
+    if (parts.size() == 2) {
+        scan.documents = parts[0].split(u'\n', Qt::SkipEmptyParts);
+        scan.problems = parts[1].split(u'\n', Qt::SkipEmptyParts);
+    }
+    return scan;
+}
+
 TEST(FolderScan, UnreadableFolderIsSkippedAndTheScanGoesOn)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
     Tree tree;
     for (const char* name : { "A", "locked", "locked/sub", "search-only", "list-only", "Z" })
         tree.folder(name);
@@ -263,11 +394,12 @@ TEST(FolderScan, UnreadableFolderIsSkippedAndTheScanGoesOn)
         { "A/a.doc", "locked/l.doc", "locked/sub/s.doc", "search-only/s.doc", "list-only/x.doc", "Z/z.doc" })
         tree.file(name);
     const QByteArray root = QFile::encodeName(tree.root());
+    ASSERT_EQ(chmod(root, 0755), 0); // the scratch folder itself is the test user's alone
     ASSERT_EQ(chmod(root + "/locked", 0), 0);
     ASSERT_EQ(chmod(root + "/search-only", 0311), 0); // may enter, may not list
     ASSERT_EQ(chmod(root + "/list-only", 0644), 0); // may list, may not reach the entries
 
-    const FolderScan scan = listWordDocuments(tree.root());
+    const FolderScan scan = scanWithoutPrivileges(tree.root());
 
     chmod(root + "/locked", 0755);
     chmod(root + "/search-only", 0755);

@@ -4,6 +4,7 @@
 
 #include "documents/DocumentReader.h"
 #include "shell/Clipboard.h"
+#include "filelist/FolderScanQueue.h"
 #include "shell/FileChooser.h"
 #include "shell/Prompter.h"
 #include "shell/SpreadsheetLauncher.h"
@@ -76,7 +77,9 @@ class FakeFileChooser : public FileChooser {
 public:
     std::deque<QStringList> selections; // one per call; cancelled when none is left
     std::deque<QString> saveNames; // one per save dialog; cancelled when none is left
+    std::deque<QString> folders; // one per folder dialog; cancelled when none is left
     QString title, filter; // as last asked
+    QString startFolder; // as last asked by a folder dialog
     int saveDialogs = 0;
 
     QString saveFileName(const QString& dialogTitle, const QString& nameFilter) override
@@ -99,6 +102,16 @@ public:
             return {};
         QStringList chosen = selections.front();
         selections.pop_front();
+        return chosen;
+    }
+    QString existingDirectory(const QString& dialogTitle, const QString& start) override
+    {
+        title = dialogTitle;
+        startFolder = start;
+        if (folders.empty())
+            return {};
+        QString chosen = folders.front();
+        folders.pop_front();
         return chosen;
     }
 };
@@ -216,6 +229,45 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     mutable QStringList m_read;
+    bool m_held = false;
+};
+
+// A folder scan that waits while held, for tests of what the window allows while a scan runs.
+class HoldingScanner {
+public:
+    FolderScanner scanner()
+    {
+        return [this](const QString& folder, const FolderScanOptions& options) {
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_started;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return !m_held; });
+            }
+            return scanFolder(folder, options);
+        };
+    }
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+        m_changed.notify_all();
+    }
+    void waitForScans(int n)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_started >= n; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_started = 0;
     bool m_held = false;
 };
 
