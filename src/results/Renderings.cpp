@@ -1,5 +1,7 @@
 #include "results/Renderings.h"
 
+#include "counting/HugePages.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -176,6 +178,7 @@ struct AlignedColumns {
     explicit AlignedColumns(const PhraseTable& table) : phraseLength(table.size())
     {
         for (std::size_t i = 0; i < table.size(); ++i) {
+            table.prefetchWordNumbers(i + 16);
             phraseLength[i] = std::uint32_t(table.phraseLength(i));
             width[0] = std::max(width[0], std::size_t(phraseLength[i]) + 1);
             width[1] = std::max(width[1], decimalLength(table.row(i).words));
@@ -194,6 +197,7 @@ void writeAlignedLines(const PhraseTable& table, const std::vector<bool>& checke
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!checked.empty() && !checked[i])
             continue;
+        table.prefetchWordNumbers(i + 16);
         line.phrase(i);
         line.spaces(columns.width[0] - (columns.phraseLength[i] + 1));
         line.tab();
@@ -280,6 +284,7 @@ std::optional<QString> RenderCheckedRows(const PhraseTable& table, const std::ve
             length += columns.width[0] + columns.width[1] + 4 + decimalLength(table.row(i).frequency);
     }
     QString text(qsizetype(length), Qt::Uninitialized);
+    adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(char16_t));
     Utf16Lines lines(table, reinterpret_cast<char16_t*>(text.data()));
     writeAlignedLines(table, checked, columns, lines);
     Q_ASSERT(lines.position() == reinterpret_cast<const char16_t*>(text.constData()) + text.size());
