@@ -65,6 +65,33 @@ std::size_t phraseCell(const PhraseTable& table, std::size_t row, std::string& t
     return std::size_t(keep);
 }
 
+std::size_t codePoints(std::string_view utf8)
+{
+    return std::size_t(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Escapes a phrase cell for the file. The library limits the text it is given, escapes included, so a
+// phrase near the limit is cut further until its escaped form fits; true when it was cut.
+bool escapeWithinLimit(std::string& text)
+{
+    std::string escaped = cellTextForFile(text);
+    bool cut = false;
+    for (std::size_t excess; (excess = codePoints(escaped)) > kCellTextLimit;) {
+        excess -= kCellTextLimit;
+        std::size_t end = text.size();
+        while (excess > 0 && end > 0) {
+            --end;
+            excess -= (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+        }
+        text.resize(end);
+        escaped = cellTextForFile(text);
+        cut = true;
+    }
+    text = std::move(escaped);
+    return cut;
+}
+
 struct WorkbookDeleter {
     void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
 };
@@ -194,9 +221,9 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
         table.prefetchUtf8Words(i + 8);
         bool cut = false;
         const std::size_t length = phraseCell(table, i, phrase, cut);
-        outcome.cutPhrases += cut;
         if (needsCellEscapes(phrase))
-            phrase = cellTextForFile(std::move(phrase));
+            cut = escapeWithinLimit(phrase) || cut;
+        outcome.cutPhrases += cut;
         if (const lxw_error error
             = sheet.writeRow(lxw_row_t(i % rowsPerSheet + 1), phrase, length, table.row(i)))
             return failed(outcome, WorkbookOutcome::Step::Cell, error);

@@ -119,17 +119,21 @@ TEST_F(WorkbookTest, APhraseLongerThanACellIsCutAndCounted)
 {
     const QString word = QString(40000, u'w');
     const QString surrogateAtLimit = QString(32765, u'v') + QStringLiteral("\U0001F600");
-    const PhraseTable table
-        = tableOf(word + u'\r' + word + u'\r' + surrogateAtLimit + u'\r' + surrogateAtLimit, { 1 });
-    ASSERT_EQ(table.size(), 2u);
+    // Exactly as long as a cell, but the escape of its literal "_x0041_" would make it longer.
+    const QString escapeAtLimit = QString(32759, u'e') + QStringLiteral("_x0041_");
+    const PhraseTable table = tableOf(word + u'\r' + word + u'\r' + surrogateAtLimit + u'\r'
+            + surrogateAtLimit + u'\r' + escapeAtLimit + u'\r' + escapeAtLimit,
+        { 1 });
+    ASSERT_EQ(table.size(), 3u);
     const WorkbookOutcome outcome = writeWorkbook(table, {}, path());
     ASSERT_FALSE(outcome.failure) << outcome.failure->reason.toStdString();
-    EXPECT_EQ(outcome.cutPhrases, 2u);
+    EXPECT_EQ(outcome.cutPhrases, 3u);
     const auto workbook = test::readWorkbook(path());
     ASSERT_TRUE(workbook);
+    EXPECT_EQ(workbook->sheets[0].at(2).at(0).value, u' ' + QString(32759, u'e') + u'_');
     // The pair that would straddle the limit goes whole.
-    EXPECT_EQ(workbook->sheets[0].at(2).at(0).value, u' ' + QString(32765, u'v'));
-    EXPECT_EQ(workbook->sheets[0].at(3).at(0).value, u' ' + QString(32766, u'w'));
+    EXPECT_EQ(workbook->sheets[0].at(3).at(0).value, u' ' + QString(32765, u'v'));
+    EXPECT_EQ(workbook->sheets[0].at(4).at(0).value, u' ' + QString(32766, u'w'));
 }
 
 TEST_F(WorkbookTest, AFolderThatDoesNotExistIsAFailureWithAReason)
