@@ -37,7 +37,7 @@ namespace {
 
 using Pointer = MainWindow::Pointer;
 
-class DocumentListCommands : public ::testing::Test {
+class DocumentListCommands : public ::testing::Test, protected test::FakeShell {
 protected:
     static void SetUpTestSuite() { test::ensureApplication(); }
 
@@ -57,13 +57,7 @@ protected:
     MainWindow& open(const QString& programFolder = QString())
     {
         m_settings = std::make_unique<SettingsStore>();
-        ShellServices services;
-        services.reader = &reader;
-        services.prompter = &prompter;
-        services.fileChooser = &chooser;
-        services.settings = m_settings.get();
-        services.urlOpener = &urlOpener;
-        services.programFolder = programFolder;
+        ShellServices services = FakeShell::services(*m_settings, programFolder);
         services.folderScanner = scanner.scanner();
         m_window = std::make_unique<MainWindow>(services);
         m_window->startUp();
@@ -176,10 +170,6 @@ protected:
         return rows.size() == 1 ? rows.first().row() : -1;
     }
 
-    test::FakePrompter prompter;
-    test::FakeFileChooser chooser;
-    test::FakeUrlOpener urlOpener;
-    test::HoldingReader reader;
     test::HoldingScanner scanner;
 
 private:

@@ -36,9 +36,6 @@
 namespace lexomira {
 namespace {
 
-using test::FakeFileChooser;
-using test::FakePrompter;
-using test::HoldingReader;
 using test::ShownBox;
 using Pointer = MainWindow::Pointer;
 
@@ -62,7 +59,7 @@ ShownBox note(const QString& text)
     return { title, text, Prompter::Icon::None, false };
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, protected test::FakeShell {
 protected:
     static void SetUpTestSuite() { test::ensureApplication(); }
 
@@ -90,17 +87,11 @@ protected:
     MainWindow& open(const QString& programFolder = QString())
     {
         m_settings = std::make_unique<SettingsStore>();
-        ShellServices services;
-        services.reader = &reader;
-        services.prompter = &prompter;
-        services.fileChooser = &chooser;
-        services.settings = m_settings.get();
-        services.urlOpener = &urlOpener;
+        ShellServices services = FakeShell::services(*m_settings, programFolder);
         services.random = [this](int n) {
             randomRanges.push_back(n);
             return randomValue;
         };
-        services.programFolder = programFolder;
         m_window = std::make_unique<MainWindow>(services);
         startedUp = m_window->startUp();
         if (startedUp)
@@ -170,10 +161,6 @@ protected:
         return rows;
     }
 
-    FakePrompter prompter;
-    FakeFileChooser chooser;
-    test::FakeUrlOpener urlOpener;
-    HoldingReader reader;
     int randomValue = 0; // what the random source gives: 6 makes the one-in-a-hundred home-page visit
     std::vector<int> randomRanges;
     bool startedUp = false;
@@ -676,11 +663,8 @@ TEST_F(MainWindowTest, SamplesCountLikeTheCore)
         paths.append(samples.filePath(name));
     const auto documents = makeDefaultDocumentReader();
     auto settings = std::make_unique<SettingsStore>();
-    ShellServices services;
+    ShellServices services = FakeShell::services(*settings);
     services.reader = documents.get();
-    services.prompter = &prompter;
-    services.fileChooser = &chooser;
-    services.settings = settings.get();
     MainWindow samplesWindow(services);
     samplesWindow.startUp();
     samplesWindow.documents().add(paths);
@@ -1052,14 +1036,9 @@ TEST_F(MainWindowTest, SampleButtonThenCountGivesTheSampleFolderCount)
         GTEST_SKIP() << "no Samples folder beside the build";
     const auto documents = makeDefaultDocumentReader();
     auto settings = std::make_unique<SettingsStore>();
-    ShellServices services;
+    ShellServices services = FakeShell::services(*settings, test::binaryDir());
     services.reader = documents.get();
-    services.prompter = &prompter;
-    services.fileChooser = &chooser;
-    services.settings = settings.get();
-    services.urlOpener = &urlOpener;
     services.random = [](int) { return 0; };
-    services.programFolder = test::binaryDir();
     MainWindow samplesWindow(services);
     ASSERT_TRUE(samplesWindow.startUp());
     prompter.answers = { false };

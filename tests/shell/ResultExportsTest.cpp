@@ -23,10 +23,6 @@
 namespace lexomira {
 namespace {
 
-using test::FakeClipboard;
-using test::FakeFileChooser;
-using test::FakePrompter;
-using test::FakeSpreadsheetLauncher;
 using test::ShownBox;
 using Pointer = MainWindow::Pointer;
 
@@ -59,7 +55,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-class ResultExportsTest : public ::testing::Test {
+class ResultExportsTest : public ::testing::Test, protected test::FakeShell {
 protected:
     static void SetUpTestSuite() { test::ensureApplication(); }
 
@@ -69,15 +65,7 @@ protected:
         qputenv("XDG_CONFIG_HOME", m_folder.filePath(QStringLiteral("config")).toUtf8());
         QDir(m_folder.path()).mkpath(QStringLiteral("tmp"));
         m_settings = std::make_unique<SettingsStore>();
-        ShellServices services;
-        services.reader = &reader;
-        services.prompter = &prompter;
-        services.fileChooser = &chooser;
-        services.settings = m_settings.get();
-        services.clipboard = &clipboard;
-        services.spreadsheets = &spreadsheets;
-        services.temporaryFolder = temporaryFolder();
-        m_window = std::make_unique<MainWindow>(services);
+        m_window = std::make_unique<MainWindow>(FakeShell::services(*m_settings, {}, temporaryFolder()));
         m_window->startUp();
         m_window->show();
     }
@@ -103,12 +91,6 @@ protected:
             ASSERT_TRUE(ended.wait(30000));
         }
     }
-
-    test::FakeReader reader;
-    FakePrompter prompter;
-    FakeFileChooser chooser;
-    FakeClipboard clipboard;
-    FakeSpreadsheetLauncher spreadsheets;
 
 private:
     QTemporaryDir m_folder;

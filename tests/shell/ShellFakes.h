@@ -3,9 +3,10 @@
 #pragma once
 
 #include "documents/DocumentReader.h"
-#include "shell/Clipboard.h"
 #include "filelist/FolderScanQueue.h"
+#include "shell/Clipboard.h"
 #include "shell/FileChooser.h"
+#include "shell/MainWindow.h"
 #include "shell/Prompter.h"
 #include "shell/SpreadsheetLauncher.h"
 #include "shell/UrlOpener.h"
@@ -269,6 +270,33 @@ private:
     std::condition_variable m_changed;
     int m_started = 0;
     bool m_held = false;
+};
+
+// The window's whole outside world as fakes, for fixtures to inherit: services() fills every service
+// by name, and a test then changes what it needs (a scanner, a random source, ...).
+struct FakeShell {
+    HoldingReader reader;
+    FakePrompter prompter;
+    FakeFileChooser chooser;
+    FakeUrlOpener urlOpener;
+    FakeClipboard clipboard;
+    FakeSpreadsheetLauncher spreadsheets;
+
+    ShellServices services(
+        SettingsStore& settings, const QString& programFolder = {}, const QString& temporaryFolder = {})
+    {
+        ShellServices filled;
+        filled.reader = &reader;
+        filled.prompter = &prompter;
+        filled.fileChooser = &chooser;
+        filled.settings = &settings;
+        filled.urlOpener = &urlOpener;
+        filled.clipboard = &clipboard;
+        filled.spreadsheets = &spreadsheets;
+        filled.temporaryFolder = temporaryFolder;
+        filled.programFolder = programFolder;
+        return filled;
+    }
 };
 
 } // namespace lexomira::test
