@@ -67,4 +67,4 @@ zip_source* FileByteSource::makeZipSource(zip_error* error) const
     return source;
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -22,7 +22,11 @@ public:
 
 class MemoryByteSource final : public ByteSource {
 public:
-    MemoryByteSource(const char* data, std::size_t size) : m_data(data), m_size(size) {}
+    MemoryByteSource(const char* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     std::uint64_t size() const override { return m_size; }
     bool readAt(std::uint64_t offset, void* destination, std::size_t length) const override;
     zip_source* makeZipSource(zip_error* error) const override;
@@ -35,7 +39,11 @@ private:
 // Reads through an open, read-only file descriptor (owned: closed on destruction).
 class FileByteSource final : public ByteSource {
 public:
-    FileByteSource(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+    FileByteSource(int fd, std::uint64_t size)
+        : m_fd(fd)
+        , m_size(size)
+    {
+    }
     ~FileByteSource() override;
     FileByteSource(const FileByteSource&) = delete;
     FileByteSource& operator=(const FileByteSource&) = delete;
@@ -49,4 +57,4 @@ private:
     std::uint64_t m_size;
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -22,7 +22,8 @@ constexpr std::size_t kHeadSize = 4096;
 
 DocumentText notWord(const QString& what)
 {
-    return DocumentText::error(ReadFailure::UnsupportedFormat, what + QStringLiteral(", not a Word document"));
+    return DocumentText::error(
+        ReadFailure::UnsupportedFormat, what + QStringLiteral(", not a Word document"));
 }
 
 DocumentText readCompoundFile(const ByteSource& source)
@@ -30,22 +31,24 @@ DocumentText readCompoundFile(const ByteSource& source)
     const CompoundFileDirectory directory = readCompoundFileDirectory(source);
     if (!directory.ok())
         return DocumentText::error(ReadFailure::Damaged, directory.error);
-    if (directory.contains(QStringLiteral("EncryptedPackage")) || directory.contains(QStringLiteral("EncryptionInfo")))
+    if (directory.contains(QStringLiteral("EncryptedPackage"))
+        || directory.contains(QStringLiteral("EncryptionInfo")))
         return DocumentText::error(ReadFailure::PasswordProtected,
-                                   QStringLiteral("encrypted OOXML package (OLE2 compound file with EncryptedPackage)"));
+            QStringLiteral("encrypted OOXML package (OLE2 compound file with EncryptedPackage)"));
     if (directory.contains(QStringLiteral("WordDocument")))
         return readWordBinaryDocument(source);
     if (directory.contains(QStringLiteral("Workbook")) || directory.contains(QStringLiteral("Book")))
         return notWord(QStringLiteral("Excel 97-2003 workbook (OLE2 compound file)"));
     if (directory.contains(QStringLiteral("PowerPoint Document")))
         return notWord(QStringLiteral("PowerPoint 97-2003 presentation (OLE2 compound file)"));
-    return DocumentText::error(ReadFailure::UnsupportedFormat,
-                               QStringLiteral("OLE2 compound file without a Word document stream"));
+    return DocumentText::error(
+        ReadFailure::UnsupportedFormat, QStringLiteral("OLE2 compound file without a Word document stream"));
 }
 
 bool startsWith(const QByteArray& head, const char* prefix, std::size_t length)
 {
-    return static_cast<std::size_t>(head.size()) >= length && std::memcmp(head.constData(), prefix, length) == 0;
+    return static_cast<std::size_t>(head.size()) >= length
+        && std::memcmp(head.constData(), prefix, length) == 0;
 }
 
 bool looksLikeText(const QByteArray& head)
@@ -61,13 +64,14 @@ QString firstBytes(const QByteArray& head)
     return QString::fromLatin1(head.left(8).toHex(' '));
 }
 
-}  // namespace
+} // namespace
 
 DocumentText readDocumentFromSource(const ByteSource& source)
 {
     if (source.size() == 0)
         return DocumentText::error(ReadFailure::UnsupportedFormat, QStringLiteral("empty file"));
-    QByteArray head(static_cast<qsizetype>(std::min<std::uint64_t>(source.size(), kHeadSize)), Qt::Uninitialized);
+    QByteArray head(
+        static_cast<qsizetype>(std::min<std::uint64_t>(source.size(), kHeadSize)), Qt::Uninitialized);
     if (!source.readAt(0, head.data(), static_cast<std::size_t>(head.size())))
         return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
 
@@ -98,7 +102,8 @@ DocumentText readDocumentFromSource(const ByteSource& source)
         return readWebArchive(source);
     if (looksLikeText(body))
         return readPlainTextDocument(source);
-    return DocumentText::unknownFormat(QStringLiteral("unrecognised content (starts with %1)").arg(firstBytes(head)));
+    return DocumentText::unknownFormat(
+        QStringLiteral("unrecognised content (starts with %1)").arg(firstBytes(head)));
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -14,4 +14,4 @@ DocumentText readWordBinaryDocument(const ByteSource& source);
 // `source` starts with the signature of a Word for Windows 1.x/2.0 file.
 DocumentText readWordForWindowsDocument(const ByteSource& source);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

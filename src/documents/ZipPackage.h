@@ -36,15 +36,19 @@ public:
     // On failure returns null and fills `failure` (Damaged, with what was wrong).
     static std::unique_ptr<ZipPackage> open(const ByteSource& source, DocumentText& failure);
 
-    // The index of an entry by name: exact first, then ignoring case (part names are case-insensitive). -1 if none.
+    // The index of an entry by name: exact first, then ignoring case (part names are case-insensitive). -1 if
+    // none.
     std::int64_t find(const QString& name) const;
 
     // Opens one entry for streaming; at most `maxInflated` bytes are accepted from it.
-    std::unique_ptr<ZipEntryStream> openEntry(std::int64_t index, const QString& name, std::uint64_t maxInflated,
-                                              DocumentText& failure) const;
+    std::unique_ptr<ZipEntryStream> openEntry(
+        std::int64_t index, const QString& name, std::uint64_t maxInflated, DocumentText& failure) const;
 
 private:
-    explicit ZipPackage(zip* archive) : m_archive(archive) {}
+    explicit ZipPackage(zip* archive)
+        : m_archive(archive)
+    {
+    }
     zip* m_archive;
 };
 
@@ -66,7 +70,12 @@ public:
 private:
     friend class ZipPackage;
     ZipEntryStream(zip_file* file, QString name, std::uint64_t compressed, std::uint64_t maxInflated)
-        : m_file(file), m_name(std::move(name)), m_compressed(compressed), m_maxInflated(maxInflated) {}
+        : m_file(file)
+        , m_name(std::move(name))
+        , m_compressed(compressed)
+        , m_maxInflated(maxInflated)
+    {
+    }
 
     zip_file* m_file;
     QString m_name;
@@ -76,4 +85,4 @@ private:
     DocumentText m_failure;
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents
