@@ -16,9 +16,12 @@ public:
     virtual std::uint64_t size() const = 0;
     // Reads exactly `length` bytes at `offset`; false when the range is outside the file or the read fails.
     virtual bool readAt(std::uint64_t offset, void* destination, std::size_t length) const = 0;
-    // A libzip source over the same bytes; the caller owns it. Null on failure (error filled in).
-    virtual zip_source* makeZipSource(zip_error* error) const = 0;
 };
+
+// A libzip source over the bytes of `source`, which must outlive it; the caller owns it. Every byte
+// libzip reads through it is added to `*bytesRead`, which must outlive it too. Null on failure
+// (error filled in).
+zip_source* makeCountingZipSource(const ByteSource& source, std::uint64_t* bytesRead, zip_error* error);
 
 class MemoryByteSource final : public ByteSource {
 public:
@@ -29,7 +32,6 @@ public:
     }
     std::uint64_t size() const override { return m_size; }
     bool readAt(std::uint64_t offset, void* destination, std::size_t length) const override;
-    zip_source* makeZipSource(zip_error* error) const override;
 
 private:
     const char* m_data;
@@ -50,7 +52,6 @@ public:
 
     std::uint64_t size() const override { return m_size; }
     bool readAt(std::uint64_t offset, void* destination, std::size_t length) const override;
-    zip_source* makeZipSource(zip_error* error) const override;
 
 private:
     int m_fd;

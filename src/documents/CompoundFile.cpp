@@ -72,11 +72,16 @@ bool CompoundFile::readSector(std::uint32_t sector, std::vector<unsigned char>& 
 // Collects the FAT sector numbers from the header and the DIFAT chain, then the FAT itself.
 QString CompoundFile::readFat()
 {
-    const std::uint32_t fatSectors = le32(&m_header[0x2C]);
-    if (fatSectors > m_sectorCount)
+    const std::uint32_t claimed = le32(&m_header[0x2C]);
+    if (claimed > m_sectorCount)
         return QStringLiteral("OLE2 compound file: header claims %1 FAT sectors in a file of %2 sectors")
-            .arg(fatSectors)
+            .arg(claimed)
             .arg(m_sectorCount);
+    // Only FAT sectors that describe sectors inside the file are of any use: the rest would cost
+    // memory and reading time for nothing (a header may claim millions).
+    const std::uint64_t perFat = m_sectorSize / 4;
+    const auto fatSectors
+        = static_cast<std::uint32_t>(std::min<std::uint64_t>(claimed, (m_sectorCount + perFat - 1) / perFat));
     std::vector<std::uint32_t> fatSectorList;
     for (int i = 0; i < kHeaderDifatEntries && fatSectorList.size() < fatSectors; ++i)
         fatSectorList.push_back(le32(&m_header[0x4C + 4 * i]));
@@ -101,7 +106,12 @@ QString CompoundFile::readFat()
             .arg(fatSectors);
 
     m_fat.reserve(fatSectorList.size() * (m_sectorSize / 4));
+    std::vector<bool> listed(m_sectorCount, false);
     for (std::uint32_t fatSector : fatSectorList) {
+        if (fatSector < m_sectorCount && listed[fatSector])
+            return QStringLiteral("OLE2 compound file: FAT sector %1 listed twice").arg(fatSector);
+        if (fatSector < m_sectorCount)
+            listed[fatSector] = true;
         if (!readSector(fatSector, sector))
             return QStringLiteral("OLE2 compound file: FAT sector %1 outside the file").arg(fatSector);
         for (std::size_t i = 0; i < m_sectorSize / 4; ++i)
@@ -310,21 +320,80 @@ QString CompoundFile::readMiniChain(
     return {};
 }
 
-QString CompoundFile::readStream(const QString& name, QByteArray& out) const
+QString CompoundFile::openStream(const QString& name, Stream& out) const
 {
-    out.clear();
+    out = Stream {};
     if (!m_error.isEmpty())
         return m_error;
     const int index = findStream(name);
     if (index < 0)
         return QStringLiteral("stream %1 missing").arg(name);
     const Entry& entry = m_entries[static_cast<std::size_t>(index)];
-    const QString what = QStringLiteral("stream ") + entry.name;
+    out.what = QStringLiteral("stream ") + entry.name;
+    out.size = entry.size;
     if (entry.size == 0)
         return {};
     if (entry.size < m_miniCutoff)
-        return readMiniChain(what, entry.start, entry.size, out);
-    return readChain(what, entry.start, entry.size, out);
+        return readMiniChain(out.what, entry.start, entry.size, out.small);
+    if (entry.size > m_sectorCount * m_sectorSize)
+        return QStringLiteral("%1: size %2 exceeds the file").arg(out.what).arg(entry.size);
+    const std::uint64_t needed = (entry.size + m_sectorSize - 1) / m_sectorSize;
+    out.sectors.reserve(static_cast<std::size_t>(needed));
+    std::vector<bool> seen(m_sectorCount, false);
+    std::uint32_t sector = entry.start;
+    for (std::uint64_t i = 0; i < needed; ++i) {
+        if (sector > kMaxRegularSector)
+            return QStringLiteral("%1: chain ends after %2 of %3 bytes")
+                .arg(out.what)
+                .arg(i * m_sectorSize)
+                .arg(entry.size);
+        if (sector >= m_sectorCount || sector >= m_fat.size())
+            return QStringLiteral("%1: chain points outside the file (sector %2)").arg(out.what).arg(sector);
+        if (seen[sector])
+            return QStringLiteral("%1: chain loops at sector %2").arg(out.what).arg(sector);
+        seen[sector] = true;
+        out.sectors.push_back(sector);
+        sector = m_fat[sector];
+    }
+    return {};
+}
+
+// Consecutive sectors are read in one piece; a short last sector of the file reads as zeros.
+QString CompoundFile::readStreamAt(
+    const Stream& stream, std::uint64_t offset, std::size_t length, char* out) const
+{
+    if (offset > stream.size || length > stream.size - offset)
+        return QStringLiteral("%1: %2 bytes at %3 lie past its end").arg(stream.what).arg(length).arg(offset);
+    if (length == 0)
+        return {};
+    if (stream.sectors.empty()) {
+        std::memcpy(out, stream.small.constData() + offset, length);
+        return {};
+    }
+    std::uint64_t index = offset / m_sectorSize;
+    std::uint64_t within = offset % m_sectorSize;
+    while (length > 0) {
+        // The run of consecutive sectors starting at this one.
+        std::uint64_t run = 1;
+        while (index + run < stream.sectors.size()
+            && stream.sectors[index + run] == stream.sectors[index] + run
+            && (run * m_sectorSize - within) < length)
+            ++run;
+        const std::size_t take
+            = static_cast<std::size_t>(std::min<std::uint64_t>(run * m_sectorSize - within, length));
+        const std::uint64_t at = (std::uint64_t { stream.sectors[index] } + 1) * m_sectorSize + within;
+        const std::uint64_t present
+            = at < m_source.size() ? std::min<std::uint64_t>(take, m_source.size() - at) : 0;
+        if (present < take)
+            std::memset(out + present, 0, take - present);
+        if (present > 0 && !m_source.readAt(at, out, static_cast<std::size_t>(present)))
+            return QStringLiteral("%1: read error").arg(stream.what);
+        out += take;
+        length -= take;
+        index += run;
+        within = 0;
+    }
+    return {};
 }
 
 CompoundFileDirectory readCompoundFileDirectory(const ByteSource& source)

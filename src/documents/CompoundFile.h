@@ -38,8 +38,19 @@ public:
     const QStringList& names() const { return m_names; }
     // Whether the root storage holds a stream of that name (compared without case, as the format does).
     bool hasStream(const QString& name) const { return findStream(name) >= 0; }
-    // Reads a whole stream into `out`; returns an empty string, or what is broken ("stream X: ...").
-    QString readStream(const QString& name, QByteArray& out) const;
+
+    // One stream of the root storage, its chain walked and checked once, to read parts of it from.
+    struct Stream {
+        std::uint64_t size = 0;
+        QString what; // "stream WordDocument", for errors
+        std::vector<std::uint32_t> sectors; // the chain of a stream in regular sectors
+        QByteArray small; // the bytes of a stream held in the mini stream
+    };
+    // Finds a stream and checks its chain without reading it; an empty string, or what is broken
+    // ("stream X: ...").
+    QString openStream(const QString& name, Stream& out) const;
+    // Reads `length` bytes at `offset` of an opened stream; an empty string, or what is broken.
+    QString readStreamAt(const Stream& stream, std::uint64_t offset, std::size_t length, char* out) const;
 
 private:
     struct Entry {

@@ -26,9 +26,11 @@ DocumentText notWord(const QString& what)
         ReadFailure::UnsupportedFormat, what + QStringLiteral(", not a Word document"));
 }
 
+// The compound file is parsed once, and the Word reader reads from that same parse.
 DocumentText readCompoundFile(const ByteSource& source)
 {
-    const CompoundFileDirectory directory = readCompoundFileDirectory(source);
+    const CompoundFile file(source);
+    const CompoundFileDirectory directory { file.names(), file.error() };
     if (!directory.ok())
         return DocumentText::error(ReadFailure::Damaged, directory.error);
     if (directory.contains(QStringLiteral("EncryptedPackage"))
@@ -36,7 +38,7 @@ DocumentText readCompoundFile(const ByteSource& source)
         return DocumentText::error(ReadFailure::PasswordProtected,
             QStringLiteral("encrypted OOXML package (OLE2 compound file with EncryptedPackage)"));
     if (directory.contains(QStringLiteral("WordDocument")))
-        return readWordBinaryDocument(source);
+        return readWordBinaryDocument(file);
     if (directory.contains(QStringLiteral("Workbook")) || directory.contains(QStringLiteral("Book")))
         return notWord(QStringLiteral("Excel 97-2003 workbook (OLE2 compound file)"));
     if (directory.contains(QStringLiteral("PowerPoint Document")))

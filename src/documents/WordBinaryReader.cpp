@@ -299,13 +299,20 @@ struct Piece {
     bool dropped = false; // deleted or hidden as a whole by the piece's own properties
 };
 
+// The start of the WordDocument stream read first: every FIB Word writes fits in it.
+constexpr std::size_t kFibGuess = 4096;
+// Structures read whole from the table stream (piece table, bin tables), and text read at a time.
+constexpr std::uint32_t kMaxTableStructure = 64 * 1024 * 1024;
+constexpr std::size_t kTextChunk = 1024 * 1024;
+
+// Reads the WordDocument stream in parts: the FIB first, then only the text the piece table names
+// and the property pages that describe that text; a stream of gigabytes costs no more than its text.
 class WordDocumentReader {
 public:
-    WordDocumentReader(const CompoundFile& file, QByteArray document)
+    WordDocumentReader(const CompoundFile& file, CompoundFile::Stream document)
         : m_file(file)
         , m_document(std::move(document))
-        , m_data(reinterpret_cast<const unsigned char*>(m_document.constData()))
-        , m_size(static_cast<std::size_t>(m_document.size()))
+        , m_size(m_document.size)
     {
     }
 
@@ -314,17 +321,25 @@ public:
 private:
     DocumentText readWord97(std::uint16_t flags);
     DocumentText readWord6(std::uint16_t flags);
-    QString readPieceTable(const QByteArray& table, std::uint32_t fcClx, std::uint32_t lcbClx, bool word6,
-        std::uint32_t ccpText, std::vector<Piece>& pieces) const;
-    QString checkPieces(const std::vector<Piece>& pieces) const;
-    void readCharacterRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb);
-    void readParagraphRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb);
-    QString buildText(const std::vector<Piece>& pieces, std::uint32_t ccpText, const CodeTable& bytes) const;
+    QString readFib(std::size_t length);
+    QString readStructure(
+        const CompoundFile::Stream& stream, std::uint32_t fc, std::uint32_t lcb, QByteArray& out) const;
+    QString readPieceTable(
+        const QByteArray& clx, bool word6, std::uint32_t ccpText, std::vector<Piece>& pieces) const;
+    QString checkPieces(const std::vector<Piece>& pieces);
+    template <typename Visit> void forEachFkp(const QByteArray& binTable, Visit visit) const;
+    void readCharacterRuns(const QByteArray& binTable);
+    void readParagraphRuns(const QByteArray& binTable);
+    QString buildText(
+        const std::vector<Piece>& pieces, std::uint32_t ccpText, const CodeTable& bytes, QString& text) const;
 
     const CompoundFile& m_file;
-    QByteArray m_document;
-    const unsigned char* m_data;
-    std::size_t m_size;
+    CompoundFile::Stream m_document;
+    QByteArray m_fib; // the start of the WordDocument stream, up to the end of the FIB
+    const unsigned char* m_data = nullptr; // m_fib's bytes
+    std::size_t m_fibSize = 0;
+    std::uint64_t m_size; // of the whole WordDocument stream
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_textRanges; // of the stream, sorted and merged
     std::vector<PropertyRun> m_runs; // sorted by position, not overlapping
     std::vector<std::uint32_t> m_innerCellEnds; // sorted
 };
@@ -333,6 +348,9 @@ DocumentText WordDocumentReader::read()
 {
     if (m_size < 0x20)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated (%1 bytes)").arg(m_size));
+    // The FIB is checked before anything else is read.
+    if (const QString error = readFib(kFibGuess); !error.isEmpty())
+        return damaged(error);
     const std::uint16_t nFib = le16(m_data + 2);
     const std::uint16_t flags = le16(m_data + 0x0A);
     if (flags & (kFlagEncrypted | kFlagObfuscated))
@@ -347,22 +365,42 @@ DocumentText WordDocumentReader::read()
     return damaged(QStringLiteral("WordDocument stream: implausible FIB version %1").arg(nFib));
 }
 
+// Reads the start of the WordDocument stream, `length` bytes or all of a shorter stream.
+QString WordDocumentReader::readFib(std::size_t length)
+{
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(m_size, length));
+    if (size <= m_fibSize && m_data)
+        return {};
+    m_fib.resize(static_cast<qsizetype>(size));
+    m_data = reinterpret_cast<const unsigned char*>(m_fib.constData());
+    m_fibSize = size;
+    return m_file.readStreamAt(m_document, 0, size, m_fib.data());
+}
+
 DocumentText WordDocumentReader::readWord97(std::uint16_t flags)
 {
     // FibBase (32 bytes), then three counted arrays: 16-bit values, 32-bit values, fc/lcb pairs.
     std::size_t at = 0x20;
+    if (at + 2 > m_fibSize)
+        return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
     const std::uint16_t csw = le16(m_data + at);
     at += 2 + std::size_t { csw } * 2;
-    if (at + 2 > m_size)
+    if (const QString error = readFib(at + 2); !error.isEmpty())
+        return damaged(error);
+    if (at + 2 > m_fibSize)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
     const std::uint16_t cslw = le16(m_data + at);
     const std::size_t lw = at + 2;
     at = lw + std::size_t { cslw } * 4;
-    if (at + 2 > m_size || cslw <= kLwCcpText)
+    if (const QString error = readFib(at + 2); !error.isEmpty())
+        return damaged(error);
+    if (at + 2 > m_fibSize || cslw <= kLwCcpText)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
     const std::uint16_t cbRgFcLcb = le16(m_data + at);
     const std::size_t fcLcb = at + 2;
-    if (cbRgFcLcb <= kFcLcbClx || fcLcb + std::size_t { cbRgFcLcb } * 8 > m_size)
+    if (const QString error = readFib(fcLcb + std::size_t { cbRgFcLcb } * 8); !error.isEmpty())
+        return damaged(error);
+    if (cbRgFcLcb <= kFcLcbClx || fcLcb + std::size_t { cbRgFcLcb } * 8 > m_fibSize)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
 
     const std::uint32_t ccpText = le32(m_data + lw + 4 * kLwCcpText);
@@ -373,28 +411,63 @@ DocumentText WordDocumentReader::readWord97(std::uint16_t flags)
             QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
                 .arg(ccpText)
                 .arg(m_size));
+    if (ccpText > WordBinaryLimits::kMaxTextLength)
+        return damaged(
+            QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
+                .arg(ccpText)
+                .arg(WordBinaryLimits::kMaxTextLength));
 
     const QString tableName
         = (flags & kFlagWhichTableStream) ? QStringLiteral("1Table") : QStringLiteral("0Table");
-    QByteArray table;
-    if (const QString error = m_file.readStream(tableName, table); !error.isEmpty())
+    CompoundFile::Stream table;
+    if (const QString error = m_file.openStream(tableName, table); !error.isEmpty())
         return damaged(error);
 
     std::vector<Piece> pieces;
-    if (const QString error = readPieceTable(table, fcClx, lcbClx, false, ccpText, pieces); !error.isEmpty())
+    QByteArray clx;
+    QString error = readStructure(table, fcClx, lcbClx, clx);
+    if (error.isEmpty())
+        error = readPieceTable(clx, false, ccpText, pieces);
+    if (!error.isEmpty())
         return damaged(tableName + QStringLiteral(" stream: ") + error);
-    if (const QString error = checkPieces(pieces); !error.isEmpty())
+    if (error = checkPieces(pieces); !error.isEmpty())
         return damaged(QStringLiteral("WordDocument stream: ") + error);
-    readCharacterRuns(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx),
-        le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx + 4));
-    readParagraphRuns(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx),
-        le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx + 4));
-    return DocumentText::success(buildText(pieces, ccpText, cp1252()));
+    // Broken bin tables are skipped: the text is still there, only its deleted and hidden parts may then
+    // show.
+    QByteArray binTable;
+    if (readStructure(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx),
+            le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx + 4), binTable)
+            .isEmpty())
+        readCharacterRuns(binTable);
+    if (readStructure(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx),
+            le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx + 4), binTable)
+            .isEmpty())
+        readParagraphRuns(binTable);
+    QString text;
+    if (error = buildText(pieces, ccpText, cp1252(), text); !error.isEmpty())
+        return damaged(error);
+    return DocumentText::success(std::move(text));
+}
+
+// One structure of a stream, read whole when it lies inside the stream and is of a sane size.
+QString WordDocumentReader::readStructure(
+    const CompoundFile::Stream& stream, std::uint32_t fc, std::uint32_t lcb, QByteArray& out) const
+{
+    out.clear();
+    if (std::uint64_t { fc } + lcb > stream.size || lcb == 0)
+        return QStringLiteral("piece table points past the end");
+    if (lcb > kMaxTableStructure)
+        return QStringLiteral("structure of %1 bytes at %2, more than the %3 allowed")
+            .arg(lcb)
+            .arg(fc)
+            .arg(kMaxTableStructure);
+    out.resize(static_cast<qsizetype>(lcb));
+    return m_file.readStreamAt(stream, fc, lcb, out.data());
 }
 
 DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
 {
-    if (m_size < kWord6FibSize)
+    if (m_fibSize < kWord6FibSize)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
     const CodeTable& bytes = eightBitTable(le16(m_data + 6), le16(m_data + kWord6CharacterSet) == 256);
     const bool wide = (flags & kFlagExtendedCharacters) != 0;
@@ -404,11 +477,19 @@ DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
             QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
                 .arg(ccpText)
                 .arg(m_size));
+    if (ccpText > WordBinaryLimits::kMaxTextLength)
+        return damaged(
+            QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
+                .arg(ccpText)
+                .arg(WordBinaryLimits::kMaxTextLength));
     std::vector<Piece> pieces;
     if (flags & kFlagComplex) {
         // A fast-saved file: the piece table is in the WordDocument stream itself.
-        const QString error = readPieceTable(
-            m_document, le32(m_data + kWord6FcClx), le32(m_data + kWord6FcClx + 4), true, ccpText, pieces);
+        QByteArray clx;
+        QString error
+            = readStructure(m_document, le32(m_data + kWord6FcClx), le32(m_data + kWord6FcClx + 4), clx);
+        if (error.isEmpty())
+            error = readPieceTable(clx, true, ccpText, pieces);
         for (Piece& piece : pieces)
             piece.compressed = !wide;
         if (!error.isEmpty())
@@ -418,20 +499,20 @@ DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
     }
     if (const QString error = checkPieces(pieces); !error.isEmpty())
         return damaged(QStringLiteral("WordDocument stream: ") + error);
-    return DocumentText::success(buildText(pieces, ccpText, bytes));
+    QString text;
+    if (const QString error = buildText(pieces, ccpText, bytes, text); !error.isEmpty())
+        return damaged(error);
+    return DocumentText::success(std::move(text));
 }
 
 // The CLX: property lists (skipped), then the piece table: n+1 character positions and n piece
 // descriptors of 8 bytes. Keeps the pieces of the main story, cut at its end.
-QString WordDocumentReader::readPieceTable(const QByteArray& tableBytes, std::uint32_t fcClx,
-    std::uint32_t lcbClx, bool word6, std::uint32_t ccpText, std::vector<Piece>& pieces) const
+QString WordDocumentReader::readPieceTable(
+    const QByteArray& clx, bool word6, std::uint32_t ccpText, std::vector<Piece>& pieces) const
 {
-    const auto* table = reinterpret_cast<const unsigned char*>(tableBytes.constData());
-    const auto size = static_cast<std::uint64_t>(tableBytes.size());
-    if (std::uint64_t { fcClx } + lcbClx > size || lcbClx == 0)
-        return QStringLiteral("piece table points past the end");
-    std::uint64_t at = fcClx;
-    const std::uint64_t end = std::uint64_t { fcClx } + lcbClx;
+    const auto* table = reinterpret_cast<const unsigned char*>(clx.constData());
+    std::uint64_t at = 0;
+    const auto end = static_cast<std::uint64_t>(clx.size());
     std::vector<CharacterEffect> propertyLists; // a piece may name one by its index
     while (at < end && table[at] == 0x01) {
         if (at + 3 > end)
@@ -480,43 +561,67 @@ QString WordDocumentReader::readPieceTable(const QByteArray& tableBytes, std::ui
     return {};
 }
 
-QString WordDocumentReader::checkPieces(const std::vector<Piece>& pieces) const
+QString WordDocumentReader::checkPieces(const std::vector<Piece>& pieces)
 {
+    m_textRanges.clear();
     for (const Piece& piece : pieces) {
         const std::uint64_t bytes = std::uint64_t { piece.count } * (piece.compressed ? 1 : 2);
         if (piece.fc > m_size || bytes > m_size - piece.fc)
             return QStringLiteral("piece table points past the end (piece at character %1, offset %2)")
                 .arg(piece.cp)
                 .arg(piece.fc);
+        m_textRanges.emplace_back(piece.fc, static_cast<std::uint32_t>(piece.fc + bytes));
     }
+    // Sorted and merged, to tell which property pages describe any of the text.
+    std::sort(m_textRanges.begin(), m_textRanges.end());
+    std::size_t kept = 0;
+    for (const auto& range : m_textRanges) {
+        if (kept > 0 && range.first <= m_textRanges[kept - 1].second)
+            m_textRanges[kept - 1].second = std::max(m_textRanges[kept - 1].second, range.second);
+        else
+            m_textRanges[kept++] = range;
+    }
+    m_textRanges.resize(kept);
     return {};
 }
 
-// Calls `visit(page)` for each 512-byte FKP page a bin table names: n+1 stream positions, then n
-// page numbers. Pages outside the stream are skipped.
-template <typename Visit>
-void forEachFkp(const QByteArray& tableBytes, std::uint32_t fc, std::uint32_t lcb, const unsigned char* data,
-    std::size_t size, Visit visit)
+// Calls `visit(page)` for each 512-byte FKP page a bin table names (n+1 stream positions, then n
+// page numbers) whose range holds some of the text. Pages outside the stream are skipped, and
+// positions that go backwards end the table.
+template <typename Visit> void WordDocumentReader::forEachFkp(const QByteArray& binTable, Visit visit) const
 {
-    const auto* table = reinterpret_cast<const unsigned char*>(tableBytes.constData());
-    if (lcb < 12 || std::uint64_t { fc } + lcb > static_cast<std::uint64_t>(tableBytes.size())
-        || (lcb - 4) % 8 != 0)
+    const auto* table = reinterpret_cast<const unsigned char*>(binTable.constData());
+    const auto lcb = static_cast<std::size_t>(binTable.size());
+    if (lcb < 12 || (lcb - 4) % 8 != 0)
         return;
-    const std::uint32_t count = (lcb - 4) / 8;
-    const unsigned char* pageNumbers = table + fc + 4 * (std::size_t { count } + 1);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint64_t page = std::uint64_t { le32(pageNumbers + 4 * i) & 0x3FFFFF } * kFkpSize;
-        if (page + kFkpSize <= size)
-            visit(data + page);
+    const std::size_t count = (lcb - 4) / 8;
+    const unsigned char* pageNumbers = table + 4 * (count + 1);
+    std::array<unsigned char, kFkpSize> page {};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t begin = le32(table + 4 * i);
+        const std::uint32_t end = le32(table + 4 * (i + 1));
+        if (end < begin)
+            return;
+        // The first text range that ends after the page's range begins.
+        const auto range = std::upper_bound(m_textRanges.begin(), m_textRanges.end(), begin,
+            [](std::uint32_t value, const auto& r) { return value < r.second; });
+        if (range == m_textRanges.end() || range->first >= end)
+            continue;
+        const std::uint64_t at = std::uint64_t { le32(pageNumbers + 4 * i) & 0x3FFFFF } * kFkpSize;
+        if (at + kFkpSize > m_size)
+            continue;
+        if (!m_file.readStreamAt(m_document, at, kFkpSize, reinterpret_cast<char*>(page.data())).isEmpty())
+            return;
+        visit(page.data());
     }
 }
 
 // Each character FKP maps ranges of the WordDocument stream to property lists. Broken pages are
 // skipped: the text is still there, only its deleted and hidden parts may then show.
-void WordDocumentReader::readCharacterRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb)
+void WordDocumentReader::readCharacterRuns(const QByteArray& binTable)
 {
     std::uint32_t lastEnd = 0;
-    forEachFkp(table, fc, lcb, m_data, m_size, [&](const unsigned char* fkp) {
+    forEachFkp(binTable, [&](const unsigned char* fkp) {
         const unsigned runs = fkp[kFkpSize - 1];
         if (4 * (std::size_t { runs } + 1) + runs > kFkpSize - 1)
             return;
@@ -539,10 +644,10 @@ void WordDocumentReader::readCharacterRuns(const QByteArray& table, std::uint32_
 
 // Each paragraph FKP maps paragraphs (ranges ending after their mark) to property lists; the
 // marks of nested tables' cells and rows are kept as the stream position just after them.
-void WordDocumentReader::readParagraphRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb)
+void WordDocumentReader::readParagraphRuns(const QByteArray& binTable)
 {
     constexpr std::size_t kBxSize = 13; // offset byte and paragraph height
-    forEachFkp(table, fc, lcb, m_data, m_size, [&](const unsigned char* fkp) {
+    forEachFkp(binTable, [&](const unsigned char* fkp) {
         const unsigned runs = fkp[kFkpSize - 1];
         const std::size_t bx = 4 * (std::size_t { runs } + 1);
         if (bx + kBxSize * runs > kFkpSize - 1)
@@ -566,57 +671,72 @@ void WordDocumentReader::readParagraphRuns(const QByteArray& table, std::uint32_
     std::sort(m_innerCellEnds.begin(), m_innerCellEnds.end());
 }
 
+// The pieces' characters, read a chunk at a time.
 QString WordDocumentReader::buildText(
-    const std::vector<Piece>& pieces, std::uint32_t ccpText, const CodeTable& bytes) const
+    const std::vector<Piece>& pieces, std::uint32_t ccpText, const CodeTable& bytes, QString& text) const
 {
     TextBuilder builder(ccpText);
+    std::vector<unsigned char> chunk;
     for (const Piece& piece : pieces) {
         const std::uint32_t width = piece.compressed ? 1 : 2;
-        std::uint32_t fc = piece.fc;
-        const std::uint32_t end = piece.fc + piece.count * width;
-        auto addUpTo = [&](std::uint32_t stop, char16_t symbol) {
-            for (; fc < stop; fc += width) {
-                const char16_t c = piece.compressed ? bytes[m_data[fc]] : le16(m_data + fc);
-                if (c == 13 && std::binary_search(m_innerCellEnds.begin(), m_innerCellEnds.end(), fc + width))
-                    builder.addCellEnd();
-                else
-                    builder.add(symbol != 0 && c == kSymbolPlaceholder ? symbol : c);
+        const std::uint32_t pieceEnd = piece.fc + piece.count * width;
+        for (std::uint32_t chunkStart = piece.fc; chunkStart < pieceEnd;) {
+            const auto end = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(pieceEnd, std::uint64_t { chunkStart } + kTextChunk));
+            chunk.resize(end - chunkStart);
+            if (const QString error = m_file.readStreamAt(
+                    m_document, chunkStart, chunk.size(), reinterpret_cast<char*>(chunk.data()));
+                !error.isEmpty())
+                return error;
+            const unsigned char* data = chunk.data();
+            std::uint32_t fc = chunkStart;
+            auto addUpTo = [&](std::uint32_t stop, char16_t symbol) {
+                for (; fc < stop; fc += width) {
+                    const unsigned char* at = data + (fc - chunkStart);
+                    const char16_t c = piece.compressed ? bytes[*at] : le16(at);
+                    if (c == 13
+                        && std::binary_search(m_innerCellEnds.begin(), m_innerCellEnds.end(), fc + width))
+                        builder.addCellEnd();
+                    else
+                        builder.add(symbol != 0 && c == kSymbolPlaceholder ? symbol : c);
+                }
+            };
+            // The first run that ends after this position.
+            auto run = std::upper_bound(m_runs.begin(), m_runs.end(), fc,
+                [](std::uint32_t value, const PropertyRun& r) { return value < r.end; });
+            while (fc < end) {
+                if (run == m_runs.end() || run->begin >= end) {
+                    addUpTo(end, 0);
+                } else if (run->begin > fc) {
+                    addUpTo(run->begin, 0);
+                } else {
+                    // Inside a run: whole characters up to its end.
+                    const std::uint32_t stop = std::min(end, run->end);
+                    if (run->dropped)
+                        fc += (stop - fc + width - 1) / width * width;
+                    else
+                        addUpTo(stop, run->symbol);
+                    ++run;
+                }
             }
-        };
-        // The first run that ends after this position.
-        auto run = std::upper_bound(m_runs.begin(), m_runs.end(), fc,
-            [](std::uint32_t value, const PropertyRun& r) { return value < r.end; });
-        while (fc < end) {
-            if (run == m_runs.end() || run->begin >= end) {
-                addUpTo(end, 0);
-            } else if (run->begin > fc) {
-                addUpTo(run->begin, 0);
-            } else {
-                // Inside a run: whole characters up to its end.
-                const std::uint32_t stop = std::min(end, run->end);
-                if (run->dropped)
-                    fc += (stop - fc + width - 1) / width * width;
-                else
-                    addUpTo(stop, run->symbol);
-                ++run;
-            }
+            chunkStart = fc;
         }
     }
-    return builder.finish();
+    text = builder.finish();
+    return {};
 }
 
 } // namespace
 
-DocumentText readWordBinaryDocument(const ByteSource& source)
+DocumentText readWordBinaryDocument(const CompoundFile& file)
 {
-    const CompoundFile file(source);
     if (!file.error().isEmpty())
         return damaged(file.error());
     if (!file.hasStream(QStringLiteral("WordDocument")))
         return DocumentText::error(ReadFailure::UnsupportedFormat,
             QStringLiteral("OLE2 compound file with a Word document only inside an embedded object"));
-    QByteArray document;
-    if (const QString error = file.readStream(QStringLiteral("WordDocument"), document); !error.isEmpty())
+    CompoundFile::Stream document;
+    if (const QString error = file.openStream(QStringLiteral("WordDocument"), document); !error.isEmpty())
         return damaged(error);
     return WordDocumentReader(file, std::move(document)).read();
 }
@@ -639,13 +759,22 @@ DocumentText readWordForWindowsDocument(const ByteSource& source)
     const std::uint32_t ccpText = le32(&header[0x34]);
     if (fcMin > source.size() || ccpText > source.size() - fcMin)
         return damaged(QStringLiteral("Word for Windows 1.x/2.0 document: text points past the end"));
-    QByteArray bytes(static_cast<qsizetype>(ccpText), Qt::Uninitialized);
-    if (!source.readAt(fcMin, bytes.data(), ccpText))
-        return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
+    if (ccpText > WordBinaryLimits::kMaxTextLength)
+        return damaged(QStringLiteral(
+            "Word for Windows 1.x/2.0 document: main text of %1 characters, longer than %2, the limit")
+                           .arg(ccpText)
+                           .arg(WordBinaryLimits::kMaxTextLength));
     const CodeTable& table = cp1252();
     TextBuilder builder(ccpText);
-    for (char c : bytes)
-        builder.add(table[static_cast<unsigned char>(c)]);
+    std::vector<char> chunk;
+    for (std::uint32_t done = 0; done < ccpText;) {
+        chunk.resize(std::min<std::size_t>(kTextChunk, ccpText - done));
+        if (!source.readAt(std::uint64_t { fcMin } + done, chunk.data(), chunk.size()))
+            return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
+        for (char c : chunk)
+            builder.add(table[static_cast<unsigned char>(c)]);
+        done += static_cast<std::uint32_t>(chunk.size());
+    }
     return DocumentText::success(builder.finish());
 }
 

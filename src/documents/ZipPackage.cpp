@@ -31,9 +31,10 @@ ZipPackage::~ZipPackage()
 
 std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentText& failure)
 {
+    std::unique_ptr<ZipPackage> package(new ZipPackage());
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* zipSource = source.makeZipSource(&error);
+    zip_source_t* zipSource = makeCountingZipSource(source, package->m_rawBytesRead.get(), &error);
     if (!zipSource) {
         failure = DocumentText::error(ReadFailure::Unreadable, zipErrorText(&error));
         zip_error_fini(&error);
@@ -48,7 +49,7 @@ std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentT
         return nullptr;
     }
     zip_error_fini(&error);
-    std::unique_ptr<ZipPackage> package(new ZipPackage(archive));
+    package->m_archive = archive;
 
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count > ZipLimits::kMaxEntries) {
@@ -135,7 +136,7 @@ std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(
             name + QStringLiteral(": cannot open the zip entry: ") + zipErrorText(zip_get_error(m_archive)));
         return nullptr;
     }
-    return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(file, name, stat.comp_size, maxInflated));
+    return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(file, name, m_rawBytesRead.get(), maxInflated));
 }
 
 ZipEntryStream::~ZipEntryStream()
@@ -163,12 +164,15 @@ std::int64_t ZipEntryStream::read(char* buffer, std::size_t capacity)
             m_name + QStringLiteral(": inflates to more than %1 bytes, the limit").arg(m_maxInflated));
         return -1;
     }
-    if (m_inflated > ZipLimits::kRatioGrace && m_inflated / ZipLimits::kMaxRatio > m_compressed) {
+    // Weighed against what was read, not against the entry's compressed size: a bomb padded with
+    // incompressible bytes after its start would otherwise pass.
+    const std::uint64_t raw = *m_rawBytesRead - m_rawStart;
+    if (m_inflated > ZipLimits::kRatioGrace && m_inflated / ZipLimits::kMaxRatio > raw) {
         m_failure = DocumentText::error(ReadFailure::Damaged,
             m_name
-                + QStringLiteral(": suspected zip bomb (inflated %1 bytes from %2)")
+                + QStringLiteral(": suspected zip bomb (inflated %1 bytes from %2 read)")
                       .arg(m_inflated)
-                      .arg(m_compressed));
+                      .arg(raw));
         return -1;
     }
     return got;

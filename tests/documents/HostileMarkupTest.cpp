@@ -35,8 +35,14 @@ TEST(HostileOpenDocument, DeepNestingIsRefusedWithoutRecursion)
     const int levels = 1000000;
     const QString deep
         = repeated(QStringLiteral("<text:span>"), levels) + repeated(QStringLiteral("</text:span>"), levels);
-    expectFailure(readBytes(test::makeOdt(QStringLiteral("<text:p>") + deep + QStringLiteral("</text:p>"))),
-        ReadFailure::Damaged, "content.xml: elements nested deeper than 100000 levels");
+    // Stored, as deflated it trips the ratio check first.
+    const QByteArray storedDeep
+        = test::makeZip({ { "mimetype", "application/vnd.oasis.opendocument.text", true },
+            { "content.xml",
+                test::openDocumentContentXml(QStringLiteral("<text:p>") + deep + QStringLiteral("</text:p>")),
+                true } });
+    expectFailure(readBytes(storedDeep), ReadFailure::Damaged,
+        "content.xml: elements nested deeper than 100000 levels");
     expectFailure(
         readBytes(test::makeFlatOdt(QStringLiteral("<text:p>") + deep + QStringLiteral("</text:p>"))),
         ReadFailure::Damaged, "flat OpenDocument file: elements nested deeper than 100000 levels");
