@@ -15,8 +15,8 @@ namespace lexomira::documents {
 
 class ExternalConverter {
 public:
-    static constexpr std::chrono::seconds kDefaultTimeLimit{60};
-    static constexpr qint64 kMaxTextBytes = qint64{256} << 20;
+    static constexpr std::chrono::seconds kDefaultTimeLimit { 60 };
+    static constexpr qint64 kMaxTextBytes = qint64 { 256 } << 20;
 
     ExternalConverter(QString program, std::chrono::milliseconds timeLimit);
 
@@ -36,4 +36,4 @@ private:
     mutable std::mutex m_oneAtATime;
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

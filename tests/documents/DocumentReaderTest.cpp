@@ -1,7 +1,7 @@
 // The default reader: chosen by content, never by name; files that are missing, unreadable or of
 // a format no reader knows give a failure that names what was found.
-#include "PackageBuilder.h"
 #include "../support/TestFiles.h"
+#include "PackageBuilder.h"
 
 #include "documents/DocumentReader.h"
 
@@ -25,7 +25,7 @@ struct DetectionCase {
     const char* detail;
 };
 
-class Detection : public ::testing::TestWithParam<DetectionCase> {};
+class Detection : public ::testing::TestWithParam<DetectionCase> { };
 
 TEST_P(Detection, NamesWhatWasFound)
 {
@@ -41,44 +41,52 @@ TEST_P(Detection, NamesWhatWasFound)
 }
 
 const DetectionCase kDetectionCases[] = {
-    {"Empty", {}, ReadFailure::UnsupportedFormat, "empty file"},
-    {"Rtf", "{\\rtf1\\ansi{\\pict\\bin99 x}}", ReadFailure::Damaged, "\\bin99 at offset 17 runs past the end of the file (27 bytes)"},
-    {"Pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", ReadFailure::UnsupportedFormat, "PDF document, not a Word document"},
+    { "Empty", {}, ReadFailure::UnsupportedFormat, "empty file" },
+    { "Rtf", "{\\rtf1\\ansi{\\pict\\bin99 x}}", ReadFailure::Damaged,
+        "\\bin99 at offset 17 runs past the end of the file (27 bytes)" },
+    { "Pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", ReadFailure::UnsupportedFormat,
+        "PDF document, not a Word document" },
     // Formats that read give no failure, whatever the name.
-    {"PlainText", "Just some words.\r\nMore words.\n", ReadFailure::None, ""},
-    {"Utf16Text", QByteArray("\xFF\xFEH\0i\0", 6), ReadFailure::None, ""},
-    {"Html", "\xEF\xBB\xBF<!DOCTYPE html><html><body>x</body></html>", ReadFailure::None, ""},
-    {"Word2003Xml",
-     "<?xml version=\"1.0\"?><?mso-application progid=\"Word.Document\"?>"
-     "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\"/>",
-     ReadFailure::None, ""},
-    {"FlatOpenDocument",
-     "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><office:body><office:text/>"
-     "</office:body></office:document>",
-     ReadFailure::None, ""},
-    {"OtherXml", "<?xml version=\"1.0\"?><root/>", ReadFailure::UnsupportedFormat, "XML document, not a Word document"},
-    {"WordPerfect", QByteArray("\xFFWPC\x10\0\0\0", 8), ReadFailure::UnsupportedFormat, "WordPerfect document, not a Word document"},
-    {"Binary", QByteArray("\x01\x02\x03\x04\x00\x00\xFE\xED", 8), ReadFailure::UnsupportedFormat,
-     "unrecognised content (starts with 01 02 03 04 00 00 fe ed)"},
-    {"Ole2Doc", test::makeCompoundFile({QStringLiteral("WordDocument")}), ReadFailure::Damaged,
-     "WordDocument stream: FIB truncated (0 bytes)"},
-    {"Ole2Other", test::makeCompoundFile({QStringLiteral("Contents")}), ReadFailure::UnsupportedFormat,
-     "OLE2 compound file without a Word document stream"},
-    {"EncryptedOoxml", test::makeCompoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")}),
-     ReadFailure::PasswordProtected, "encrypted OOXML package (OLE2 compound file with EncryptedPackage)"},
-    {"EmptyZip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'), ReadFailure::UnsupportedFormat,
-     "zip archive without a Word document part"},
+    { "PlainText", "Just some words.\r\nMore words.\n", ReadFailure::None, "" },
+    { "Utf16Text", QByteArray("\xFF\xFEH\0i\0", 6), ReadFailure::None, "" },
+    { "Html", "\xEF\xBB\xBF<!DOCTYPE html><html><body>x</body></html>", ReadFailure::None, "" },
+    { "Word2003Xml",
+        "<?xml version=\"1.0\"?><?mso-application progid=\"Word.Document\"?>"
+        "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\"/>",
+        ReadFailure::None, "" },
+    { "FlatOpenDocument",
+        "<office:document "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><office:body><office:text/>"
+        "</office:body></office:document>",
+        ReadFailure::None, "" },
+    { "OtherXml", "<?xml version=\"1.0\"?><root/>", ReadFailure::UnsupportedFormat,
+        "XML document, not a Word document" },
+    { "WordPerfect", QByteArray("\xFFWPC\x10\0\0\0", 8), ReadFailure::UnsupportedFormat,
+        "WordPerfect document, not a Word document" },
+    { "Binary", QByteArray("\x01\x02\x03\x04\x00\x00\xFE\xED", 8), ReadFailure::UnsupportedFormat,
+        "unrecognised content (starts with 01 02 03 04 00 00 fe ed)" },
+    { "Ole2Doc", test::makeCompoundFile({ QStringLiteral("WordDocument") }), ReadFailure::Damaged,
+        "WordDocument stream: FIB truncated (0 bytes)" },
+    { "Ole2Other", test::makeCompoundFile({ QStringLiteral("Contents") }), ReadFailure::UnsupportedFormat,
+        "OLE2 compound file without a Word document stream" },
+    { "EncryptedOoxml",
+        test::makeCompoundFile({ QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage") }),
+        ReadFailure::PasswordProtected,
+        "encrypted OOXML package (OLE2 compound file with EncryptedPackage)" },
+    { "EmptyZip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'), ReadFailure::UnsupportedFormat,
+        "zip archive without a Word document part" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ByContent, Detection, ::testing::ValuesIn(kDetectionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DefaultReader, ReadsByContentWhateverTheName)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("notes \u00e9.txt"));
-    ASSERT_TRUE(test::writeFile(path, test::makeDocx(QStringLiteral("<w:p><w:r><w:t>by content</w:t></w:r></w:p>"))));
+    ASSERT_TRUE(
+        test::writeFile(path, test::makeDocx(QStringLiteral("<w:p><w:r><w:t>by content</w:t></w:r></w:p>"))));
     const DocumentText result = makeDefaultDocumentReader()->read(path);
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(result.text, QStringLiteral("by content\r"));
@@ -90,8 +98,10 @@ TEST(DefaultReader, FilesThatCannotBeRead)
     ASSERT_TRUE(dir.isValid());
     const auto reader = makeDefaultDocumentReader();
 
-    EXPECT_EQ(reader->read(dir.filePath(QStringLiteral("missing.docx"))).reason(), QStringLiteral("not found"));
-    EXPECT_EQ(reader->read(dir.filePath(QStringLiteral("missing/inside.docx"))).failure, ReadFailure::NotFound);
+    EXPECT_EQ(
+        reader->read(dir.filePath(QStringLiteral("missing.docx"))).reason(), QStringLiteral("not found"));
+    EXPECT_EQ(
+        reader->read(dir.filePath(QStringLiteral("missing/inside.docx"))).failure, ReadFailure::NotFound);
     EXPECT_EQ(reader->read(QString()).failure, ReadFailure::NotFound);
     EXPECT_EQ(reader->read(dir.path()).reason(), QStringLiteral("cannot be read: is a folder"));
 
@@ -100,7 +110,7 @@ TEST(DefaultReader, FilesThatCannotBeRead)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_EQ(reader->read(fifo).reason(), QStringLiteral("cannot be read: not a regular file"));
 
-    if (::geteuid() != 0) {  // root reads anything
+    if (::geteuid() != 0) { // root reads anything
         const QString locked = dir.filePath(QStringLiteral("locked.docx"));
         ASSERT_TRUE(test::writeFile(locked, test::makeDocx({})));
         ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
@@ -124,7 +134,7 @@ TEST(DefaultReader, SafeFromSeveralThreadsAtOnce)
         ASSERT_FALSE(expected.back().isEmpty());
     }
     const auto reader = makeDefaultDocumentReader();
-    std::atomic<int> mismatches{0};
+    std::atomic<int> mismatches { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
@@ -140,5 +150,5 @@ TEST(DefaultReader, SafeFromSeveralThreadsAtOnce)
     EXPECT_EQ(mismatches.load(), 0);
 }
 
-}  // namespace
-}  // namespace lexomira
+} // namespace
+} // namespace lexomira

@@ -37,4 +37,4 @@ inline void expectFailure(const DocumentText& result, ReadFailure failure, const
     EXPECT_TRUE(result.text.isEmpty());
 }
 
-}  // namespace lexomira::test
+} // namespace lexomira::test
