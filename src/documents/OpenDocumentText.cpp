@@ -357,17 +357,18 @@ void OpenDocumentTextHandler::endRepeat(std::vector<Repeat>& repeats)
         return;
     const Repeat repeat = repeats.back();
     repeats.pop_back();
-    if (repeat.count <= 1 || repeat.start >= m_text.size())
+    if (repeat.count <= 1 || repeat.start >= m_text.size() || stopFailure() != ReadFailure::None)
         return;
     const std::size_t end = m_text.size();
-    for (std::uint32_t i = 1; i < repeat.count && stopFailure() == ReadFailure::None; ++i) {
-        if (m_text.size() + (end - repeat.start) > m_maxTextLength + 1) {
-            m_text.resize(m_maxTextLength + 1);
-            checkLength();
-            break;
-        }
-        m_text.append(m_text, repeat.start, end - repeat.start);
+    const std::size_t length = end - repeat.start;
+    // Weighed before anything is copied: a count times a long content may be gigabytes.
+    if (std::uint64_t { repeat.count - 1 } * length > m_maxTextLength - std::min(end, m_maxTextLength)) {
+        refuseLength();
+        return;
     }
+    m_text.reserve(end + std::size_t { repeat.count - 1 } * length);
+    for (std::uint32_t i = 1; i < repeat.count; ++i)
+        m_text.append(m_text, repeat.start, length);
     m_lastMarkEnd = m_text.size();
 }
 
@@ -478,11 +479,15 @@ void OpenDocumentTextHandler::append(char16_t c)
 
 void OpenDocumentTextHandler::checkLength()
 {
-    if (m_text.size() > m_maxTextLength) {
-        m_paragraphDepth = 0;
-        stop(ReadFailure::Damaged,
-            QStringLiteral("text longer than %1 characters, the limit").arg(m_maxTextLength));
-    }
+    if (m_text.size() > m_maxTextLength)
+        refuseLength();
+}
+
+void OpenDocumentTextHandler::refuseLength()
+{
+    m_paragraphDepth = 0;
+    stop(ReadFailure::Damaged,
+        QStringLiteral("text longer than %1 characters, the limit").arg(m_maxTextLength));
 }
 
 // Word ends every story with a paragraph mark; a document that ends with a table gets one after it.

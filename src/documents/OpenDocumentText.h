@@ -77,6 +77,7 @@ private:
     void append(char16_t c);
     void appendCharacter(char32_t c);
     void checkLength();
+    void refuseLength(); // stops with the text-limit error
     bool isHiddenStyle(const XmlAttributes& attributes, std::string_view ns) const;
 
     std::size_t m_maxTextLength;
