@@ -18,6 +18,15 @@
 namespace lexomira {
 namespace {
 
+// `times` rounds of the bytes 0 to 255.
+QByteArray everyByteValue(int times)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256 * times; ++i)
+        bytes.append(static_cast<char>(i % 256));
+    return bytes;
+}
+
 struct DetectionCase {
     const char* name;
     QByteArray bytes;
@@ -41,7 +50,8 @@ TEST_P(Detection, NamesWhatWasFound)
 }
 
 const DetectionCase kDetectionCases[] = {
-    { "Empty", {}, ReadFailure::UnsupportedFormat, "empty file" },
+    // Word opens an empty file as a blank document.
+    { "Empty", {}, ReadFailure::None, "" },
     { "Rtf", "{\\rtf1\\ansi{\\pict\\bin99 x}}", ReadFailure::Damaged,
         "\\bin99 at offset 17 runs past the end of the file (27 bytes)" },
     { "Pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", ReadFailure::UnsupportedFormat,
@@ -65,6 +75,39 @@ const DetectionCase kDetectionCases[] = {
         "WordPerfect document, not a Word document" },
     { "Binary", QByteArray("\x01\x02\x03\x04\x00\x00\xFE\xED", 8), ReadFailure::UnsupportedFormat,
         "unrecognised content (starts with 01 02 03 04 00 00 fe ed)" },
+    { "Zeros", QByteArray(8192, '\0'), ReadFailure::UnsupportedFormat,
+        "unrecognised content (starts with 00 00 00 00 00 00 00 00)" },
+    { "EveryByteValue", everyByteValue(10), ReadFailure::UnsupportedFormat,
+        "unrecognised content (starts with 00 01 02 03 04 05 06 07)" },
+    // Signatures name what a file is, text or not.
+    { "Png", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), ReadFailure::UnsupportedFormat,
+        "PNG image, not a Word document" },
+    { "Jpeg", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), ReadFailure::UnsupportedFormat,
+        "JPEG image, not a Word document" },
+    { "Gzip", QByteArray("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10), ReadFailure::UnsupportedFormat,
+        "gzip archive, not a Word document" },
+    { "Tar",
+        QByteArray(257, 'a')
+            + QByteArray("ustar\0"
+                         "00",
+                8)
+            + QByteArray(247, '\0'),
+        ReadFailure::UnsupportedFormat, "tar archive, not a Word document" },
+    { "Elf",
+        QByteArray("\x7F"
+                   "ELF\x02\x01\x01\0",
+            8),
+        ReadFailure::UnsupportedFormat, "program (ELF executable), not a Word document" },
+    { "WordForMacintosh", QByteArray("\xFE\x37\x00\x23\0\0\0\0", 8), ReadFailure::UnsupportedFormat,
+        "Word for Macintosh 5 document, not a Word document" },
+    // Valid UTF-8, or a byte order mark, makes text whatever controls it holds.
+    { "Utf8WithControls", "one\x0Btwo \x07" "bell \x1B escape \xC3\xA9\r\n", ReadFailure::None, "" },
+    { "Utf8MarkWithControls", "\xEF\xBB\xBFone\x0Btwo\x07", ReadFailure::None, "" },
+    { "Utf8CutByTheHead", QByteArray(4095, 'a') + "\xC3\xA9\x0B" + QByteArray(100, 'b'), ReadFailure::None,
+        "" },
+    // 8-bit text with a control is not told from binary data.
+    { "EightBitWithControl", "caf\xE9\x07 noir", ReadFailure::UnsupportedFormat,
+        "unrecognised content (starts with 63 61 66 e9 07 20 6e 6f)" },
     { "Ole2Doc", test::makeCompoundFile({ QStringLiteral("WordDocument") }), ReadFailure::Damaged,
         "WordDocument stream: FIB truncated (0 bytes)" },
     { "Ole2Other", test::makeCompoundFile({ QStringLiteral("Contents") }), ReadFailure::UnsupportedFormat,
@@ -79,6 +122,33 @@ const DetectionCase kDetectionCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ByContent, Detection, ::testing::ValuesIn(kDetectionCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DefaultReader, ControlsInTextStayAsTheyAre)
+{
+    // Read through the default reader: with an office suite installed, neither file may reach it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto reader = makeDefaultDocumentReader();
+    const QString text = dir.filePath(QStringLiteral("controls.doc"));
+    ASSERT_TRUE(test::writeFile(text, "one\x0Btwo three\x07" "four\r\nfive\x1B six"));
+    const DocumentText result = reader->read(text);
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_EQ(result.text,
+        QStringLiteral("one\x0Btwo three\x07"
+                       "four\rfive\x1B six\r"));
+
+    const QString bytes = dir.filePath(QStringLiteral("bytes.doc"));
+    ASSERT_TRUE(test::writeFile(bytes, everyByteValue(10)));
+    const DocumentText refused = reader->read(bytes);
+    EXPECT_EQ(refused.reason(),
+        QStringLiteral("unsupported format: unrecognised content (starts with 00 01 02 03 04 05 06 07)"));
+
+    const QString empty = dir.filePath(QStringLiteral("New document.docx"));
+    ASSERT_TRUE(test::writeFile(empty, {}));
+    const DocumentText blank = reader->read(empty);
+    ASSERT_TRUE(blank.ok()) << blank.reason().toStdString();
+    EXPECT_TRUE(blank.text.isEmpty());
+}
 
 TEST(DefaultReader, ReadsByContentWhateverTheName)
 {

@@ -45,7 +45,8 @@ QStringList loggedArguments(const QTemporaryDir& dir)
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-const QByteArray kUnknownBytes("\x01\x02\x03\x04\x00\x00\xFE\xED", 8);
+// A format only an outside converter reads: a WordPerfect file's signature.
+const QByteArray kUnknownBytes("\xFFWPC\x10\0\0\0\x01\x0A\x02\x01", 12);
 
 TEST(ExternalConverter, ConvertsUnknownFormatsThroughAPrivateProfile)
 {
@@ -90,6 +91,28 @@ TEST(ExternalConverter, KnownFormatsNeverReachIt)
 
     const QString missing = dir.filePath(QStringLiteral("missing.doc"));
     EXPECT_EQ(reader->read(missing).failure, ReadFailure::NotFound);
+
+    // Nor do formats it is not known to read: they are refused at once, named where a signature tells.
+    const QString binary = dir.filePath(QStringLiteral("c.doc"));
+    ASSERT_TRUE(test::writeFile(binary, QByteArray("\x01\x02\x03\x04\x00\x00\xFE\xED", 8)));
+    EXPECT_EQ(reader->read(binary).detail,
+        QStringLiteral("unrecognised content (starts with 01 02 03 04 00 00 fe ed)"));
+    const QString png = dir.filePath(QStringLiteral("d.docx"));
+    ASSERT_TRUE(test::writeFile(png, QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)));
+    EXPECT_EQ(reader->read(png).detail, QStringLiteral("PNG image, not a Word document"));
+    const QString text = dir.filePath(QStringLiteral("e.doc"));
+    ASSERT_TRUE(test::writeFile(text, "one\x0Btwo\x07"));
+    EXPECT_EQ(reader->read(text).text, QStringLiteral("one\x0Btwo\x07\r"));
+
+    // 2 GiB of zeros (a sparse file: no disk used).
+    const QString zeros = dir.filePath(QStringLiteral("zeros.docx"));
+    {
+        QFile file(zeros);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64 { 2 } << 30));
+    }
+    EXPECT_EQ(reader->read(zeros).reason(),
+        QStringLiteral("unsupported format: unrecognised content (starts with 00 00 00 00 00 00 00 00)"));
 
     EXPECT_TRUE(loggedArguments(dir).isEmpty());
 }
