@@ -83,8 +83,21 @@ QString CompoundFile::readFat()
     const auto fatSectors
         = static_cast<std::uint32_t>(std::min<std::uint64_t>(claimed, (m_sectorCount + perFat - 1) / perFat));
     std::vector<std::uint32_t> fatSectorList;
+    // A sector listed twice as part of the FAT would make its entries describe two places.
+    std::vector<bool> listed(m_sectorCount, false);
+    QString repeated;
+    const auto list = [&](std::uint32_t fatSector) {
+        if (fatSector < m_sectorCount) {
+            if (listed[fatSector] && repeated.isEmpty())
+                repeated = QStringLiteral("OLE2 compound file: FAT sector %1 listed twice").arg(fatSector);
+            listed[fatSector] = true;
+        }
+        fatSectorList.push_back(fatSector);
+    };
     for (int i = 0; i < kHeaderDifatEntries && fatSectorList.size() < fatSectors; ++i)
-        fatSectorList.push_back(le32(&m_header[0x4C + 4 * i]));
+        list(le32(&m_header[0x4C + 4 * i]));
+    if (!repeated.isEmpty())
+        return repeated;
 
     std::uint32_t difat = le32(&m_header[0x44]);
     std::vector<bool> seen(m_sectorCount, false);
@@ -97,7 +110,9 @@ QString CompoundFile::readFat()
         if (!readSector(difat, sector))
             return QStringLiteral("OLE2 compound file: cannot read DIFAT sector %1").arg(difat);
         for (std::size_t i = 0; i < perDifat && fatSectorList.size() < fatSectors; ++i)
-            fatSectorList.push_back(le32(&sector[4 * i]));
+            list(le32(&sector[4 * i]));
+        if (!repeated.isEmpty())
+            return repeated;
         difat = le32(&sector[4 * perDifat]);
     }
     if (fatSectorList.size() < fatSectors)
@@ -106,12 +121,7 @@ QString CompoundFile::readFat()
             .arg(fatSectors);
 
     m_fat.reserve(fatSectorList.size() * (m_sectorSize / 4));
-    std::vector<bool> listed(m_sectorCount, false);
     for (std::uint32_t fatSector : fatSectorList) {
-        if (fatSector < m_sectorCount && listed[fatSector])
-            return QStringLiteral("OLE2 compound file: FAT sector %1 listed twice").arg(fatSector);
-        if (fatSector < m_sectorCount)
-            listed[fatSector] = true;
         if (!readSector(fatSector, sector))
             return QStringLiteral("OLE2 compound file: FAT sector %1 outside the file").arg(fatSector);
         for (std::size_t i = 0; i < m_sectorSize / 4; ++i)

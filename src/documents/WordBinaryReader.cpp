@@ -406,16 +406,16 @@ DocumentText WordDocumentReader::readWord97(std::uint16_t flags)
     const std::uint32_t ccpText = le32(m_data + lw + 4 * kLwCcpText);
     const std::uint32_t fcClx = le32(m_data + fcLcb + 8 * kFcLcbClx);
     const std::uint32_t lcbClx = le32(m_data + fcLcb + 8 * kFcLcbClx + 4);
-    if (ccpText > m_size)
-        return damaged(
-            QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
-                .arg(ccpText)
-                .arg(m_size));
     if (ccpText > WordBinaryLimits::kMaxTextLength)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
                 .arg(ccpText)
                 .arg(WordBinaryLimits::kMaxTextLength));
+    if (ccpText > m_size)
+        return damaged(
+            QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
+                .arg(ccpText)
+                .arg(m_size));
 
     const QString tableName
         = (flags & kFlagWhichTableStream) ? QStringLiteral("1Table") : QStringLiteral("0Table");
@@ -472,16 +472,16 @@ DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
     const CodeTable& bytes = eightBitTable(le16(m_data + 6), le16(m_data + kWord6CharacterSet) == 256);
     const bool wide = (flags & kFlagExtendedCharacters) != 0;
     const std::uint32_t ccpText = le32(m_data + kWord6CcpText);
-    if (ccpText > m_size)
-        return damaged(
-            QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
-                .arg(ccpText)
-                .arg(m_size));
     if (ccpText > WordBinaryLimits::kMaxTextLength)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
                 .arg(ccpText)
                 .arg(WordBinaryLimits::kMaxTextLength));
+    if (ccpText > m_size)
+        return damaged(
+            QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
+                .arg(ccpText)
+                .arg(m_size));
     std::vector<Piece> pieces;
     if (flags & kFlagComplex) {
         // A fast-saved file: the piece table is in the WordDocument stream itself.
