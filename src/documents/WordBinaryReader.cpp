@@ -566,7 +566,8 @@ QString WordDocumentReader::checkPieces(const std::vector<Piece>& pieces)
     m_textRanges.clear();
     for (const Piece& piece : pieces) {
         const std::uint64_t bytes = std::uint64_t { piece.count } * (piece.compressed ? 1 : 2);
-        if (piece.fc > m_size || bytes > m_size - piece.fc)
+        // Positions are 32-bit: a piece may not run past 4 GiB, even in a larger stream.
+        if (piece.fc > m_size || bytes > m_size - piece.fc || piece.fc + bytes > 0xFFFFFFFFu)
             return QStringLiteral("piece table points past the end (piece at character %1, offset %2)")
                 .arg(piece.cp)
                 .arg(piece.fc);
