@@ -26,6 +26,7 @@ import argparse
 import array
 import os
 import random
+import signal
 import struct
 import subprocess
 import sys
@@ -241,12 +242,17 @@ FILES = [
 
 def measure(count, path, timeout):
     start = time.perf_counter()
+    # Its own session, so that a time-out ends the reader and whatever it started.
+    process = subprocess.Popen(["/usr/bin/time", "-f", "%M", count, "--lengths", "2", path], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True, start_new_session=True)
     try:
-        run = subprocess.run(["/usr/bin/time", "-f", "%M", count, "--lengths", "2", path], capture_output=True,
-                             text=True, timeout=timeout)
+        stdout, stderr = process.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
-        return None, None, None, "timed out"
+        os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
+        return None, None, None, f"timed out after {timeout:.0f} s"
     elapsed = time.perf_counter() - start
+    run = subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
     lines = run.stderr.strip().splitlines()
     peak_kib = int(lines[-1]) if lines and lines[-1].isdigit() else None
     message = lines[0] if len(lines) > 1 else (run.stdout.strip().splitlines() or [""])[0]
