@@ -25,7 +25,8 @@ struct DocumentText {
     QString text;
     ReadFailure failure = ReadFailure::None;
     QString detail; // for a failure: what and where, e.g. "word/document.xml: mismatched tag at line 3"
-    bool unknownToBuiltInReaders = false; // UnsupportedFormat that an outside converter may still read
+    bool unknownToBuiltInReaders
+        = false; // UnsupportedFormat of another word processor, which an outside converter reads
 
     bool ok() const { return failure == ReadFailure::None; }
     // "damaged: word/document.xml: mismatched tag at line 3", "password-protected", "not found", ...
@@ -56,14 +57,15 @@ public:
     virtual bool isAvailable() const { return true; }
 };
 
-// The built-in readers, chosen per file by content; when LibreOffice is installed, a file whose
-// format none of them knows is converted through it.
+// The built-in readers, chosen per file by content; when LibreOffice is installed, a file of another
+// word processor, recognised by its signature, is converted through it.
 std::unique_ptr<DocumentReader> makeDefaultDocumentReader();
 
 // The built-in readers alone.
 std::unique_ptr<DocumentReader> makeBuiltInDocumentReader();
 
-// The built-in readers, with `converterProgram` (LibreOffice's command line) for unknown formats.
+// The built-in readers, with `converterProgram` (LibreOffice's command line) for other word processors'
+// formats.
 std::unique_ptr<DocumentReader> makeDocumentReaderWithConverter(
     const QString& converterProgram, std::chrono::milliseconds timeLimit);
 
