@@ -15,16 +15,20 @@ constexpr int kHeaderDifatEntries = 109;
 constexpr std::size_t kDirectoryEntrySize = 128;
 constexpr std::size_t kMiniSectorSize = 64;
 
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t le32(const unsigned char* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
         | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-}  // namespace
+} // namespace
 
-CompoundFile::CompoundFile(const ByteSource& source) : m_source(source)
+CompoundFile::CompoundFile(const ByteSource& source)
+    : m_source(source)
 {
     m_error = readHeader();
     if (m_error.isEmpty())
@@ -45,8 +49,9 @@ QString CompoundFile::readHeader()
     const unsigned shift = le16(&m_header[0x1E]);
     if (shift != 9 && shift != 12)
         return QStringLiteral("OLE2 compound file: invalid sector size (shift %1)").arg(shift);
-    m_sectorSize = std::size_t{1} << shift;
-    m_sectorCount = (m_source.size() - std::min<std::uint64_t>(m_source.size(), m_sectorSize) + m_sectorSize - 1)
+    m_sectorSize = std::size_t { 1 } << shift;
+    m_sectorCount
+        = (m_source.size() - std::min<std::uint64_t>(m_source.size(), m_sectorSize) + m_sectorSize - 1)
         / m_sectorSize;
     m_miniCutoff = le32(&m_header[0x38]);
     return {};
@@ -60,20 +65,39 @@ bool CompoundFile::readSector(std::uint32_t sector, std::vector<unsigned char>& 
     const std::uint64_t offset = (static_cast<std::uint64_t>(sector) + 1) * m_sectorSize;
     const std::uint64_t available = m_source.size() - offset;
     const std::size_t length = available < m_sectorSize ? static_cast<std::size_t>(available) : m_sectorSize;
-    std::fill(out.begin(), out.end(), 0);  // a short last sector reads as zeros
+    std::fill(out.begin(), out.end(), 0); // a short last sector reads as zeros
     return m_source.readAt(offset, out.data(), length);
 }
 
 // Collects the FAT sector numbers from the header and the DIFAT chain, then the FAT itself.
 QString CompoundFile::readFat()
 {
-    const std::uint32_t fatSectors = le32(&m_header[0x2C]);
-    if (fatSectors > m_sectorCount)
+    const std::uint32_t claimed = le32(&m_header[0x2C]);
+    if (claimed > m_sectorCount)
         return QStringLiteral("OLE2 compound file: header claims %1 FAT sectors in a file of %2 sectors")
-            .arg(fatSectors).arg(m_sectorCount);
+            .arg(claimed)
+            .arg(m_sectorCount);
+    // Only FAT sectors that describe sectors inside the file are of any use: the rest would cost
+    // memory and reading time for nothing (a header may claim millions).
+    const std::uint64_t perFat = m_sectorSize / 4;
+    const auto fatSectors
+        = static_cast<std::uint32_t>(std::min<std::uint64_t>(claimed, (m_sectorCount + perFat - 1) / perFat));
     std::vector<std::uint32_t> fatSectorList;
+    // A sector listed twice as part of the FAT would make its entries describe two places.
+    std::vector<bool> listed(m_sectorCount, false);
+    QString repeated;
+    const auto list = [&](std::uint32_t fatSector) {
+        if (fatSector < m_sectorCount) {
+            if (listed[fatSector] && repeated.isEmpty())
+                repeated = QStringLiteral("OLE2 compound file: FAT sector %1 listed twice").arg(fatSector);
+            listed[fatSector] = true;
+        }
+        fatSectorList.push_back(fatSector);
+    };
     for (int i = 0; i < kHeaderDifatEntries && fatSectorList.size() < fatSectors; ++i)
-        fatSectorList.push_back(le32(&m_header[0x4C + 4 * i]));
+        list(le32(&m_header[0x4C + 4 * i]));
+    if (!repeated.isEmpty())
+        return repeated;
 
     std::uint32_t difat = le32(&m_header[0x44]);
     std::vector<bool> seen(m_sectorCount, false);
@@ -86,12 +110,15 @@ QString CompoundFile::readFat()
         if (!readSector(difat, sector))
             return QStringLiteral("OLE2 compound file: cannot read DIFAT sector %1").arg(difat);
         for (std::size_t i = 0; i < perDifat && fatSectorList.size() < fatSectors; ++i)
-            fatSectorList.push_back(le32(&sector[4 * i]));
+            list(le32(&sector[4 * i]));
+        if (!repeated.isEmpty())
+            return repeated;
         difat = le32(&sector[4 * perDifat]);
     }
     if (fatSectorList.size() < fatSectors)
         return QStringLiteral("OLE2 compound file: DIFAT lists %1 of %2 FAT sectors")
-            .arg(fatSectorList.size()).arg(fatSectors);
+            .arg(fatSectorList.size())
+            .arg(fatSectors);
 
     m_fat.reserve(fatSectorList.size() * (m_sectorSize / 4));
     for (std::uint32_t fatSector : fatSectorList) {
@@ -113,7 +140,7 @@ QString CompoundFile::readDirectory()
             return QStringLiteral("OLE2 compound file: directory chain broken at sector %1").arg(current);
         seen[current] = true;
         // A directory cut short would silently lose entries.
-        if ((std::uint64_t{current} + 2) * m_sectorSize > m_source.size())
+        if ((std::uint64_t { current } + 2) * m_sectorSize > m_source.size())
             return QStringLiteral("OLE2 compound file: directory sector %1 truncated").arg(current);
         if (!readSector(current, sector))
             return QStringLiteral("OLE2 compound file: cannot read directory sector %1").arg(current);
@@ -125,7 +152,7 @@ QString CompoundFile::readDirectory()
             m_entries.emplace_back();
             if (type == 0 || nameBytes < 2 || nameBytes > 64)
                 continue;
-            for (unsigned i = 0; i < nameBytes / 2 - 1; ++i)  // the length counts the final NUL
+            for (unsigned i = 0; i < nameBytes / 2 - 1; ++i) // the length counts the final NUL
                 e.name.append(QChar(le16(&entry[2 * i])));
             e.type = type;
             e.start = le32(&entry[0x74]);
@@ -133,7 +160,7 @@ QString CompoundFile::readDirectory()
             e.left = le32(&entry[0x44]);
             e.right = le32(&entry[0x48]);
             e.child = le32(&entry[0x4C]);
-            if (m_sectorSize != 512)  // version 3 files may leave garbage in the high half
+            if (m_sectorSize != 512) // version 3 files may leave garbage in the high half
                 e.size |= static_cast<std::uint64_t>(le32(&entry[0x7C])) << 32;
             m_names.append(e.name);
             m_entries.back() = std::move(e);
@@ -154,7 +181,7 @@ void CompoundFile::findRootStreams()
     if (m_entries.empty() || m_entries[0].type != 5)
         return;
     std::vector<bool> seen(m_entries.size(), false);
-    std::vector<std::uint32_t> pending = {m_entries[0].child};
+    std::vector<std::uint32_t> pending = { m_entries[0].child };
     while (!pending.empty()) {
         const std::uint32_t id = pending.back();
         pending.pop_back();
@@ -177,9 +204,11 @@ QString CompoundFile::readMiniFat()
         return {};
     if (count > m_sectorCount)
         return QStringLiteral("OLE2 compound file: header claims %1 mini-FAT sectors in a file of %2 sectors")
-            .arg(count).arg(m_sectorCount);
+            .arg(count)
+            .arg(m_sectorCount);
     QByteArray bytes;
-    const QString error = readChain(QStringLiteral("mini FAT"), start, std::uint64_t{count} * m_sectorSize, bytes);
+    const QString error
+        = readChain(QStringLiteral("mini FAT"), start, std::uint64_t { count } * m_sectorSize, bytes);
     if (!error.isEmpty())
         return QStringLiteral("OLE2 compound file: ") + error;
     m_miniFat.resize(static_cast<std::size_t>(bytes.size()) / 4);
@@ -198,7 +227,8 @@ int CompoundFile::findStream(const QString& name) const
 }
 
 // Follows a FAT chain for `size` bytes; contiguous sectors are read in one piece.
-QString CompoundFile::readChain(const QString& what, std::uint32_t start, std::uint64_t size, QByteArray& out) const
+QString CompoundFile::readChain(
+    const QString& what, std::uint32_t start, std::uint64_t size, QByteArray& out) const
 {
     out.clear();
     if (size == 0)
@@ -209,21 +239,25 @@ QString CompoundFile::readChain(const QString& what, std::uint32_t start, std::u
     out.resize(static_cast<qsizetype>(needed * m_sectorSize));
     std::vector<bool> seen(m_sectorCount, false);
     std::uint32_t sector = start;
-    std::uint64_t runStart = 0, runLength = 0;  // a run of consecutive sectors not yet read
+    std::uint64_t runStart = 0, runLength = 0; // a run of consecutive sectors not yet read
     std::uint32_t runFirst = 0;
     auto flush = [&]() {
         if (runLength == 0)
             return true;
-        const std::uint64_t offset = (std::uint64_t{runFirst} + 1) * m_sectorSize;
+        const std::uint64_t offset = (std::uint64_t { runFirst } + 1) * m_sectorSize;
         std::uint64_t length = runLength * m_sectorSize;
-        if (offset + length > m_source.size())  // a short last sector reads as zeros
+        if (offset + length > m_source.size()) // a short last sector reads as zeros
             length = m_source.size() - offset;
         std::memset(out.data() + runStart * m_sectorSize, 0, runLength * m_sectorSize);
-        return m_source.readAt(offset, out.data() + runStart * m_sectorSize, static_cast<std::size_t>(length));
+        return m_source.readAt(
+            offset, out.data() + runStart * m_sectorSize, static_cast<std::size_t>(length));
     };
     for (std::uint64_t i = 0; i < needed; ++i) {
         if (sector > kMaxRegularSector)
-            return QStringLiteral("%1: chain ends after %2 of %3 bytes").arg(what).arg(i * m_sectorSize).arg(size);
+            return QStringLiteral("%1: chain ends after %2 of %3 bytes")
+                .arg(what)
+                .arg(i * m_sectorSize)
+                .arg(size);
         if (sector >= m_sectorCount || sector >= m_fat.size())
             return QStringLiteral("%1: chain points outside the file (sector %2)").arg(what).arg(sector);
         if (seen[sector])
@@ -246,7 +280,8 @@ QString CompoundFile::readChain(const QString& what, std::uint32_t start, std::u
     return {};
 }
 
-QString CompoundFile::readMiniChain(const QString& what, std::uint32_t start, std::uint64_t size, QByteArray& out) const
+QString CompoundFile::readMiniChain(
+    const QString& what, std::uint32_t start, std::uint64_t size, QByteArray& out) const
 {
     out.clear();
     if (!m_miniStreamRead && m_miniStreamError.isEmpty()) {
@@ -261,7 +296,8 @@ QString CompoundFile::readMiniChain(const QString& what, std::uint32_t start, st
         if (!root)
             m_miniStreamError = QStringLiteral("no root entry");
         else if (root->start <= kMaxRegularSector)
-            m_miniStreamError = readChain(QStringLiteral("mini stream"), root->start, root->size, m_miniStreamData);
+            m_miniStreamError
+                = readChain(QStringLiteral("mini stream"), root->start, root->size, m_miniStreamData);
     }
     if (!m_miniStreamError.isEmpty())
         return QStringLiteral("%1: %2").arg(what, m_miniStreamError);
@@ -274,41 +310,106 @@ QString CompoundFile::readMiniChain(const QString& what, std::uint32_t start, st
     std::uint32_t sector = start;
     for (std::uint64_t i = 0; i < needed; ++i) {
         if (sector > kMaxRegularSector)
-            return QStringLiteral("%1: mini chain ends after %2 of %3 bytes").arg(what).arg(i * kMiniSectorSize).arg(size);
+            return QStringLiteral("%1: mini chain ends after %2 of %3 bytes")
+                .arg(what)
+                .arg(i * kMiniSectorSize)
+                .arg(size);
         if (sector >= miniSectors || sector >= m_miniFat.size())
-            return QStringLiteral("%1: mini chain points outside the mini stream (sector %2)").arg(what).arg(sector);
+            return QStringLiteral("%1: mini chain points outside the mini stream (sector %2)")
+                .arg(what)
+                .arg(sector);
         if (seen[sector])
             return QStringLiteral("%1: mini chain loops at sector %2").arg(what).arg(sector);
         seen[sector] = true;
         const std::uint64_t at = i * kMiniSectorSize;
         const std::uint64_t length = std::min<std::uint64_t>(kMiniSectorSize, size - at);
-        std::memcpy(out.data() + at, m_miniStreamData.constData() + std::uint64_t{sector} * kMiniSectorSize, length);
+        std::memcpy(out.data() + at,
+            m_miniStreamData.constData() + std::uint64_t { sector } * kMiniSectorSize, length);
         sector = m_miniFat[sector];
     }
     return {};
 }
 
-QString CompoundFile::readStream(const QString& name, QByteArray& out) const
+QString CompoundFile::openStream(const QString& name, Stream& out) const
 {
-    out.clear();
+    out = Stream {};
     if (!m_error.isEmpty())
         return m_error;
     const int index = findStream(name);
     if (index < 0)
         return QStringLiteral("stream %1 missing").arg(name);
     const Entry& entry = m_entries[static_cast<std::size_t>(index)];
-    const QString what = QStringLiteral("stream ") + entry.name;
+    out.what = QStringLiteral("stream ") + entry.name;
+    out.size = entry.size;
     if (entry.size == 0)
         return {};
     if (entry.size < m_miniCutoff)
-        return readMiniChain(what, entry.start, entry.size, out);
-    return readChain(what, entry.start, entry.size, out);
+        return readMiniChain(out.what, entry.start, entry.size, out.small);
+    if (entry.size > m_sectorCount * m_sectorSize)
+        return QStringLiteral("%1: size %2 exceeds the file").arg(out.what).arg(entry.size);
+    const std::uint64_t needed = (entry.size + m_sectorSize - 1) / m_sectorSize;
+    out.sectors.reserve(static_cast<std::size_t>(needed));
+    std::vector<bool> seen(m_sectorCount, false);
+    std::uint32_t sector = entry.start;
+    for (std::uint64_t i = 0; i < needed; ++i) {
+        if (sector > kMaxRegularSector)
+            return QStringLiteral("%1: chain ends after %2 of %3 bytes")
+                .arg(out.what)
+                .arg(i * m_sectorSize)
+                .arg(entry.size);
+        if (sector >= m_sectorCount || sector >= m_fat.size())
+            return QStringLiteral("%1: chain points outside the file (sector %2)").arg(out.what).arg(sector);
+        if (seen[sector])
+            return QStringLiteral("%1: chain loops at sector %2").arg(out.what).arg(sector);
+        seen[sector] = true;
+        out.sectors.push_back(sector);
+        sector = m_fat[sector];
+    }
+    return {};
+}
+
+// Consecutive sectors are read in one piece; a short last sector of the file reads as zeros.
+QString CompoundFile::readStreamAt(
+    const Stream& stream, std::uint64_t offset, std::size_t length, char* out) const
+{
+    if (offset > stream.size || length > stream.size - offset)
+        return QStringLiteral("%1: %2 bytes at %3 lie past its end").arg(stream.what).arg(length).arg(offset);
+    if (length == 0)
+        return {};
+    if (stream.sectors.empty()) {
+        std::memcpy(out, stream.small.constData() + offset, length);
+        return {};
+    }
+    std::uint64_t index = offset / m_sectorSize;
+    std::uint64_t within = offset % m_sectorSize;
+    while (length > 0) {
+        // The run of consecutive sectors starting at this one.
+        std::uint64_t run = 1;
+        while (index + run < stream.sectors.size()
+            && stream.sectors[index + run] == stream.sectors[index] + run
+            && (run * m_sectorSize - within) < length)
+            ++run;
+        const std::size_t take
+            = static_cast<std::size_t>(std::min<std::uint64_t>(run * m_sectorSize - within, length));
+        const std::uint64_t at = (std::uint64_t { stream.sectors[index] } + 1) * m_sectorSize + within;
+        const std::uint64_t present
+            = at < m_source.size() ? std::min<std::uint64_t>(take, m_source.size() - at) : 0;
+        if (present < take)
+            std::memset(out + present, 0, take - present);
+        if (present > 0 && !m_source.readAt(at, out, static_cast<std::size_t>(present)))
+            return QStringLiteral("%1: read error").arg(stream.what);
+        out += take;
+        length -= take;
+        index += run;
+        within = 0;
+    }
+    return {};
 }
 
 CompoundFileDirectory readCompoundFileDirectory(const ByteSource& source)
 {
     const CompoundFile file(source);
-    return {file.names(), file.error()};
+    return { file.names(), file.error() };
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -14,11 +14,11 @@ namespace lexomira::documents {
 
 class ByteSource;
 
-constexpr unsigned char kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr unsigned char kCompoundFileSignature[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1 };
 
 struct CompoundFileDirectory {
-    QStringList names;  // every storage and stream name, in directory order
-    QString error;      // non-empty when the structure is broken: what and where
+    QStringList names; // every storage and stream name, in directory order
+    QString error; // non-empty when the structure is broken: what and where
 
     bool ok() const { return error.isEmpty(); }
     bool contains(const QString& name) const { return names.contains(name, Qt::CaseInsensitive); }
@@ -38,16 +38,27 @@ public:
     const QStringList& names() const { return m_names; }
     // Whether the root storage holds a stream of that name (compared without case, as the format does).
     bool hasStream(const QString& name) const { return findStream(name) >= 0; }
-    // Reads a whole stream into `out`; returns an empty string, or what is broken ("stream X: ...").
-    QString readStream(const QString& name, QByteArray& out) const;
+
+    // One stream of the root storage, its chain walked and checked once, to read parts of it from.
+    struct Stream {
+        std::uint64_t size = 0;
+        QString what; // "stream WordDocument", for errors
+        std::vector<std::uint32_t> sectors; // the chain of a stream in regular sectors
+        QByteArray small; // the bytes of a stream held in the mini stream
+    };
+    // Finds a stream and checks its chain without reading it; an empty string, or what is broken
+    // ("stream X: ...").
+    QString openStream(const QString& name, Stream& out) const;
+    // Reads `length` bytes at `offset` of an opened stream; an empty string, or what is broken.
+    QString readStreamAt(const Stream& stream, std::uint64_t offset, std::size_t length, char* out) const;
 
 private:
     struct Entry {
         QString name;
-        unsigned type = 0;  // 1 storage, 2 stream, 5 root
+        unsigned type = 0; // 1 storage, 2 stream, 5 root
         std::uint32_t start = 0;
         std::uint64_t size = 0;
-        std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF, child = 0xFFFFFFFF;  // the red-black tree
+        std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF, child = 0xFFFFFFFF; // the red-black tree
     };
 
     QString readHeader();
@@ -58,14 +69,15 @@ private:
     bool readSector(std::uint32_t sector, std::vector<unsigned char>& out) const;
     int findStream(const QString& name) const;
     QString readChain(const QString& what, std::uint32_t start, std::uint64_t size, QByteArray& out) const;
-    QString readMiniChain(const QString& what, std::uint32_t start, std::uint64_t size, QByteArray& out) const;
+    QString readMiniChain(
+        const QString& what, std::uint32_t start, std::uint64_t size, QByteArray& out) const;
 
     const ByteSource& m_source;
     QString m_error;
     QStringList m_names;
-    std::vector<Entry> m_entries;        // in directory order, unused slots included
-    std::vector<std::uint32_t> m_rootStreams;  // the streams directly in the root storage
-    std::array<unsigned char, 512> m_header{};
+    std::vector<Entry> m_entries; // in directory order, unused slots included
+    std::vector<std::uint32_t> m_rootStreams; // the streams directly in the root storage
+    std::array<unsigned char, 512> m_header {};
     std::size_t m_sectorSize = 512;
     std::uint64_t m_sectorCount = 0;
     std::uint32_t m_miniCutoff = 4096;
@@ -77,4 +89,4 @@ private:
     mutable QByteArray m_miniStreamData;
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

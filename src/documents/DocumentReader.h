@@ -13,29 +13,33 @@ namespace lexomira {
 
 enum class ReadFailure {
     None,
-    NotFound,           // the path names no file
-    Unreadable,         // the file exists but cannot be opened or read (permissions, I/O error)
-    UnsupportedFormat,  // the content is not a format any reader knows
-    PasswordProtected,  // encrypted package or encrypted document
-    Damaged,            // the format is known but the file is broken: detail says what and where
+    NotFound, // the path names no file
+    Unreadable, // the file exists but cannot be opened or read (permissions, I/O error)
+    UnsupportedFormat, // the content is not a format any reader knows
+    PasswordProtected, // encrypted package or encrypted document
+    Damaged, // the format is known but the file is broken: detail says what and where
 };
 
 // The text of one document, or why there is none.
 struct DocumentText {
     QString text;
     ReadFailure failure = ReadFailure::None;
-    QString detail;  // for a failure: what and where, e.g. "word/document.xml: mismatched tag at line 3"
-    bool unknownToBuiltInReaders = false;  // UnsupportedFormat that an outside converter may still read
+    QString detail; // for a failure: what and where, e.g. "word/document.xml: mismatched tag at line 3"
+    bool unknownToBuiltInReaders
+        = false; // UnsupportedFormat of another word processor, which an outside converter reads
 
     bool ok() const { return failure == ReadFailure::None; }
     // "damaged: word/document.xml: mismatched tag at line 3", "password-protected", "not found", ...
     QString reason() const;
 
-    static DocumentText success(QString text) { return {std::move(text), ReadFailure::None, {}}; }
-    static DocumentText error(ReadFailure failure, QString detail = {}) { return {{}, failure, std::move(detail)}; }
+    static DocumentText success(QString text) { return { std::move(text), ReadFailure::None, {} }; }
+    static DocumentText error(ReadFailure failure, QString detail = {})
+    {
+        return { {}, failure, std::move(detail) };
+    }
     static DocumentText unknownFormat(QString detail)
     {
-        return {{}, ReadFailure::UnsupportedFormat, std::move(detail), true};
+        return { {}, ReadFailure::UnsupportedFormat, std::move(detail), true };
     }
 };
 
@@ -53,18 +57,19 @@ public:
     virtual bool isAvailable() const { return true; }
 };
 
-// The built-in readers, chosen per file by content; when LibreOffice is installed, a file whose
-// format none of them knows is converted through it.
+// The built-in readers, chosen per file by content; when LibreOffice is installed, a file of another
+// word processor, recognised by its signature, is converted through it.
 std::unique_ptr<DocumentReader> makeDefaultDocumentReader();
 
 // The built-in readers alone.
 std::unique_ptr<DocumentReader> makeBuiltInDocumentReader();
 
-// The built-in readers, with `converterProgram` (LibreOffice's command line) for unknown formats.
-std::unique_ptr<DocumentReader> makeDocumentReaderWithConverter(const QString& converterProgram,
-                                                                std::chrono::milliseconds timeLimit);
+// The built-in readers, with `converterProgram` (LibreOffice's command line) for other word processors'
+// formats.
+std::unique_ptr<DocumentReader> makeDocumentReaderWithConverter(
+    const QString& converterProgram, std::chrono::milliseconds timeLimit);
 
 // Reads a document held in memory, chosen by content like the default reader (fuzzing, tests).
 DocumentText readDocumentBytes(const char* data, std::size_t size);
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -1,7 +1,7 @@
-// The optional outside converter: when LibreOffice is installed, a file whose format no built-in
-// reader knows is converted to text by a headless LibreOffice with a private, throw-away profile,
-// under a time limit, started directly (never through a shell). Formats the built-in readers know
-// never reach it.
+// The optional outside converter: when LibreOffice is installed, a file of another word processor
+// (recognised by its signature) is converted to text by a headless LibreOffice with a private,
+// throw-away profile, under a time limit, started directly (never through a shell). Formats the
+// built-in readers know, and files of no recognised format, never reach it.
 #pragma once
 
 #include "documents/DocumentReader.h"
@@ -15,8 +15,8 @@ namespace lexomira::documents {
 
 class ExternalConverter {
 public:
-    static constexpr std::chrono::seconds kDefaultTimeLimit{60};
-    static constexpr qint64 kMaxTextBytes = qint64{256} << 20;
+    static constexpr std::chrono::seconds kDefaultTimeLimit { 60 };
+    static constexpr qint64 kMaxTextBytes = qint64 { 256 } << 20;
 
     ExternalConverter(QString program, std::chrono::milliseconds timeLimit);
 
@@ -36,4 +36,4 @@ private:
     mutable std::mutex m_oneAtATime;
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -37,34 +37,70 @@ constexpr std::string_view kLeftOutNamespaces[] = {
 // Text elements whose content is never part of the main text: notes, ruby annotations, list labels,
 // scripts, declarations, the templates of generated indexes, the stored deletions.
 constexpr std::string_view kLeftOutTextElements[] = {
-    "note"sv, "footnote"sv, "endnote"sv, "ruby-text"sv, "number"sv, "script"sv, "tracked-changes"sv,
-    "sequence-decls"sv, "variable-decls"sv, "user-field-decls"sv, "dde-connection-decls"sv,
-    "alphabetical-index-auto-mark-file"sv, "table-of-content-source"sv, "illustration-index-source"sv,
-    "table-index-source"sv, "object-index-source"sv, "user-index-source"sv, "alphabetical-index-source"sv,
+    "note"sv,
+    "footnote"sv,
+    "endnote"sv,
+    "ruby-text"sv,
+    "number"sv,
+    "script"sv,
+    "tracked-changes"sv,
+    "sequence-decls"sv,
+    "variable-decls"sv,
+    "user-field-decls"sv,
+    "dde-connection-decls"sv,
+    "alphabetical-index-auto-mark-file"sv,
+    "table-of-content-source"sv,
+    "illustration-index-source"sv,
+    "table-index-source"sv,
+    "object-index-source"sv,
+    "user-index-source"sv,
+    "alphabetical-index-source"sv,
     "bibliography-source"sv,
 };
 
 // Table elements that hold settings or shapes rather than cells.
 constexpr std::string_view kLeftOutTableElements[] = {
-    "table-source"sv, "scenario"sv, "shapes"sv, "calculation-settings"sv, "content-validations"sv,
-    "label-ranges"sv, "named-expressions"sv, "database-ranges"sv, "dde-links"sv, "data-pilot-tables"sv,
-    "consolidation"sv, "tracked-changes"sv, "table-columns"sv, "table-column"sv, "table-header-columns"sv,
-    "table-column-group"sv, "desc"sv, "title"sv,
+    "table-source"sv,
+    "scenario"sv,
+    "shapes"sv,
+    "calculation-settings"sv,
+    "content-validations"sv,
+    "label-ranges"sv,
+    "named-expressions"sv,
+    "database-ranges"sv,
+    "dde-links"sv,
+    "data-pilot-tables"sv,
+    "consolidation"sv,
+    "tracked-changes"sv,
+    "table-columns"sv,
+    "table-column"sv,
+    "table-header-columns"sv,
+    "table-column-group"sv,
+    "desc"sv,
+    "title"sv,
 };
 
-template <std::size_t N>
-bool isOneOf(std::string_view local, const std::string_view (&names)[N])
+template <std::size_t N> bool isOneOf(std::string_view local, const std::string_view (&names)[N])
 {
     return std::find(std::begin(names), std::end(names), local) != std::end(names);
 }
 
-bool isOffice(std::string_view ns) { return ns == kOffice || ns == kLegacyOffice; }
-bool isText(std::string_view ns) { return ns == kText || ns == kLegacyText; }
-bool isTable(std::string_view ns) { return ns == kTable || ns == kLegacyTable; }
+bool isOffice(std::string_view ns)
+{
+    return ns == kOffice || ns == kLegacyOffice;
+}
+bool isText(std::string_view ns)
+{
+    return ns == kText || ns == kLegacyText;
+}
+bool isTable(std::string_view ns)
+{
+    return ns == kTable || ns == kLegacyTable;
+}
 
 // A non-negative count attribute; `fallback` when absent or not a number, at most `cap`.
 std::uint32_t countAttribute(const XmlAttributes& attributes, std::string_view ns, std::string_view local,
-                             std::uint32_t fallback, std::uint32_t cap)
+    std::uint32_t fallback, std::uint32_t cap)
 {
     const char* value = attributes.find(ns, local);
     if (!value || !*value)
@@ -78,13 +114,14 @@ std::uint32_t countAttribute(const XmlAttributes& attributes, std::string_view n
     return static_cast<std::uint32_t>(n);
 }
 
-bool attributeIs(const XmlAttributes& attributes, std::string_view ns, std::string_view local, std::string_view value)
+bool attributeIs(
+    const XmlAttributes& attributes, std::string_view ns, std::string_view local, std::string_view value)
 {
     const char* found = attributes.find(ns, local);
     return found && std::string_view(found) == value;
 }
 
-}  // namespace
+} // namespace
 
 void OpenDocumentTextHandler::startElement(const XmlName& name, const XmlAttributes& attributes)
 {
@@ -110,7 +147,7 @@ void OpenDocumentTextHandler::startElement(const XmlName& name, const XmlAttribu
                 m_bodyKind = std::string(name.local);
             kind = name.local == "text"sv ? TextBody : LeftOut;
         } else if (inText && name.local != "change-info"sv) {
-            kind = LeftOut;  // annotations, forms, event listeners
+            kind = LeftOut; // annotations, forms, event listeners
         }
     } else if (!inText) {
         // Before the body: the styles that hide text.
@@ -119,7 +156,7 @@ void OpenDocumentTextHandler::startElement(const XmlName& name, const XmlAttribu
             m_styleName = styleName ? styleName : "";
             kind = Style;
         } else if (name.ns == kStyle && name.local == "text-properties"sv && parent == Style
-                   && attributeIs(attributes, kText, "display"sv, "none"sv) && !m_styleName.empty()) {
+            && attributeIs(attributes, kText, "display"sv, "none"sv) && !m_styleName.empty()) {
             m_hiddenStyles.insert(m_styleName);
         }
     } else if (isText(name.ns)) {
@@ -127,7 +164,7 @@ void OpenDocumentTextHandler::startElement(const XmlName& name, const XmlAttribu
     } else if (isTable(name.ns)) {
         kind = startTableElement(name.local, attributes);
     } else if (name.ns == kDraw || name.ns == kLegacyDraw) {
-        kind = name.local == "a"sv ? Other : LeftOut;  // frames, text boxes, shapes; a link around one is kept
+        kind = name.local == "a"sv ? Other : LeftOut; // frames, text boxes, shapes; a link around one is kept
     } else if (isOneOf(name.ns, kLeftOutNamespaces)) {
         kind = LeftOut;
     }
@@ -139,8 +176,8 @@ void OpenDocumentTextHandler::startElement(const XmlName& name, const XmlAttribu
 }
 
 // `ns` is the text namespace in use, ODF's or OpenOffice.org 1.x's; attributes are in it too.
-OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTextElement(std::string_view ns, std::string_view local,
-                                                                        const XmlAttributes& attributes)
+OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTextElement(
+    std::string_view ns, std::string_view local, const XmlAttributes& attributes)
 {
     if (local == "p"sv || local == "h"sv) {
         if (isHiddenStyle(attributes, ns))
@@ -176,8 +213,8 @@ OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTextElement(std::str
     return Other;
 }
 
-OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTableElement(std::string_view local,
-                                                                         const XmlAttributes& attributes)
+OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTableElement(
+    std::string_view local, const XmlAttributes& attributes)
 {
     if (local == "table"sv) {
         m_tables.emplace_back();
@@ -185,7 +222,8 @@ OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTableElement(std::st
     }
     if (local == "table-row"sv) {
         startRow();
-        m_rowRepeats.push_back({m_text.size(), countAttribute(attributes, kTable, "number-rows-repeated"sv, 1, kMaxRepeat)});
+        m_rowRepeats.push_back(
+            { m_text.size(), countAttribute(attributes, kTable, "number-rows-repeated"sv, 1, kMaxRepeat) });
         return Row;
     }
     if (local == "table-cell"sv) {
@@ -194,7 +232,7 @@ OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTableElement(std::st
     }
     if (local == "covered-table-cell"sv) {
         startCoveredCell(attributes);
-        return LeftOut;  // any content a covered cell keeps is not shown
+        return LeftOut; // any content a covered cell keeps is not shown
     }
     if (isOneOf(local, kLeftOutTableElements))
         return LeftOut;
@@ -250,31 +288,33 @@ void OpenDocumentTextHandler::startRow()
 
 void OpenDocumentTextHandler::startCell(const XmlAttributes& attributes)
 {
-    const std::uint32_t repeat = countAttribute(attributes, kTable, "number-columns-repeated"sv, 1, kMaxRepeat);
+    const std::uint32_t repeat
+        = countAttribute(attributes, kTable, "number-columns-repeated"sv, 1, kMaxRepeat);
     if (!m_tables.empty()) {
         TableState& table = m_tables.back();
-        const std::uint32_t width =
-            std::max<std::uint32_t>(1, countAttribute(attributes, kTable, "number-columns-spanned"sv, 1, kMaxRepeat));
-        const std::uint32_t rows =
-            std::max<std::uint32_t>(1, countAttribute(attributes, kTable, "number-rows-spanned"sv, 1, kMaxRepeat));
+        const std::uint32_t width = std::max<std::uint32_t>(
+            1, countAttribute(attributes, kTable, "number-columns-spanned"sv, 1, kMaxRepeat));
+        const std::uint32_t rows = std::max<std::uint32_t>(
+            1, countAttribute(attributes, kTable, "number-rows-spanned"sv, 1, kMaxRepeat));
         if (rows > 1 && table.spans.size() < kMaxTrackedSpans) {
             table.spans.erase(std::remove_if(table.spans.begin(), table.spans.end(),
-                                             [&table](const VerticalSpan& span) { return span.column == table.column; }),
-                              table.spans.end());
-            table.spans.push_back({table.column, rows - 1, width, false});
+                                  [&table](const VerticalSpan& span) { return span.column == table.column; }),
+                table.spans.end());
+            table.spans.push_back({ table.column, rows - 1, width, false });
         }
-        table.column += std::size_t{width} * std::max<std::uint32_t>(repeat, 1);
+        table.column += std::size_t { width } * std::max<std::uint32_t>(repeat, 1);
         table.coveredInSpan = width - 1;
     }
     m_cellStarts.push_back(m_text.size());
-    m_cellRepeats.push_back({m_text.size(), repeat});
+    m_cellRepeats.push_back({ m_text.size(), repeat });
 }
 
 // A covered cell holds no text of its own. Word keeps a cell where a cell spanning rows reaches into
 // a row (an empty, merged one), but none where a cell spans columns.
 void OpenDocumentTextHandler::startCoveredCell(const XmlAttributes& attributes)
 {
-    const std::uint32_t repeat = countAttribute(attributes, kTable, "number-columns-repeated"sv, 1, kMaxRepeat);
+    const std::uint32_t repeat
+        = countAttribute(attributes, kTable, "number-columns-repeated"sv, 1, kMaxRepeat);
     if (m_tables.empty())
         return;
     TableState& table = m_tables.back();
@@ -284,9 +324,8 @@ void OpenDocumentTextHandler::startCoveredCell(const XmlAttributes& attributes)
             --table.coveredInSpan;
             continue;
         }
-        const auto span = std::find_if(table.spans.begin(), table.spans.end(), [column](const VerticalSpan& s) {
-            return s.active && s.column == column;
-        });
+        const auto span = std::find_if(table.spans.begin(), table.spans.end(),
+            [column](const VerticalSpan& s) { return s.active && s.column == column; });
         if (span != table.spans.end())
             table.coveredInSpan = span->width - 1;
         append(kParagraphMark);
@@ -318,17 +357,18 @@ void OpenDocumentTextHandler::endRepeat(std::vector<Repeat>& repeats)
         return;
     const Repeat repeat = repeats.back();
     repeats.pop_back();
-    if (repeat.count <= 1 || repeat.start >= m_text.size())
+    if (repeat.count <= 1 || repeat.start >= m_text.size() || stopFailure() != ReadFailure::None)
         return;
     const std::size_t end = m_text.size();
-    for (std::uint32_t i = 1; i < repeat.count && stopFailure() == ReadFailure::None; ++i) {
-        if (m_text.size() + (end - repeat.start) > m_maxTextLength + 1) {
-            m_text.resize(m_maxTextLength + 1);
-            checkLength();
-            break;
-        }
-        m_text.append(m_text, repeat.start, end - repeat.start);
+    const std::size_t length = end - repeat.start;
+    // Weighed before anything is copied: a count times a long content may be gigabytes.
+    if (std::uint64_t { repeat.count - 1 } * length > m_maxTextLength - std::min(end, m_maxTextLength)) {
+        refuseLength();
+        return;
     }
+    m_text.reserve(end + std::size_t { repeat.count - 1 } * length);
+    for (std::uint32_t i = 1; i < repeat.count; ++i)
+        m_text.append(m_text, repeat.start, length);
     m_lastMarkEnd = m_text.size();
 }
 
@@ -351,10 +391,18 @@ void OpenDocumentTextHandler::endElement()
     const Kind kind = m_stack.back();
     m_stack.pop_back();
     switch (kind) {
-    case LeftOut: --m_leftOutDepth; break;
-    case TextBody: --m_textBodyDepth; break;
-    case Paragraph: endParagraph(); break;
-    case Cell: endCell(); break;
+    case LeftOut:
+        --m_leftOutDepth;
+        break;
+    case TextBody:
+        --m_textBodyDepth;
+        break;
+    case Paragraph:
+        endParagraph();
+        break;
+    case Cell:
+        endCell();
+        break;
     case Row:
         append(kParagraphMark);
         append(kCellMark);
@@ -364,8 +412,11 @@ void OpenDocumentTextHandler::endElement()
         if (!m_tables.empty())
             m_tables.pop_back();
         break;
-    case Style: m_styleName.clear(); break;
-    default: break;
+    case Style:
+        m_styleName.clear();
+        break;
+    default:
+        break;
     }
 }
 
@@ -395,10 +446,11 @@ void OpenDocumentTextHandler::characters(const char* data, int length)
             appendCharacter(((c & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
             in += 3;
         } else if (c >= 0xF0 && in + 3 < end) {
-            appendCharacter(((c & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F));
+            appendCharacter(
+                ((c & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F));
             in += 4;
         } else {
-            break;  // a cut sequence cannot come from the XML layer; drop it rather than read past the end
+            break; // a cut sequence cannot come from the XML layer; drop it rather than read past the end
         }
         m_lastWasSpace = false;
     }
@@ -427,10 +479,15 @@ void OpenDocumentTextHandler::append(char16_t c)
 
 void OpenDocumentTextHandler::checkLength()
 {
-    if (m_text.size() > m_maxTextLength) {
-        m_paragraphDepth = 0;
-        stop(ReadFailure::Damaged, QStringLiteral("text longer than %1 characters, the limit").arg(m_maxTextLength));
-    }
+    if (m_text.size() > m_maxTextLength)
+        refuseLength();
+}
+
+void OpenDocumentTextHandler::refuseLength()
+{
+    m_paragraphDepth = 0;
+    stop(ReadFailure::Damaged,
+        QStringLiteral("text longer than %1 characters, the limit").arg(m_maxTextLength));
 }
 
 // Word ends every story with a paragraph mark; a document that ends with a table gets one after it.
@@ -441,4 +498,4 @@ std::u16string OpenDocumentTextHandler::finish()
     return std::move(m_text);
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -18,11 +18,11 @@ namespace {
 constexpr std::uint16_t kFlagComplex = 0x0004;
 constexpr std::uint16_t kFlagEncrypted = 0x0100;
 constexpr std::uint16_t kFlagWhichTableStream = 0x0200;
-constexpr std::uint16_t kFlagExtendedCharacters = 0x1000;  // Word 6/95: text stored as UTF-16
+constexpr std::uint16_t kFlagExtendedCharacters = 0x1000; // Word 6/95: text stored as UTF-16
 constexpr std::uint16_t kFlagObfuscated = 0x8000;
 
 // Word 6/95 FIB: fixed offsets in the WordDocument stream.
-constexpr std::size_t kWord6CharacterSet = 0x14;  // 0 Windows ANSI, 256 Macintosh
+constexpr std::size_t kWord6CharacterSet = 0x14; // 0 Windows ANSI, 256 Macintosh
 constexpr std::size_t kWord6FcMin = 0x18;
 constexpr std::size_t kWord6CcpText = 0x34;
 constexpr std::size_t kWord6FcClx = 0x160;
@@ -45,7 +45,10 @@ constexpr std::uint16_t kSprmPFInnerTableCell = 0x244B;
 constexpr std::uint16_t kSprmPFInnerTtp = 0x244C;
 constexpr std::size_t kFkpSize = 512;
 
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t le32(const unsigned char* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
@@ -53,16 +56,15 @@ std::uint32_t le32(const unsigned char* p)
 }
 
 // Bytes 0x80-0x9F of Windows-1252; the five undefined ones stay as they are.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
+    0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C,
+    0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
 
 using CodeTable = std::array<char16_t, 256>;
 
 CodeTable cp1252Table()
 {
-    CodeTable table{};
+    CodeTable table {};
     for (unsigned i = 0; i < 256; ++i)
         table[i] = i >= 0x80 && i < 0xA0 ? kCp1252High[i - 0x80] : static_cast<char16_t>(i);
     return table;
@@ -96,30 +98,52 @@ const CodeTable& eightBitTable(std::uint16_t lid, bool macintosh)
     if (macintosh)
         return macRoman;
     switch (lid & 0x3FF) {
-    case 0x19: case 0x22: case 0x23: case 0x02: case 0x2F: return cyrillic;  // ru uk be bg mk
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x24: case 0x1C: return central;
-    case 0x08: return greek;
-    case 0x1F: return turkish;
-    case 0x1A: return (lid == 0x0C1A) ? cyrillic : central;  // Serbian Cyrillic, else Croatian
-    default: return western;
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x02:
+    case 0x2F:
+        return cyrillic; // ru uk be bg mk
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1B:
+    case 0x24:
+    case 0x1C:
+        return central;
+    case 0x08:
+        return greek;
+    case 0x1F:
+        return turkish;
+    case 0x1A:
+        return (lid == 0x0C1A) ? cyrillic : central; // Serbian Cyrillic, else Croatian
+    default:
+        return western;
     }
 }
 
-const CodeTable& cp1252() { return eightBitTable(0, false); }
+const CodeTable& cp1252()
+{
+    return eightBitTable(0, false);
+}
 
 // Text properties of a range of the WordDocument stream, from the character FKPs.
 struct PropertyRun {
     std::uint32_t begin;
     std::uint32_t end;
-    bool dropped;      // deleted revision or hidden text
-    char16_t symbol;  // the character a symbol placeholder stands for, or 0
+    bool dropped; // deleted revision or hidden text
+    char16_t symbol; // the character a symbol placeholder stands for, or 0
 };
 
 // Turns the characters of the main story into Word's text: fields reduced to their results,
 // cell ends written as CR 7, special characters dropped.
 class TextBuilder {
 public:
-    explicit TextBuilder(std::size_t expected) { m_text.reserve(static_cast<qsizetype>(expected + expected / 16 + 1)); }
+    explicit TextBuilder(std::size_t expected)
+    {
+        m_text.reserve(static_cast<qsizetype>(expected + expected / 16 + 1));
+    }
 
     void add(char16_t c)
     {
@@ -141,7 +165,8 @@ public:
                 m_fields.pop_back();
             }
             return;
-        default: break;
+        default:
+            break;
         }
         if (m_instructionDepth > 0)
             return;
@@ -150,8 +175,16 @@ public:
             case 7:
                 addCellEnd();
                 return;
-            case 9: case 11: case 12: case 13: case 14: case 30: case 31: break;
-            default: return;  // pictures, note and comment marks, drawn objects, separators
+            case 9:
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+            case 30:
+            case 31:
+                break;
+            default:
+                return; // pictures, note and comment marks, drawn objects, separators
             }
         }
         m_text.append(QChar(c));
@@ -175,7 +208,7 @@ public:
 
 private:
     QString m_text;
-    std::vector<bool> m_fields;  // open fields: whether the separator was met
+    std::vector<bool> m_fields; // open fields: whether the separator was met
     int m_instructionDepth = 0;
 };
 
@@ -187,8 +220,7 @@ struct CharacterEffect {
 };
 
 // Calls `visit(sprm, operand)` for each property of a list; stops at the first that runs over.
-template <typename Visit>
-void forEachSprm(const unsigned char* sprms, std::size_t length, Visit visit)
+template <typename Visit> void forEachSprm(const unsigned char* sprms, std::size_t length, Visit visit)
 {
     std::size_t at = 0;
     while (at + 2 <= length) {
@@ -196,11 +228,22 @@ void forEachSprm(const unsigned char* sprms, std::size_t length, Visit visit)
         at += 2;
         std::size_t operand = 0;
         switch (sprm >> 13) {
-        case 0: case 1: operand = 1; break;
-        case 2: case 4: case 5: operand = 2; break;
-        case 3: operand = 4; break;
-        case 7: operand = 3; break;
-        default:  // variable length, the length first
+        case 0:
+        case 1:
+            operand = 1;
+            break;
+        case 2:
+        case 4:
+        case 5:
+            operand = 2;
+            break;
+        case 3:
+            operand = 4;
+            break;
+        case 7:
+            operand = 3;
+            break;
+        default: // variable length, the length first
             if (at >= length)
                 return;
             operand = 1 + sprms[at];
@@ -214,7 +257,10 @@ void forEachSprm(const unsigned char* sprms, std::size_t length, Visit visit)
 }
 
 // Toggles: 0 off, 1 on, 0x80 as the style (taken as off), 0x81 the opposite of the style.
-bool toggledOn(unsigned char value) { return value == 1 || value == 0x81; }
+bool toggledOn(unsigned char value)
+{
+    return value == 1 || value == 0x81;
+}
 
 CharacterEffect characterEffect(const unsigned char* sprms, std::size_t length)
 {
@@ -223,7 +269,7 @@ CharacterEffect characterEffect(const unsigned char* sprms, std::size_t length)
         if ((sprm == kSprmCFRMarkDel || sprm == kSprmCFVanish) && toggledOn(operand[0]))
             effect.dropped = true;
         else if (sprm == kSprmCSymbol)
-            effect.symbol = le16(operand + 2);  // after the font number
+            effect.symbol = le16(operand + 2); // after the font number
     });
     return effect;
 }
@@ -239,23 +285,34 @@ bool endsInnerCell(const unsigned char* sprms, std::size_t length)
     return inner;
 }
 
-DocumentText damaged(const QString& detail) { return DocumentText::error(ReadFailure::Damaged, detail); }
+DocumentText damaged(const QString& detail)
+{
+    return DocumentText::error(ReadFailure::Damaged, detail);
+}
 
 // One piece of the main story: `count` characters at byte `fc` of the WordDocument stream.
 struct Piece {
     std::uint32_t cp;
     std::uint32_t count;
     std::uint32_t fc;
-    bool compressed;  // one byte a character (cp1252) rather than UTF-16
-    bool dropped = false;  // deleted or hidden as a whole by the piece's own properties
+    bool compressed; // one byte a character (cp1252) rather than UTF-16
+    bool dropped = false; // deleted or hidden as a whole by the piece's own properties
 };
 
+// The start of the WordDocument stream read first: every FIB Word writes fits in it.
+constexpr std::size_t kFibGuess = 4096;
+// Structures read whole from the table stream (piece table, bin tables), and text read at a time.
+constexpr std::uint32_t kMaxTableStructure = 64 * 1024 * 1024;
+constexpr std::size_t kTextChunk = 1024 * 1024;
+
+// Reads the WordDocument stream in parts: the FIB first, then only the text the piece table names
+// and the property pages that describe that text; a stream of gigabytes costs no more than its text.
 class WordDocumentReader {
 public:
-    WordDocumentReader(const CompoundFile& file, QByteArray document)
-        : m_file(file), m_document(std::move(document)),
-          m_data(reinterpret_cast<const unsigned char*>(m_document.constData())),
-          m_size(static_cast<std::size_t>(m_document.size()))
+    WordDocumentReader(const CompoundFile& file, CompoundFile::Stream document)
+        : m_file(file)
+        , m_document(std::move(document))
+        , m_size(m_document.size)
     {
     }
 
@@ -264,25 +321,36 @@ public:
 private:
     DocumentText readWord97(std::uint16_t flags);
     DocumentText readWord6(std::uint16_t flags);
-    QString readPieceTable(const QByteArray& table, std::uint32_t fcClx, std::uint32_t lcbClx, bool word6,
-                           std::uint32_t ccpText, std::vector<Piece>& pieces) const;
-    QString checkPieces(const std::vector<Piece>& pieces) const;
-    void readCharacterRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb);
-    void readParagraphRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb);
-    QString buildText(const std::vector<Piece>& pieces, std::uint32_t ccpText, const CodeTable& bytes) const;
+    QString readFib(std::size_t length);
+    QString readStructure(
+        const CompoundFile::Stream& stream, std::uint32_t fc, std::uint32_t lcb, QByteArray& out) const;
+    QString readPieceTable(
+        const QByteArray& clx, bool word6, std::uint32_t ccpText, std::vector<Piece>& pieces) const;
+    QString checkPieces(const std::vector<Piece>& pieces);
+    template <typename Visit> void forEachFkp(const QByteArray& binTable, Visit visit) const;
+    void readCharacterRuns(const QByteArray& binTable);
+    void readParagraphRuns(const QByteArray& binTable);
+    QString buildText(
+        const std::vector<Piece>& pieces, std::uint32_t ccpText, const CodeTable& bytes, QString& text) const;
 
     const CompoundFile& m_file;
-    QByteArray m_document;
-    const unsigned char* m_data;
-    std::size_t m_size;
-    std::vector<PropertyRun> m_runs;  // sorted by position, not overlapping
-    std::vector<std::uint32_t> m_innerCellEnds;  // sorted
+    CompoundFile::Stream m_document;
+    QByteArray m_fib; // the start of the WordDocument stream, up to the end of the FIB
+    const unsigned char* m_data = nullptr; // m_fib's bytes
+    std::size_t m_fibSize = 0;
+    std::uint64_t m_size; // of the whole WordDocument stream
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_textRanges; // of the stream, sorted and merged
+    std::vector<PropertyRun> m_runs; // sorted by position, not overlapping
+    std::vector<std::uint32_t> m_innerCellEnds; // sorted
 };
 
 DocumentText WordDocumentReader::read()
 {
     if (m_size < 0x20)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated (%1 bytes)").arg(m_size));
+    // The FIB is checked before anything else is read.
+    if (const QString error = readFib(kFibGuess); !error.isEmpty())
+        return damaged(error);
     const std::uint16_t nFib = le16(m_data + 2);
     const std::uint16_t flags = le16(m_data + 0x0A);
     if (flags & (kFlagEncrypted | kFlagObfuscated))
@@ -293,96 +361,165 @@ DocumentText WordDocumentReader::read()
         return readWord97(flags);
     if (nFib < 101)
         return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("Word document of an early version (nFib %1) in an OLE2 file").arg(nFib));
+            QStringLiteral("Word document of an early version (nFib %1) in an OLE2 file").arg(nFib));
     return damaged(QStringLiteral("WordDocument stream: implausible FIB version %1").arg(nFib));
+}
+
+// Reads the start of the WordDocument stream, `length` bytes or all of a shorter stream.
+QString WordDocumentReader::readFib(std::size_t length)
+{
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(m_size, length));
+    if (size <= m_fibSize && m_data)
+        return {};
+    m_fib.resize(static_cast<qsizetype>(size));
+    m_data = reinterpret_cast<const unsigned char*>(m_fib.constData());
+    m_fibSize = size;
+    return m_file.readStreamAt(m_document, 0, size, m_fib.data());
 }
 
 DocumentText WordDocumentReader::readWord97(std::uint16_t flags)
 {
     // FibBase (32 bytes), then three counted arrays: 16-bit values, 32-bit values, fc/lcb pairs.
     std::size_t at = 0x20;
+    if (at + 2 > m_fibSize)
+        return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
     const std::uint16_t csw = le16(m_data + at);
-    at += 2 + std::size_t{csw} * 2;
-    if (at + 2 > m_size)
+    at += 2 + std::size_t { csw } * 2;
+    if (const QString error = readFib(at + 2); !error.isEmpty())
+        return damaged(error);
+    if (at + 2 > m_fibSize)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
     const std::uint16_t cslw = le16(m_data + at);
     const std::size_t lw = at + 2;
-    at = lw + std::size_t{cslw} * 4;
-    if (at + 2 > m_size || cslw <= kLwCcpText)
+    at = lw + std::size_t { cslw } * 4;
+    if (const QString error = readFib(at + 2); !error.isEmpty())
+        return damaged(error);
+    if (at + 2 > m_fibSize || cslw <= kLwCcpText)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
     const std::uint16_t cbRgFcLcb = le16(m_data + at);
     const std::size_t fcLcb = at + 2;
-    if (cbRgFcLcb <= kFcLcbClx || fcLcb + std::size_t{cbRgFcLcb} * 8 > m_size)
+    if (const QString error = readFib(fcLcb + std::size_t { cbRgFcLcb } * 8); !error.isEmpty())
+        return damaged(error);
+    if (cbRgFcLcb <= kFcLcbClx || fcLcb + std::size_t { cbRgFcLcb } * 8 > m_fibSize)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
 
     const std::uint32_t ccpText = le32(m_data + lw + 4 * kLwCcpText);
     const std::uint32_t fcClx = le32(m_data + fcLcb + 8 * kFcLcbClx);
     const std::uint32_t lcbClx = le32(m_data + fcLcb + 8 * kFcLcbClx + 4);
+    if (ccpText > WordBinaryLimits::kMaxTextLength)
+        return damaged(
+            QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
+                .arg(ccpText)
+                .arg(WordBinaryLimits::kMaxTextLength));
     if (ccpText > m_size)
-        return damaged(QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
-                           .arg(ccpText).arg(m_size));
+        return damaged(
+            QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
+                .arg(ccpText)
+                .arg(m_size));
 
-    const QString tableName = (flags & kFlagWhichTableStream) ? QStringLiteral("1Table") : QStringLiteral("0Table");
-    QByteArray table;
-    if (const QString error = m_file.readStream(tableName, table); !error.isEmpty())
+    const QString tableName
+        = (flags & kFlagWhichTableStream) ? QStringLiteral("1Table") : QStringLiteral("0Table");
+    CompoundFile::Stream table;
+    if (const QString error = m_file.openStream(tableName, table); !error.isEmpty())
         return damaged(error);
 
     std::vector<Piece> pieces;
-    if (const QString error = readPieceTable(table, fcClx, lcbClx, false, ccpText, pieces); !error.isEmpty())
+    QByteArray clx;
+    QString error = readStructure(table, fcClx, lcbClx, clx);
+    if (error.isEmpty())
+        error = readPieceTable(clx, false, ccpText, pieces);
+    if (!error.isEmpty())
         return damaged(tableName + QStringLiteral(" stream: ") + error);
-    if (const QString error = checkPieces(pieces); !error.isEmpty())
+    if (error = checkPieces(pieces); !error.isEmpty())
         return damaged(QStringLiteral("WordDocument stream: ") + error);
-    readCharacterRuns(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx),
-                      le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx + 4));
-    readParagraphRuns(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx),
-                      le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx + 4));
-    return DocumentText::success(buildText(pieces, ccpText, cp1252()));
+    // Broken bin tables are skipped: the text is still there, only its deleted and hidden parts may then
+    // show.
+    QByteArray binTable;
+    if (readStructure(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx),
+            le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx + 4), binTable)
+            .isEmpty())
+        readCharacterRuns(binTable);
+    if (readStructure(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx),
+            le32(m_data + fcLcb + 8 * kFcLcbPlcfBtePapx + 4), binTable)
+            .isEmpty())
+        readParagraphRuns(binTable);
+    QString text;
+    if (error = buildText(pieces, ccpText, cp1252(), text); !error.isEmpty())
+        return damaged(error);
+    return DocumentText::success(std::move(text));
+}
+
+// One structure of a stream, read whole when it lies inside the stream and is of a sane size.
+QString WordDocumentReader::readStructure(
+    const CompoundFile::Stream& stream, std::uint32_t fc, std::uint32_t lcb, QByteArray& out) const
+{
+    out.clear();
+    if (std::uint64_t { fc } + lcb > stream.size || lcb == 0)
+        return QStringLiteral("piece table points past the end");
+    if (lcb > kMaxTableStructure)
+        return QStringLiteral("structure of %1 bytes at %2, more than the %3 allowed")
+            .arg(lcb)
+            .arg(fc)
+            .arg(kMaxTableStructure);
+    out.resize(static_cast<qsizetype>(lcb));
+    return m_file.readStreamAt(stream, fc, lcb, out.data());
 }
 
 DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
 {
-    if (m_size < kWord6FibSize)
+    if (m_fibSize < kWord6FibSize)
         return damaged(QStringLiteral("WordDocument stream: FIB truncated"));
     const CodeTable& bytes = eightBitTable(le16(m_data + 6), le16(m_data + kWord6CharacterSet) == 256);
     const bool wide = (flags & kFlagExtendedCharacters) != 0;
     const std::uint32_t ccpText = le32(m_data + kWord6CcpText);
+    if (ccpText > WordBinaryLimits::kMaxTextLength)
+        return damaged(
+            QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
+                .arg(ccpText)
+                .arg(WordBinaryLimits::kMaxTextLength));
     if (ccpText > m_size)
-        return damaged(QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
-                           .arg(ccpText).arg(m_size));
+        return damaged(
+            QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
+                .arg(ccpText)
+                .arg(m_size));
     std::vector<Piece> pieces;
     if (flags & kFlagComplex) {
         // A fast-saved file: the piece table is in the WordDocument stream itself.
-        const QString error = readPieceTable(m_document, le32(m_data + kWord6FcClx), le32(m_data + kWord6FcClx + 4),
-                                             true, ccpText, pieces);
+        QByteArray clx;
+        QString error
+            = readStructure(m_document, le32(m_data + kWord6FcClx), le32(m_data + kWord6FcClx + 4), clx);
+        if (error.isEmpty())
+            error = readPieceTable(clx, true, ccpText, pieces);
         for (Piece& piece : pieces)
             piece.compressed = !wide;
         if (!error.isEmpty())
             return damaged(QStringLiteral("WordDocument stream: ") + error);
     } else {
-        pieces.push_back({0, ccpText, le32(m_data + kWord6FcMin), !wide});
+        pieces.push_back({ 0, ccpText, le32(m_data + kWord6FcMin), !wide });
     }
     if (const QString error = checkPieces(pieces); !error.isEmpty())
         return damaged(QStringLiteral("WordDocument stream: ") + error);
-    return DocumentText::success(buildText(pieces, ccpText, bytes));
+    QString text;
+    if (const QString error = buildText(pieces, ccpText, bytes, text); !error.isEmpty())
+        return damaged(error);
+    return DocumentText::success(std::move(text));
 }
 
 // The CLX: property lists (skipped), then the piece table: n+1 character positions and n piece
 // descriptors of 8 bytes. Keeps the pieces of the main story, cut at its end.
-QString WordDocumentReader::readPieceTable(const QByteArray& tableBytes, std::uint32_t fcClx, std::uint32_t lcbClx,
-                                           bool word6, std::uint32_t ccpText, std::vector<Piece>& pieces) const
+QString WordDocumentReader::readPieceTable(
+    const QByteArray& clx, bool word6, std::uint32_t ccpText, std::vector<Piece>& pieces) const
 {
-    const auto* table = reinterpret_cast<const unsigned char*>(tableBytes.constData());
-    const auto size = static_cast<std::uint64_t>(tableBytes.size());
-    if (std::uint64_t{fcClx} + lcbClx > size || lcbClx == 0)
-        return QStringLiteral("piece table points past the end");
-    std::uint64_t at = fcClx;
-    const std::uint64_t end = std::uint64_t{fcClx} + lcbClx;
-    std::vector<CharacterEffect> propertyLists;  // a piece may name one by its index
+    const auto* table = reinterpret_cast<const unsigned char*>(clx.constData());
+    std::uint64_t at = 0;
+    const auto end = static_cast<std::uint64_t>(clx.size());
+    std::vector<CharacterEffect> propertyLists; // a piece may name one by its index
     while (at < end && table[at] == 0x01) {
         if (at + 3 > end)
             return QStringLiteral("property list of the piece table truncated");
         const std::size_t length = le16(table + at + 1);
-        propertyLists.push_back(at + 3 + length <= end ? characterEffect(table + at + 3, length) : CharacterEffect{});
+        propertyLists.push_back(
+            at + 3 + length <= end ? characterEffect(table + at + 3, length) : CharacterEffect {});
         at += 3 + length;
     }
     if (at + 5 > end || table[at] != 0x02)
@@ -393,7 +530,7 @@ QString WordDocumentReader::readPieceTable(const QByteArray& tableBytes, std::ui
         return QStringLiteral("piece table of %1 bytes does not fit").arg(lcb);
     const std::uint32_t count = (lcb - 4) / 12;
     const unsigned char* cps = table + at;
-    const unsigned char* descriptors = cps + 4 * (std::size_t{count} + 1);
+    const unsigned char* descriptors = cps + 4 * (std::size_t { count } + 1);
     if (le32(cps) != 0)
         return QStringLiteral("piece table does not start at the first character");
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -404,7 +541,7 @@ QString WordDocumentReader::readPieceTable(const QByteArray& tableBytes, std::ui
         if (cp >= ccpText)
             return {};
         const std::uint32_t raw = le32(descriptors + 8 * i + 2);
-        Piece piece{cp, std::min(next, ccpText) - cp, raw, true};
+        Piece piece { cp, std::min(next, ccpText) - cp, raw, true };
         // The piece's own properties: with the low bit set, the index of a property list above.
         const std::uint16_t prm = le16(descriptors + 8 * i + 6);
         if ((prm & 1) && (prm >> 1) < propertyLists.size())
@@ -416,61 +553,90 @@ QString WordDocumentReader::readPieceTable(const QByteArray& tableBytes, std::ui
         if (piece.count > 0 && !piece.dropped)
             pieces.push_back(piece);
     }
-    const std::uint32_t last = le32(cps + 4 * std::size_t{count});
+    const std::uint32_t last = le32(cps + 4 * std::size_t { count });
     if (last < ccpText)
-        return QStringLiteral("piece table ends at character %1 before the main text ends at %2").arg(last).arg(ccpText);
+        return QStringLiteral("piece table ends at character %1 before the main text ends at %2")
+            .arg(last)
+            .arg(ccpText);
     return {};
 }
 
-QString WordDocumentReader::checkPieces(const std::vector<Piece>& pieces) const
+QString WordDocumentReader::checkPieces(const std::vector<Piece>& pieces)
 {
+    m_textRanges.clear();
     for (const Piece& piece : pieces) {
-        const std::uint64_t bytes = std::uint64_t{piece.count} * (piece.compressed ? 1 : 2);
-        if (piece.fc > m_size || bytes > m_size - piece.fc)
+        const std::uint64_t bytes = std::uint64_t { piece.count } * (piece.compressed ? 1 : 2);
+        // Positions are 32-bit: a piece may not run past 4 GiB, even in a larger stream.
+        if (piece.fc > m_size || bytes > m_size - piece.fc || piece.fc + bytes > 0xFFFFFFFFu)
             return QStringLiteral("piece table points past the end (piece at character %1, offset %2)")
-                .arg(piece.cp).arg(piece.fc);
+                .arg(piece.cp)
+                .arg(piece.fc);
+        m_textRanges.emplace_back(piece.fc, static_cast<std::uint32_t>(piece.fc + bytes));
     }
+    // Sorted and merged, to tell which property pages describe any of the text.
+    std::sort(m_textRanges.begin(), m_textRanges.end());
+    std::size_t kept = 0;
+    for (const auto& range : m_textRanges) {
+        if (kept > 0 && range.first <= m_textRanges[kept - 1].second)
+            m_textRanges[kept - 1].second = std::max(m_textRanges[kept - 1].second, range.second);
+        else
+            m_textRanges[kept++] = range;
+    }
+    m_textRanges.resize(kept);
     return {};
 }
 
-// Calls `visit(page)` for each 512-byte FKP page a bin table names: n+1 stream positions, then n
-// page numbers. Pages outside the stream are skipped.
-template <typename Visit>
-void forEachFkp(const QByteArray& tableBytes, std::uint32_t fc, std::uint32_t lcb, const unsigned char* data,
-                std::size_t size, Visit visit)
+// Calls `visit(page)` for each 512-byte FKP page a bin table names (n+1 stream positions, then n
+// page numbers) whose range holds some of the text. Pages outside the stream are skipped, and
+// positions that go backwards end the table.
+template <typename Visit> void WordDocumentReader::forEachFkp(const QByteArray& binTable, Visit visit) const
 {
-    const auto* table = reinterpret_cast<const unsigned char*>(tableBytes.constData());
-    if (lcb < 12 || std::uint64_t{fc} + lcb > static_cast<std::uint64_t>(tableBytes.size()) || (lcb - 4) % 8 != 0)
+    const auto* table = reinterpret_cast<const unsigned char*>(binTable.constData());
+    const auto lcb = static_cast<std::size_t>(binTable.size());
+    if (lcb < 12 || (lcb - 4) % 8 != 0)
         return;
-    const std::uint32_t count = (lcb - 4) / 8;
-    const unsigned char* pageNumbers = table + fc + 4 * (std::size_t{count} + 1);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint64_t page = std::uint64_t{le32(pageNumbers + 4 * i) & 0x3FFFFF} * kFkpSize;
-        if (page + kFkpSize <= size)
-            visit(data + page);
+    const std::size_t count = (lcb - 4) / 8;
+    const unsigned char* pageNumbers = table + 4 * (count + 1);
+    std::array<unsigned char, kFkpSize> page {};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t begin = le32(table + 4 * i);
+        const std::uint32_t end = le32(table + 4 * (i + 1));
+        if (end < begin)
+            return;
+        // The first text range that ends after the page's range begins.
+        const auto range = std::upper_bound(m_textRanges.begin(), m_textRanges.end(), begin,
+            [](std::uint32_t value, const auto& r) { return value < r.second; });
+        if (range == m_textRanges.end() || range->first >= end)
+            continue;
+        const std::uint64_t at = std::uint64_t { le32(pageNumbers + 4 * i) & 0x3FFFFF } * kFkpSize;
+        if (at + kFkpSize > m_size)
+            continue;
+        if (!m_file.readStreamAt(m_document, at, kFkpSize, reinterpret_cast<char*>(page.data())).isEmpty())
+            return;
+        visit(page.data());
     }
 }
 
 // Each character FKP maps ranges of the WordDocument stream to property lists. Broken pages are
 // skipped: the text is still there, only its deleted and hidden parts may then show.
-void WordDocumentReader::readCharacterRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb)
+void WordDocumentReader::readCharacterRuns(const QByteArray& binTable)
 {
     std::uint32_t lastEnd = 0;
-    forEachFkp(table, fc, lcb, m_data, m_size, [&](const unsigned char* fkp) {
+    forEachFkp(binTable, [&](const unsigned char* fkp) {
         const unsigned runs = fkp[kFkpSize - 1];
-        if (4 * (std::size_t{runs} + 1) + runs > kFkpSize - 1)
+        if (4 * (std::size_t { runs } + 1) + runs > kFkpSize - 1)
             return;
         for (unsigned r = 0; r < runs; ++r) {
             const std::uint32_t begin = le32(fkp + 4 * r);
             const std::uint32_t end = le32(fkp + 4 * (r + 1));
-            const std::size_t offset = std::size_t{fkp[4 * (std::size_t{runs} + 1) + r]} * 2;
+            const std::size_t offset = std::size_t { fkp[4 * (std::size_t { runs } + 1) + r] } * 2;
             if (offset == 0 || end <= begin || begin < lastEnd)
                 continue;
             if (offset + 1 >= kFkpSize - 1 || offset + 1 + fkp[offset] > kFkpSize - 1)
                 continue;
             const CharacterEffect effect = characterEffect(fkp + offset + 1, fkp[offset]);
             if (effect.dropped || effect.symbol != 0) {
-                m_runs.push_back({begin, end, effect.dropped, effect.symbol});
+                m_runs.push_back({ begin, end, effect.dropped, effect.symbol });
                 lastEnd = end;
             }
         }
@@ -479,84 +645,99 @@ void WordDocumentReader::readCharacterRuns(const QByteArray& table, std::uint32_
 
 // Each paragraph FKP maps paragraphs (ranges ending after their mark) to property lists; the
 // marks of nested tables' cells and rows are kept as the stream position just after them.
-void WordDocumentReader::readParagraphRuns(const QByteArray& table, std::uint32_t fc, std::uint32_t lcb)
+void WordDocumentReader::readParagraphRuns(const QByteArray& binTable)
 {
-    constexpr std::size_t kBxSize = 13;  // offset byte and paragraph height
-    forEachFkp(table, fc, lcb, m_data, m_size, [&](const unsigned char* fkp) {
+    constexpr std::size_t kBxSize = 13; // offset byte and paragraph height
+    forEachFkp(binTable, [&](const unsigned char* fkp) {
         const unsigned runs = fkp[kFkpSize - 1];
-        const std::size_t bx = 4 * (std::size_t{runs} + 1);
+        const std::size_t bx = 4 * (std::size_t { runs } + 1);
         if (bx + kBxSize * runs > kFkpSize - 1)
             return;
         for (unsigned r = 0; r < runs; ++r) {
-            const std::size_t offset = std::size_t{fkp[bx + kBxSize * r]} * 2;
+            const std::size_t offset = std::size_t { fkp[bx + kBxSize * r] } * 2;
             if (offset == 0 || offset + 2 >= kFkpSize - 1)
                 continue;
             // The count is in words; 0 means the next byte holds it, with no pad byte.
-            std::size_t start = offset + 1, length = std::size_t{fkp[offset]} * 2;
+            std::size_t start = offset + 1, length = std::size_t { fkp[offset] } * 2;
             if (length == 0)
-                start = offset + 2, length = std::size_t{fkp[offset + 1]} * 2;
+                start = offset + 2, length = std::size_t { fkp[offset + 1] } * 2;
             else
                 length -= 1;
             if (length < 2 || start + length > kFkpSize - 1)
                 continue;
-            if (endsInnerCell(fkp + start + 2, length - 2))  // after the style number
+            if (endsInnerCell(fkp + start + 2, length - 2)) // after the style number
                 m_innerCellEnds.push_back(le32(fkp + 4 * (r + 1)));
         }
     });
     std::sort(m_innerCellEnds.begin(), m_innerCellEnds.end());
 }
 
-QString WordDocumentReader::buildText(const std::vector<Piece>& pieces, std::uint32_t ccpText,
-                                      const CodeTable& bytes) const
+// The pieces' characters, read a chunk at a time.
+QString WordDocumentReader::buildText(
+    const std::vector<Piece>& pieces, std::uint32_t ccpText, const CodeTable& bytes, QString& text) const
 {
     TextBuilder builder(ccpText);
+    std::vector<unsigned char> chunk;
     for (const Piece& piece : pieces) {
         const std::uint32_t width = piece.compressed ? 1 : 2;
-        std::uint32_t fc = piece.fc;
-        const std::uint32_t end = piece.fc + piece.count * width;
-        auto addUpTo = [&](std::uint32_t stop, char16_t symbol) {
-            for (; fc < stop; fc += width) {
-                const char16_t c = piece.compressed ? bytes[m_data[fc]] : le16(m_data + fc);
-                if (c == 13 && std::binary_search(m_innerCellEnds.begin(), m_innerCellEnds.end(), fc + width))
-                    builder.addCellEnd();
-                else
-                    builder.add(symbol != 0 && c == kSymbolPlaceholder ? symbol : c);
+        const std::uint32_t pieceEnd = piece.fc + piece.count * width;
+        for (std::uint32_t chunkStart = piece.fc; chunkStart < pieceEnd;) {
+            const auto end = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(pieceEnd, std::uint64_t { chunkStart } + kTextChunk));
+            chunk.resize(end - chunkStart);
+            if (const QString error = m_file.readStreamAt(
+                    m_document, chunkStart, chunk.size(), reinterpret_cast<char*>(chunk.data()));
+                !error.isEmpty())
+                return error;
+            const unsigned char* data = chunk.data();
+            std::uint32_t fc = chunkStart;
+            auto addUpTo = [&](std::uint32_t stop, char16_t symbol) {
+                for (; fc < stop; fc += width) {
+                    const unsigned char* at = data + (fc - chunkStart);
+                    const char16_t c = piece.compressed ? bytes[*at] : le16(at);
+                    if (c == 13
+                        && std::binary_search(m_innerCellEnds.begin(), m_innerCellEnds.end(), fc + width))
+                        builder.addCellEnd();
+                    else
+                        builder.add(symbol != 0 && c == kSymbolPlaceholder ? symbol : c);
+                }
+            };
+            // The first run that ends after this position.
+            auto run = std::upper_bound(m_runs.begin(), m_runs.end(), fc,
+                [](std::uint32_t value, const PropertyRun& r) { return value < r.end; });
+            while (fc < end) {
+                if (run == m_runs.end() || run->begin >= end) {
+                    addUpTo(end, 0);
+                } else if (run->begin > fc) {
+                    addUpTo(run->begin, 0);
+                } else {
+                    // Inside a run: whole characters up to its end.
+                    const std::uint32_t stop = std::min(end, run->end);
+                    if (run->dropped)
+                        fc += (stop - fc + width - 1) / width * width;
+                    else
+                        addUpTo(stop, run->symbol);
+                    ++run;
+                }
             }
-        };
-        // The first run that ends after this position.
-        auto run = std::upper_bound(m_runs.begin(), m_runs.end(), fc,
-                                    [](std::uint32_t value, const PropertyRun& r) { return value < r.end; });
-        while (fc < end) {
-            if (run == m_runs.end() || run->begin >= end) {
-                addUpTo(end, 0);
-            } else if (run->begin > fc) {
-                addUpTo(run->begin, 0);
-            } else {
-                // Inside a run: whole characters up to its end.
-                const std::uint32_t stop = std::min(end, run->end);
-                if (run->dropped)
-                    fc += (stop - fc + width - 1) / width * width;
-                else
-                    addUpTo(stop, run->symbol);
-                ++run;
-            }
+            chunkStart = fc;
         }
     }
-    return builder.finish();
+    text = builder.finish();
+    return {};
 }
 
-}  // namespace
+} // namespace
 
-DocumentText readWordBinaryDocument(const ByteSource& source)
+DocumentText readWordBinaryDocument(const CompoundFile& file)
 {
-    const CompoundFile file(source);
     if (!file.error().isEmpty())
         return damaged(file.error());
     if (!file.hasStream(QStringLiteral("WordDocument")))
         return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("OLE2 compound file with a Word document only inside an embedded object"));
-    QByteArray document;
-    if (const QString error = file.readStream(QStringLiteral("WordDocument"), document); !error.isEmpty())
+            QStringLiteral("OLE2 compound file with a Word document only inside an embedded object"));
+    CompoundFile::Stream document;
+    if (const QString error = file.openStream(QStringLiteral("WordDocument"), document); !error.isEmpty())
         return damaged(error);
     return WordDocumentReader(file, std::move(document)).read();
 }
@@ -566,27 +747,36 @@ DocumentText readWordForWindowsDocument(const ByteSource& source)
     constexpr std::size_t kHeader = 0x38;
     if (source.size() < kHeader)
         return damaged(QStringLiteral("Word for Windows 1.x/2.0 document: header truncated"));
-    std::array<unsigned char, kHeader> header{};
+    std::array<unsigned char, kHeader> header {};
     if (!source.readAt(0, header.data(), kHeader))
         return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
     const std::uint16_t flags = le16(&header[0x0A]);
     if (flags & kFlagEncrypted)
         return DocumentText::error(ReadFailure::PasswordProtected, QStringLiteral("encrypted Word document"));
     if (flags & kFlagComplex)
-        return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("fast-saved Word for Windows 1.x/2.0 document"));
+        return DocumentText::error(
+            ReadFailure::UnsupportedFormat, QStringLiteral("fast-saved Word for Windows 1.x/2.0 document"));
     const std::uint32_t fcMin = le32(&header[0x18]);
     const std::uint32_t ccpText = le32(&header[0x34]);
     if (fcMin > source.size() || ccpText > source.size() - fcMin)
         return damaged(QStringLiteral("Word for Windows 1.x/2.0 document: text points past the end"));
-    QByteArray bytes(static_cast<qsizetype>(ccpText), Qt::Uninitialized);
-    if (!source.readAt(fcMin, bytes.data(), ccpText))
-        return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
+    if (ccpText > WordBinaryLimits::kMaxTextLength)
+        return damaged(QStringLiteral(
+            "Word for Windows 1.x/2.0 document: main text of %1 characters, longer than %2, the limit")
+                           .arg(ccpText)
+                           .arg(WordBinaryLimits::kMaxTextLength));
     const CodeTable& table = cp1252();
     TextBuilder builder(ccpText);
-    for (char c : bytes)
-        builder.add(table[static_cast<unsigned char>(c)]);
+    std::vector<char> chunk;
+    for (std::uint32_t done = 0; done < ccpText;) {
+        chunk.resize(std::min<std::size_t>(kTextChunk, ccpText - done));
+        if (!source.readAt(std::uint64_t { fcMin } + done, chunk.data(), chunk.size()))
+            return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
+        for (char c : chunk)
+            builder.add(table[static_cast<unsigned char>(c)]);
+        done += static_cast<std::uint32_t>(chunk.size());
+    }
     return DocumentText::success(builder.finish());
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -4,14 +4,23 @@
 
 #include "documents/DocumentReader.h"
 
+#include <cstddef>
+
 namespace lexomira::documents {
 
 class ByteSource;
+class CompoundFile;
 
-// `source` is an OLE2 compound file whose directory holds a "WordDocument" stream.
-DocumentText readWordBinaryDocument(const ByteSource& source);
+struct WordBinaryLimits {
+    // Main text, in characters: twice Word's own ceiling. Checked against the count the file
+    // claims before any text is read.
+    static constexpr std::size_t kMaxTextLength = std::size_t { 64 } * 1024 * 1024;
+};
+
+// `file` is an OLE2 compound file whose directory holds a "WordDocument" stream.
+DocumentText readWordBinaryDocument(const CompoundFile& file);
 
 // `source` starts with the signature of a Word for Windows 1.x/2.0 file.
 DocumentText readWordForWindowsDocument(const ByteSource& source);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

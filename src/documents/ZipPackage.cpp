@@ -21,7 +21,7 @@ QString equivalenceKey(const QString& name)
     return name.toCaseFolded();
 }
 
-}  // namespace
+} // namespace
 
 ZipPackage::~ZipPackage()
 {
@@ -31,9 +31,10 @@ ZipPackage::~ZipPackage()
 
 std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentText& failure)
 {
+    std::unique_ptr<ZipPackage> package(new ZipPackage());
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* zipSource = source.makeZipSource(&error);
+    zip_source_t* zipSource = makeCountingZipSource(source, package->m_rawBytesRead.get(), &error);
     if (!zipSource) {
         failure = DocumentText::error(ReadFailure::Unreadable, zipErrorText(&error));
         zip_error_fini(&error);
@@ -43,18 +44,19 @@ std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentT
     if (!archive) {
         zip_source_free(zipSource);
         failure = DocumentText::error(ReadFailure::Damaged,
-                                      QStringLiteral("zip archive truncated or corrupt: ") + zipErrorText(&error));
+            QStringLiteral("zip archive truncated or corrupt: ") + zipErrorText(&error));
         zip_error_fini(&error);
         return nullptr;
     }
     zip_error_fini(&error);
-    std::unique_ptr<ZipPackage> package(new ZipPackage(archive));
+    package->m_archive = archive;
 
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count > ZipLimits::kMaxEntries) {
         failure = DocumentText::error(ReadFailure::Damaged,
-                                      QStringLiteral("zip archive holds %1 entries, more than the %2 allowed")
-                                          .arg(count).arg(ZipLimits::kMaxEntries));
+            QStringLiteral("zip archive holds %1 entries, more than the %2 allowed")
+                .arg(count)
+                .arg(ZipLimits::kMaxEntries));
         return nullptr;
     }
     QHash<QString, QString> seen;
@@ -62,8 +64,8 @@ std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentT
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!raw) {
-            failure = DocumentText::error(ReadFailure::Damaged,
-                                          QStringLiteral("zip archive: entry %1 has no readable name").arg(i));
+            failure = DocumentText::error(
+                ReadFailure::Damaged, QStringLiteral("zip archive: entry %1 has no readable name").arg(i));
             return nullptr;
         }
         const QString name = QString::fromUtf8(raw);
@@ -74,7 +76,8 @@ std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentT
         } else {
             const QString detail = *it == name
                 ? QStringLiteral("zip archive holds two entries named \"%1\"").arg(name)
-                : QStringLiteral("zip archive holds entries with equivalent names \"%1\" and \"%2\"").arg(*it, name);
+                : QStringLiteral("zip archive holds entries with equivalent names \"%1\" and \"%2\"")
+                      .arg(*it, name);
             failure = DocumentText::error(ReadFailure::Damaged, detail);
             return nullptr;
         }
@@ -87,8 +90,8 @@ std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentT
             const auto parent = seen.constFind(key.left(slash));
             if (parent != seen.constEnd()) {
                 failure = DocumentText::error(ReadFailure::Damaged,
-                                              QStringLiteral("zip archive: part \"%1\" lies inside part \"%2\"")
-                                                  .arg(it.value(), parent.value()));
+                    QStringLiteral("zip archive: part \"%1\" lies inside part \"%2\"")
+                        .arg(it.value(), parent.value()));
                 return nullptr;
             }
         }
@@ -105,20 +108,21 @@ std::int64_t ZipPackage::find(const QString& name) const
     return index;
 }
 
-std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(std::int64_t index, const QString& name,
-                                                      std::uint64_t maxInflated, DocumentText& failure) const
+std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(
+    std::int64_t index, const QString& name, std::uint64_t maxInflated, DocumentText& failure) const
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0
         || !(stat.valid & ZIP_STAT_COMP_SIZE)) {
         failure = DocumentText::error(ReadFailure::Damaged,
-                                      name + QStringLiteral(": cannot read the zip entry header: ")
-                                          + zipErrorText(zip_get_error(m_archive)));
+            name + QStringLiteral(": cannot read the zip entry header: ")
+                + zipErrorText(zip_get_error(m_archive)));
         return nullptr;
     }
     if (stat.valid & ZIP_STAT_ENCRYPTION_METHOD && stat.encryption_method != ZIP_EM_NONE) {
-        failure = DocumentText::error(ReadFailure::PasswordProtected, name + QStringLiteral(": encrypted zip entry"));
+        failure = DocumentText::error(
+            ReadFailure::PasswordProtected, name + QStringLiteral(": encrypted zip entry"));
         return nullptr;
     }
     zip_file_t* file = zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), 0);
@@ -126,12 +130,13 @@ std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(std::int64_t index, const 
         const zip_error_t* error = zip_get_error(m_archive);
         const int code = zip_error_code_zip(error);
         const ReadFailure kind = code == ZIP_ER_COMPNOTSUPP || code == ZIP_ER_ENCRNOTSUPP
-            ? ReadFailure::UnsupportedFormat : ReadFailure::Damaged;
-        failure = DocumentText::error(kind, name + QStringLiteral(": cannot open the zip entry: ")
-                                                + zipErrorText(zip_get_error(m_archive)));
+            ? ReadFailure::UnsupportedFormat
+            : ReadFailure::Damaged;
+        failure = DocumentText::error(kind,
+            name + QStringLiteral(": cannot open the zip entry: ") + zipErrorText(zip_get_error(m_archive)));
         return nullptr;
     }
-    return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(file, name, stat.comp_size, maxInflated));
+    return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(file, name, m_rawBytesRead.get(), maxInflated));
 }
 
 ZipEntryStream::~ZipEntryStream()
@@ -156,14 +161,18 @@ std::int64_t ZipEntryStream::read(char* buffer, std::size_t capacity)
     m_inflated += static_cast<std::uint64_t>(got);
     if (m_inflated > m_maxInflated) {
         m_failure = DocumentText::error(ReadFailure::Damaged,
-                                        m_name + QStringLiteral(": inflates to more than %1 bytes, the limit")
-                                            .arg(m_maxInflated));
+            m_name + QStringLiteral(": inflates to more than %1 bytes, the limit").arg(m_maxInflated));
         return -1;
     }
-    if (m_inflated > ZipLimits::kRatioGrace && m_inflated / ZipLimits::kMaxRatio > m_compressed) {
+    // Weighed against what was read, not against the entry's compressed size: a bomb padded with
+    // incompressible bytes after its start would otherwise pass.
+    const std::uint64_t raw = *m_rawBytesRead - m_rawStart;
+    if (m_inflated > ZipLimits::kRatioGrace && m_inflated / ZipLimits::kMaxRatio > raw) {
         m_failure = DocumentText::error(ReadFailure::Damaged,
-                                        m_name + QStringLiteral(": suspected zip bomb (inflated %1 bytes from %2)")
-                                            .arg(m_inflated).arg(m_compressed));
+            m_name
+                + QStringLiteral(": suspected zip bomb (inflated %1 bytes from %2 read)")
+                      .arg(m_inflated)
+                      .arg(raw));
         return -1;
     }
     return got;
@@ -183,4 +192,4 @@ bool ZipEntryStream::readAll(QByteArray& out)
     }
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents
