@@ -8,10 +8,10 @@
 #include "results/Workbook.h"
 #include "selection/PhraseLengths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 
 #include <charconv>
 #include <mutex>
