@@ -67,7 +67,15 @@ ResultExports::ResultExports(
 {
 }
 
-ResultExports::~ResultExports() = default;
+ResultExports::~ResultExports()
+{
+    // Closing the window stops a workbook between two rows. One that was never handed to the user,
+    // whole or not, is of no use to anyone.
+    m_closing = true;
+    m_workbookTask.wait();
+    if (!m_unopenedWorkbook.isEmpty())
+        QFile::remove(m_unopenedWorkbook);
+}
 
 void ResultExports::message(const QString& text)
 {
@@ -184,13 +192,16 @@ bool ResultExports::startWorkbook()
         m_window.endBusy(false);
         return false;
     }
+    m_unopenedWorkbook = path;
     auto rows = std::make_shared<PhraseTable>(m_results.table());
     auto checked = std::make_shared<std::vector<bool>>(m_results.checkedFlags());
     auto outcome = std::make_shared<WorkbookOutcome>();
     m_workbookTask.start(
-        [rows, checked, outcome, path] {
+        [this, rows, checked, outcome, path] {
+            WorkbookOptions options;
+            options.cancelled = &m_closing;
             try {
-                *outcome = writeWorkbook(*rows, *checked, path);
+                *outcome = writeWorkbook(*rows, *checked, path, options);
             } catch (const std::bad_alloc&) {
                 outcome->failure = WorkbookOutcome::Failure { WorkbookOutcome::Step::Cell,
                     QStringLiteral("Out of memory") };
@@ -198,6 +209,7 @@ bool ResultExports::startWorkbook()
         },
         this,
         [this, outcome, path] {
+            m_unopenedWorkbook.clear();
             ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton2_Click"));
             if (outcome->failure) {
                 QFile::remove(path);

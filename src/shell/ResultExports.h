@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace lexomira {
@@ -69,6 +70,8 @@ private:
     ExportServices m_services;
     ResultsModel& m_results;
     ExportWindow m_window;
+    std::atomic<bool> m_closing { false }; // before the tasks, whose threads read it until they end
+    QString m_unopenedWorkbook; // being written, not yet handed to the spreadsheet application
     BackgroundTask m_textFileTask;
     BackgroundTask m_workbookTask;
     BackgroundTask m_clipboardTask;

@@ -71,6 +71,7 @@ protected:
     }
 
     QString path(const QString& name) const { return m_folder.filePath(name); }
+    void closeWindow() { m_window.reset(); }
     QString temporaryFolder() const { return m_folder.filePath(QStringLiteral("tmp")); }
     MainWindow& window() { return *m_window; }
     ResultsModel& results() { return m_window->results(); }
@@ -241,6 +242,21 @@ TEST_F(ResultExportsTest, WorkbookHoldsTheCheckedRowsAndIsOpened)
     ASSERT_EQ(spreadsheets.opened.size(), 2);
     EXPECT_NE(spreadsheets.opened[1], workbookPath);
     EXPECT_TRUE(QFile::exists(workbookPath));
+}
+
+TEST_F(ResultExportsTest, ClosingTheWindowStopsAWorkbookAndLeavesNoFile)
+{
+    // The window goes before the workbook is handed over: while it is written, or when it is written
+    // but its hand-over has not run yet. Either way nothing is left behind.
+    QString many;
+    for (int i = 0; i < 50000; ++i)
+        many += QStringLiteral("w%1 v\rw%1 v\r").arg(i);
+    fillResults(many);
+    click(2);
+    closeWindow();
+    EXPECT_TRUE(spreadsheets.opened.isEmpty());
+    EXPECT_TRUE(QDir(temporaryFolder()).isEmpty())
+        << QDir(temporaryFolder()).entryList().join(u' ').toStdString();
 }
 
 TEST_F(ResultExportsTest, WorkbookThatNoApplicationOpensIsReported)
