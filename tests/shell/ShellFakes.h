@@ -183,6 +183,43 @@ public:
     }
 };
 
+// Work that waits at the gate while it is held: for tests of what the window allows meanwhile. Counts
+// the arrivals, so a test can wait until work has begun.
+class HoldingGate {
+public:
+    // Called by the work: counts it, then waits while the gate is held.
+    void pass() const
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_arrived;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_held; });
+    }
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+        m_changed.notify_all();
+    }
+    // Waits until at least n pieces of work have arrived.
+    void waitForArrivals(qsizetype n) const
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_arrived >= n; });
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable qsizetype m_arrived = 0;
+    bool m_held = false;
+};
+
 // Serves texts from memory; while held, every read waits until release(). Records the paths read.
 class HoldingReader : public DocumentReader {
 public:
@@ -192,10 +229,11 @@ public:
 
     DocumentText read(const QString& path) const override
     {
-        std::unique_lock lock(m_mutex);
-        m_read.append(path);
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_held; });
+        {
+            std::lock_guard lock(m_mutex);
+            m_read.append(path);
+        }
+        m_gate.pass();
         const auto it = texts.constFind(path);
         return it == texts.constEnd() ? DocumentText::error(ReadFailure::NotFound)
                                       : DocumentText::success(*it);
@@ -203,23 +241,10 @@ public:
     bool isOutsideApplicationRunning() const override { return outsideApplicationRunning; }
     bool isAvailable() const override { return available; }
 
-    void hold()
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = true;
-    }
-    void release()
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = false;
-        m_changed.notify_all();
-    }
+    void hold() { m_gate.hold(); }
+    void release() { m_gate.release(); }
     // Waits until at least n reads have begun.
-    void waitForReads(qsizetype n) const
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_read.size() >= n; });
-    }
+    void waitForReads(qsizetype n) const { m_gate.waitForArrivals(n); }
     QStringList pathsRead() const
     {
         std::lock_guard lock(m_mutex);
@@ -227,10 +252,9 @@ public:
     }
 
 private:
+    HoldingGate m_gate;
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
     mutable QStringList m_read;
-    bool m_held = false;
 };
 
 // A folder scan that waits while held, for tests of what the window allows while a scan runs.
@@ -239,37 +263,16 @@ public:
     FolderScanner scanner()
     {
         return [this](const QString& folder, const FolderScanOptions& options) {
-            {
-                std::unique_lock lock(m_mutex);
-                ++m_started;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return !m_held; });
-            }
+            m_gate.pass();
             return scanFolder(folder, options);
         };
     }
-    void hold()
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = true;
-    }
-    void release()
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = false;
-        m_changed.notify_all();
-    }
-    void waitForScans(int n)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_started >= n; });
-    }
+    void hold() { m_gate.hold(); }
+    void release() { m_gate.release(); }
+    void waitForScans(int n) { m_gate.waitForArrivals(n); }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_started = 0;
-    bool m_held = false;
+    HoldingGate m_gate;
 };
 
 // The window's whole outside world as fakes, for fixtures to inherit: services() fills every service
