@@ -140,15 +140,18 @@ void RevengeTextCollector::insertCoveredTableCell(const librevenge::RVNGProperty
     if (m_tables.empty())
         return;
     Table& table = m_tables.back();
-    const std::size_t column = table.column++;
+    // Under the column span of the cell before it: its column is counted already.
     if (table.coveredInSpan > 0) {
         --table.coveredInSpan;
         return;
     }
+    // Under a cell spanning rows: one merged cell over that cell's width.
+    const std::size_t column = table.column;
     const auto span = std::find_if(table.spans.begin(), table.spans.end(),
         [column](const VerticalSpan& s) { return s.active && s.column == column; });
-    if (span != table.spans.end())
-        table.coveredInSpan = span->width - 1;
+    const std::uint32_t width = span != table.spans.end() ? span->width : 1;
+    table.column += width;
+    table.coveredInSpan = width - 1;
     append(kParagraphMark);
     append(kCellMark);
 }
