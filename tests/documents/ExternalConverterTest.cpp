@@ -2,7 +2,7 @@
 // shell on an absolute path with a private profile, and held to its time limit.
 #include "../support/TestFiles.h"
 #include "PackageBuilder.h"
-#include "WordPerfectBuilder.h"
+#include "ForeignFiles.h"
 
 #include "documents/DocumentReader.h"
 

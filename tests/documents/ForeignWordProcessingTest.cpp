@@ -1,8 +1,8 @@
 // Other word processors' files read in the process: Word's text with its marks from the import
 // libraries' callbacks, WordPerfect files built byte by byte, and broken, encrypted, oversized and
 // look-alike files, each ending in a clear error.
+#include "ForeignFiles.h"
 #include "ReaderChecks.h"
-#include "WordPerfectBuilder.h"
 
 #include "documents/RevengeReader.h"
 #include "documents/RevengeText.h"
@@ -221,6 +221,8 @@ const FileCase kFileCases[] = {
     { "WordPerfect50", test::makeWordPerfect5("Version 5.0\x0A", 0, 0), ReadFailure::None, "Version 5.0\r" },
     { "WordPerfect42", test::makeWordPerfect42("Hello world\x0ASecond\x09tabbed\x0A"), ReadFailure::None,
         "Hello world\rSecond\ttabbed\r" },
+    { "WindowsWrite", test::makeWindowsWrite("Hello Write\r\nSecond paragraph\r\n"), ReadFailure::None,
+        "Hello Write\rSecond paragraph\r" },
     { "WordPerfectEncrypted", test::makeWordPerfect5("Secret\x0A", 0x1234), ReadFailure::PasswordProtected,
         "WordPerfect document encrypted with a password" },
     { "WordPerfect42Encrypted",
@@ -235,8 +237,8 @@ const FileCase kFileCases[] = {
     // left to the outside converter, named.
     { "WordPerfectHeaderOnly", test::makeWordPerfect5({}).left(12), ReadFailure::UnsupportedFormat,
         "WordPerfect document, not a Word document" },
-    { "ClarisWorksGarbage", QByteArray("\x06\x07\xE1\0BOBO", 8) + QByteArray(300, '\0'),
-        ReadFailure::Damaged, "ClarisWorks or AppleWorks document: damaged" },
+    { "ClarisWorksGarbage", QByteArray("\x06\x07\xE1\0BOBO", 8) + QByteArray(300, '\0'), ReadFailure::Damaged,
+        "ClarisWorks or AppleWorks document: damaged" },
     // Look-alikes of formats without a signature stay unrecognised: the WordPerfect 4.2 check
     // accepts any bytes below 0xC0, and these give no words.
     { "BinaryLikeWordPerfect42", QByteArray("\xC3\x01\x02\x03\x04\xC3", 6) + QByteArray(64, '\x01'),
