@@ -51,9 +51,7 @@ DocumentText finish(RevengeTextCollector& collector, bool parsed, const QString&
                       .arg(RevengeLimits::kMaxTextLength));
     if (!parsed)
         return damaged(what);
-    const std::u16string text = collector.finish();
-    return DocumentText::success(
-        QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+    return DocumentText::success(collector.finish());
 }
 
 // Runs one library call; an exception escaping a library is damage in the file.

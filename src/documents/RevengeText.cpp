@@ -2,8 +2,6 @@
 
 #include "documents/WordTextMarks.h"
 
-#include <QString>
-
 #include <algorithm>
 
 namespace lexomira::documents {
@@ -33,11 +31,11 @@ void RevengeTextCollector::append(char16_t c)
 {
     if (!emitting())
         return;
-    if (m_text.size() >= m_maxTextLength) {
+    if (length() >= m_maxTextLength) {
         m_tooLong = true;
         return;
     }
-    m_text.push_back(c);
+    m_text.append(QChar(c));
 }
 
 void RevengeTextCollector::insertTab()
@@ -59,22 +57,25 @@ void RevengeTextCollector::insertText(const librevenge::RVNGString& text)
 {
     if (!emitting() || text.empty())
         return;
-    const QString utf16 = QString::fromUtf8(text.cstr());
-    if (m_text.size() + static_cast<std::size_t>(utf16.size()) > m_maxTextLength) {
+    const qsizetype start = m_text.size();
+    m_text.append(QString::fromUtf8(text.cstr(), static_cast<qsizetype>(text.size())));
+    if (length() > m_maxTextLength) {
+        m_text.truncate(start);
         m_tooLong = true;
         return;
     }
-    for (const QChar qc : utf16) {
-        char16_t c = qc.unicode();
+    QChar* c = m_text.data() + start;
+    QChar* const end = m_text.data() + m_text.size();
+    for (; c != end; ++c) {
         // A line end inside a run is a line break, never a paragraph mark; the soft and the
         // non-breaking hyphen are Word's own characters for them.
-        if (c == u'\r' || c == u'\n')
-            c = kLineBreak;
-        else if (c == u'\u00AD')
-            c = kOptionalHyphen;
-        else if (c == u'\u2011')
-            c = kNonBreakingHyphen;
-        m_text.push_back(c);
+        const char16_t u = c->unicode();
+        if (u == u'\r' || u == u'\n')
+            *c = QChar(kLineBreak);
+        else if (u == u'\u00AD')
+            *c = QChar(kOptionalHyphen);
+        else if (u == u'\u2011')
+            *c = QChar(kNonBreakingHyphen);
     }
 }
 
@@ -83,7 +84,7 @@ void RevengeTextCollector::endParagraph()
     if (!emitting())
         return;
     append(kParagraphMark);
-    m_lastMarkEnd = m_text.size();
+    m_lastMarkEnd = length();
 }
 
 void RevengeTextCollector::openTable(const librevenge::RVNGPropertyList&)
@@ -116,7 +117,7 @@ void RevengeTextCollector::openTableCell(const librevenge::RVNGPropertyList& pro
     }
     table.column += width;
     table.coveredInSpan = width - 1;
-    table.cellStart = m_text.size();
+    table.cellStart = length();
 }
 
 void RevengeTextCollector::closeTableCell()
@@ -125,7 +126,7 @@ void RevengeTextCollector::closeTableCell()
         return;
     // The cell's last paragraph mark is its end-of-cell mark: 13 followed by 7.
     const std::size_t start = m_tables.back().cellStart;
-    if (m_lastMarkEnd == m_text.size() && m_lastMarkEnd > start && m_text.back() == kParagraphMark) {
+    if (m_lastMarkEnd == length() && m_lastMarkEnd > start && m_text.back() == QChar(kParagraphMark)) {
         append(kCellMark);
     } else {
         append(kParagraphMark);
@@ -171,10 +172,10 @@ void RevengeTextCollector::closeTable()
 }
 
 // Word ends every story with a paragraph mark; a document that ends with a table gets one after it.
-std::u16string RevengeTextCollector::finish()
+QString RevengeTextCollector::finish()
 {
-    if (!m_text.empty() && m_text.back() != kParagraphMark)
-        m_text.push_back(kParagraphMark);
+    if (!m_text.isEmpty() && m_text.back() != QChar(kParagraphMark))
+        m_text.append(QChar(kParagraphMark));
     return std::move(m_text);
 }
 

@@ -6,9 +6,10 @@
 
 #include <librevenge/librevenge.h>
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "documents/VerticalSpans.h"
@@ -22,7 +23,7 @@ public:
     // Whether the text grew past the limit (what was collected is then incomplete).
     bool tooLong() const { return m_tooLong; }
     // The text, ending with a paragraph mark unless it is empty.
-    std::u16string finish();
+    QString finish();
 
     void setDocumentMetaData(const librevenge::RVNGPropertyList&) override { }
     void startDocument(const librevenge::RVNGPropertyList&) override { }
@@ -101,9 +102,10 @@ private:
             --m_leftOutDepth;
     }
     void append(char16_t c);
+    std::size_t length() const { return static_cast<std::size_t>(m_text.size()); }
     void endParagraph();
 
-    std::u16string m_text;
+    QString m_text;
     std::size_t m_maxTextLength;
     std::size_t m_leftOutDepth = 0;
     std::size_t m_lastMarkEnd = 0; // where the text stood after the last paragraph mark

@@ -66,8 +66,7 @@ TEST_P(Collector, GivesWordsTextWithItsMarks)
     Script script { collector, {} };
     GetParam().calls(script);
     EXPECT_FALSE(collector.tooLong());
-    const std::u16string text = collector.finish();
-    EXPECT_EQ(visible(QString::fromStdU16String(text)), visible(QString::fromStdU16String(GetParam().text)));
+    EXPECT_EQ(visible(collector.finish()), visible(QString::fromUtf16(GetParam().text)));
 }
 
 const CollectorCase kCollectorCases[] = {
@@ -188,7 +187,7 @@ TEST(Collector, StopsAtTheTextLimit)
     script.paragraph("6789012345");
     EXPECT_TRUE(collector.tooLong());
     script.paragraph("more");
-    EXPECT_LE(collector.finish().size(), 11u);
+    EXPECT_LE(collector.finish().size(), 11);
 }
 
 struct FileCase {
