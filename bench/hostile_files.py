@@ -18,6 +18,8 @@ Needs GNU time (/usr/bin/time). The files:
   wfw2-claims-all.doc   2 GiB Word for Windows 2.0 file that claims all of itself as text
   zeros.docx            2 GiB of zeros
   odt-repeats.odt       table rows and cells repeated 999,999,999 times each
+  wordperfect-2g.wp     2 GiB with a WordPerfect 5.1 header (refused unread: the file is held in memory)
+  wordperfect-60m.wp    a sound WordPerfect 5.1 file of 60 MiB of text, just under that size limit
 
 The bombs' CRC is left at 0: no reader gets to the end of them.
 """
@@ -228,6 +230,24 @@ def make_odt_repeats(path):
                      ("content.xml", 8, zlib.crc32(content), co.compress(content) + co.flush(), len(content))])
 
 
+def word_perfect5_header():
+    return b"\xFFWPC" + struct.pack("<I", 16) + bytes([1, 0x0A, 0, 1]) + bytes(4)
+
+
+def make_wordperfect_2g(path):
+    with open(path, "wb") as out:
+        out.write(word_perfect5_header() + b"text\x0A")
+        out.truncate(2 * GIB)
+
+
+def make_wordperfect_60m(path):
+    paragraph = b"a b " * 250 + b"\x0A"
+    with open(path, "wb") as out:
+        out.write(word_perfect5_header())
+        for _ in range(60 * 1024 * 1024 // len(paragraph)):
+            out.write(paragraph)
+
+
 FILES = [
     ("zip-bomb.docx", make_zip_bomb),
     ("padded-bomb.docx", make_padded_bomb),
@@ -237,6 +257,8 @@ FILES = [
     ("wfw2-claims-all.doc", make_wfw2),
     ("zeros.docx", make_zeros),
     ("odt-repeats.odt", make_odt_repeats),
+    ("wordperfect-2g.wp", make_wordperfect_2g),
+    ("wordperfect-60m.wp", make_wordperfect_60m),
 ]
 
 

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libzip-dev libexpat1-dev libxml2-dev
   fonts-liberation  # Liberation Sans: metric-compatible with Arial, the window's font
   libxlsxwriter-dev  # the spreadsheet export
+  librevenge-dev libwpd-dev libwps-dev libmwaw-dev  # WordPerfect, Works, old Macintosh word processors
   xdg-utils  # the desktop's opener for workbooks, folders and the home page
   libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -58,7 +58,7 @@ public:
 };
 
 // The built-in readers, chosen per file by content; when LibreOffice is installed, a file of another
-// word processor, recognised by its signature, is converted through it.
+// word processor, recognised by its signature, that no built-in reader reads is converted through it.
 std::unique_ptr<DocumentReader> makeDefaultDocumentReader();
 
 // The built-in readers alone.

@@ -1,7 +1,8 @@
 // The optional outside converter: when LibreOffice is installed, a file of another word processor
-// (recognised by its signature) is converted to text by a headless LibreOffice with a private,
-// throw-away profile, under a time limit, started directly (never through a shell). Formats the
-// built-in readers know, and files of no recognised format, never reach it.
+// (recognised by its signature) that none of the built-in readers and import libraries reads is
+// converted to text by a headless LibreOffice with a private, throw-away profile, under a time
+// limit, started directly (never through a shell). Formats the built-in readers know, and files of
+// no recognised format, never reach it.
 #pragma once
 
 #include "documents/DocumentReader.h"

@@ -5,6 +5,7 @@
 #include "documents/MarkupReaders.h"
 #include "documents/OoxmlReader.h"
 #include "documents/PlainTextReader.h"
+#include "documents/RevengeReader.h"
 #include "documents/RtfReader.h"
 #include "documents/WebArchiveReader.h"
 #include "documents/WordBinaryReader.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace lexomira::documents {
@@ -47,8 +49,18 @@ DocumentText readCompoundFile(const ByteSource& source)
         return notWord(QStringLiteral("PowerPoint 97-2003 presentation (OLE2 compound file)"));
     if (directory.contains(QStringLiteral("StarWriterDocument")))
         return DocumentText::unknownFormat(QStringLiteral("StarWriter document (OLE2 compound file)"));
-    return DocumentText::error(
+    const DocumentText noWordStream = DocumentText::error(
         ReadFailure::UnsupportedFormat, QStringLiteral("OLE2 compound file without a Word document stream"));
+    // Works 4 to 2000 and later (and Works for Macintosh 4) keep their text in these streams;
+    // WordPerfect Office in the last one.
+    if (directory.contains(QStringLiteral("MN0")) || directory.contains(QStringLiteral("CONTENTS"))
+        || directory.contains(QStringLiteral("PerfectOffice_MAIN"))) {
+        DocumentText result
+            = readRevengeDocument(source, QStringLiteral("Works document (OLE2 compound file)"),
+                kWorksLibrary | kWordPerfectLibrary | kMacintoshLibrary);
+        return result.unknownToBuiltInReaders ? noWordStream : result;
+    }
+    return noWordStream;
 }
 
 bool startsWith(const QByteArray& head, const char* prefix, std::size_t length)
@@ -105,13 +117,52 @@ struct Signature {
 
 using namespace std::string_view_literals;
 
-// Word-processing formats of other programs, which only an outside converter can read.
-constexpr Signature kForeignWordProcessing[] = {
-    { 0, "\xFFWPC"sv, "WordPerfect document" },
-    { 0, "\x31\xBE\x00\x00"sv, "Word for DOS or Windows Write document" },
-    { 0, "\x32\xBE\x00\x00"sv, "Windows Write document" },
-    { 0, "\xFE\x37\x00\x1C"sv, "Word for Macintosh 4 document" },
-    { 0, "\xFE\x37\x00\x23"sv, "Word for Macintosh 5 document" },
+struct ForeignSignature {
+    std::size_t offset;
+    std::string_view bytes;
+    const char* what;
+    unsigned libraries; // the import libraries that read it
+};
+
+// Word-processing formats of other programs, read through their import libraries; when none of
+// them reads a file, an outside converter may.
+constexpr ForeignSignature kForeignWordProcessing[] = {
+    { 0, "\xFFWPC"sv, "WordPerfect document", kWordPerfectLibrary },
+    { 0, "\x31\xBE\x00\x00"sv, "Word for DOS or Windows Write document", kWorksLibrary },
+    { 0, "\x32\xBE\x00\x00"sv, "Windows Write document", kWorksLibrary },
+    { 0, "{\\pwi"sv, "Pocket Word document", kWorksLibrary },
+    { 0, "\xFE\x32\x00\x00"sv, "Word for Macintosh 1 document", kMacintoshLibrary },
+    { 0, "\xFE\x34\x00\x00"sv, "Word for Macintosh 3 document", kMacintoshLibrary },
+    { 0, "\xFE\x37\x00\x1C"sv, "Word for Macintosh 4 document", kMacintoshLibrary },
+    { 0, "\xFE\x37\x00\x23"sv, "Word for Macintosh 5 document", kMacintoshLibrary },
+    { 2, "ZWRT"sv, "GreatWorks document", kMacintoshLibrary },
+    { 4, "BOBO"sv, "ClarisWorks or AppleWorks document", kMacintoshLibrary },
+};
+
+// Formats whose first bytes say too little to name them: binary content that nothing else
+// claimed is offered to the library that knows the format, and stays unrecognised unless that
+// library confirms it.
+struct ForeignGuess {
+    bool (*matches)(const unsigned char* head, std::size_t size);
+    const char* what;
+    unsigned libraries;
+};
+
+constexpr ForeignGuess kForeignGuesses[] = {
+    // WordPerfect 4.2 has no header; its documents usually open with a multi-byte function code
+    // (0xC0 to 0xFE), closed by the same byte. An encrypted one starts with FE FF 61 61.
+    { [](const unsigned char* h, std::size_t) { return h[0] >= 0xC0 && h[0] != 0xFF; },
+        "WordPerfect 4.2 document", kWordPerfectLibrary },
+    // Works 2 and 3 for DOS and Windows: a version below 6, then 0xFE.
+    { [](const unsigned char* h, std::size_t n) { return n >= 2 && h[0] < 6 && h[1] == 0xFE; },
+        "Works document", kWorksLibrary },
+    // MacWrite (version 3 or 6), MacWrite II (0x2E 0x2E) and MacWrite Pro (4 4), in 16-bit words.
+    { [](const unsigned char* h, std::size_t n) {
+         return n >= 4 && h[0] == 0
+             && (h[1] == 3 || h[1] == 6 || (h[1] == 0x2E && h[2] == 0 && h[3] == 0x2E)
+                 || (h[1] == 4 && h[2] == 0 && h[3] == 4));
+     },
+        "MacWrite document", kMacintoshLibrary },
 };
 
 // Formats that are no document at all: named, so that the error says what the file is.
@@ -148,9 +199,24 @@ constexpr Signature kOtherFormats[] = {
     { 0, "%!PS"sv, "PostScript document" },
 };
 
-const Signature* findSignature(const QByteArray& head, const Signature* begin, const Signature* end)
+// A guess holds only when its library reads words from the file, or finds it encrypted: a file
+// that merely parses (the WordPerfect 4.2 check accepts most bytes) is not taken for a document.
+std::optional<DocumentText> readGuessedForeignDocument(const ByteSource& source, const ForeignGuess& guess)
 {
-    for (const Signature* s = begin; s != end; ++s) {
+    DocumentText result = readRevengeDocument(source, QString::fromLatin1(guess.what), guess.libraries);
+    if (result.failure == ReadFailure::PasswordProtected)
+        return result;
+    if (result.ok() && std::any_of(result.text.cbegin(), result.text.cend(), [](QChar c) {
+            return c.isLetterOrNumber();
+        }))
+        return result;
+    return std::nullopt;
+}
+
+template <typename Entry>
+const Entry* findSignature(const QByteArray& head, const Entry* begin, const Entry* end)
+{
+    for (const Entry* s = begin; s != end; ++s) {
         if (static_cast<std::size_t>(head.size()) >= s->offset + s->bytes.size()
             && std::memcmp(head.constData() + s->offset, s->bytes.data(), s->bytes.size()) == 0)
             return s;
@@ -185,10 +251,13 @@ DocumentText readDocumentFromSource(const ByteSource& source)
         return notWord(QStringLiteral("PDF document"));
     if (startsWith(head, "\xDB\xA5\x2D\x00", 4) || startsWith(head, "\x9B\xA5\x21\x00", 4))
         return readWordForWindowsDocument(source);
-    if (const Signature* foreign
+    if (const ForeignSignature* foreign
         = findSignature(head, std::begin(kForeignWordProcessing), std::end(kForeignWordProcessing)))
-        return DocumentText::unknownFormat(
-            QString::fromLatin1(foreign->what) + QStringLiteral(", not a Word document"));
+        return readRevengeDocument(source, QString::fromLatin1(foreign->what), foreign->libraries);
+    if (startsWith(head, "\xFE\xFF\x61\x61", 4) && source.size() <= RevengeLimits::kMaxFileSize) {
+        if (std::optional<DocumentText> result = readGuessedForeignDocument(source, kForeignGuesses[0]))
+            return std::move(*result);
+    }
     if (startsWith(head, "\xFF\xFE", 2) || startsWith(head, "\xFE\xFF", 2))
         return readPlainTextDocument(source);
 
@@ -209,6 +278,14 @@ DocumentText readDocumentFromSource(const ByteSource& source)
         return notWord(QString::fromLatin1(other->what));
     if (looksLikeEightBitText(body))
         return readPlainTextDocument(source);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.constData());
+    for (const ForeignGuess& guess : kForeignGuesses) {
+        if (source.size() > RevengeLimits::kMaxFileSize
+            || !guess.matches(bytes, static_cast<std::size_t>(head.size())))
+            continue;
+        if (std::optional<DocumentText> result = readGuessedForeignDocument(source, guess))
+            return std::move(*result);
+    }
     // Only formats recognised above go to an outside converter: anything else would come back as
     // garbage text, or fail slowly.
     return DocumentText::error(ReadFailure::UnsupportedFormat,

@@ -2,6 +2,7 @@
 // shell on an absolute path with a private profile, and held to its time limit.
 #include "../support/TestFiles.h"
 #include "PackageBuilder.h"
+#include "ForeignFiles.h"
 
 #include "documents/DocumentReader.h"
 
@@ -45,7 +46,8 @@ QStringList loggedArguments(const QTemporaryDir& dir)
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// A format only an outside converter reads: a WordPerfect file's signature.
+// A format only an outside converter may read: a WordPerfect header its import library does not
+// take (its text would start past the end).
 const QByteArray kUnknownBytes("\xFFWPC\x10\0\0\0\x01\x0A\x02\x01", 12);
 
 TEST(ExternalConverter, ConvertsUnknownFormatsThroughAPrivateProfile)
@@ -84,6 +86,11 @@ TEST(ExternalConverter, KnownFormatsNeverReachIt)
     ASSERT_TRUE(
         test::writeFile(docx, test::makeDocx(QStringLiteral("<w:p><w:r><w:t>built in</w:t></w:r></w:p>"))));
     EXPECT_EQ(reader->read(docx).text, QStringLiteral("built in\r"));
+
+    // Nor a WordPerfect file its import library reads.
+    const QString wordPerfect = dir.filePath(QStringLiteral("w.doc"));
+    ASSERT_TRUE(test::writeFile(wordPerfect, test::makeWordPerfect5("read in the process\x0A")));
+    EXPECT_EQ(reader->read(wordPerfect).text, QStringLiteral("read in the process\r"));
 
     const QString pdf = dir.filePath(QStringLiteral("b.doc"));
     ASSERT_TRUE(test::writeFile(pdf, "%PDF-1.7\n"));
