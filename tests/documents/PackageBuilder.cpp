@@ -116,6 +116,45 @@ QByteArray makeDocx(const QString& body)
     return makePackage("word/document.xml", documentXml(body), kWordMainType, QStringLiteral("word/document.xml"));
 }
 
+QByteArray relationshipsXml(const std::vector<PartRelationship>& relationships)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+    for (const PartRelationship& r : relationships) {
+        const QString type = r.type.contains(QLatin1Char(':'))
+            ? r.type
+            : QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/") + r.type;
+        xml += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>").arg(r.id, type, r.target);
+    }
+    return (xml + QStringLiteral("</Relationships>")).toUtf8();
+}
+
+QByteArray makeDocxWithParts(const QString& body, const std::vector<PackagePart>& parts,
+                             const std::vector<PartRelationship>& relationships)
+{
+    QString types = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"%1\"/>")
+                        .arg(kWordMainType);
+    for (const PackagePart& part : parts)
+        types += QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
+                     .arg(QString::fromStdString(part.name), part.contentType);
+    types += QStringLiteral("</Types>");
+    std::vector<ZipEntry> entries = {
+        {"[Content_Types].xml", types.toUtf8()},
+        {"_rels/.rels", relationshipsXml({{QStringLiteral("rId1"), QStringLiteral("officeDocument"),
+                                           QStringLiteral("word/document.xml")}})},
+        {"word/document.xml", documentXml(body)},
+        {"word/_rels/document.xml.rels", relationshipsXml(relationships)},
+    };
+    for (const PackagePart& part : parts)
+        entries.push_back({part.name, part.data});
+    return makeZip(entries);
+}
+
 QString openDocumentNamespaces()
 {
     return QStringLiteral(

@@ -32,6 +32,23 @@ QByteArray makeDocx(const QString& body);
 QByteArray makePackage(const std::string& mainPart, const QByteArray& mainXml, const QString& contentType,
                        const QString& relationshipTarget, const QString& relationshipType = {});
 
+// More parts of a .docx, and relationships of its main part (word/document.xml) to them; a target
+// is relative to word/.
+struct PackagePart {
+    std::string name;
+    QString contentType;
+    QByteArray data;
+};
+struct PartRelationship {
+    QString id;
+    QString type;  // the last segment of a transitional relationship type ("styles", "aFChunk") or a full URI
+    QString target;
+};
+QByteArray makeDocxWithParts(const QString& body, const std::vector<PackagePart>& parts,
+                             const std::vector<PartRelationship>& relationships);
+// The relationships part listing `relationships`.
+QByteArray relationshipsXml(const std::vector<PartRelationship>& relationships);
+
 // The namespace declarations of an OpenDocument file (office, text, table, style, draw, svg, fo).
 QString openDocumentNamespaces();
 // content.xml of an OpenDocument text whose office:text holds `body`, with `styles` as automatic styles.
