@@ -30,12 +30,13 @@ constexpr std::string_view kOfficeDocumentTransitional =
 constexpr std::string_view kOfficeDocumentStrict =
     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"sv;
 
-constexpr std::string_view kStylesTransitional =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"sv;
+constexpr std::string_view kStylesTransitional
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"sv;
 constexpr std::string_view kStylesStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships/styles"sv;
-constexpr std::string_view kAltChunkTransitional =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/aFChunk"sv;
-constexpr std::string_view kAltChunkStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships/aFChunk"sv;
+constexpr std::string_view kAltChunkTransitional
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/aFChunk"sv;
+constexpr std::string_view kAltChunkStrict
+    = "http://purl.oclc.org/ooxml/officeDocument/relationships/aFChunk"sv;
 
 // A document imported through altChunk may import others; deeper than this is refused.
 constexpr int kMaxAltChunkDepth = 4;
@@ -142,10 +143,10 @@ public:
         const char* mode = attributes.find({}, "TargetMode"sv);
         if (!id || !type || !target || (mode && std::string_view(mode) == "External"sv))
             return;
-        relationships.emplace(id, Relationship{type, QString::fromUtf8(target)});
+        relationships.emplace(id, Relationship { type, QString::fromUtf8(target) });
     }
-    void endElement() override {}
-    void characters(const char*, int) override {}
+    void endElement() override { }
+    void characters(const char*, int) override { }
 
     std::map<std::string, Relationship, std::less<>> relationships;
 };
@@ -173,7 +174,9 @@ DocumentText readZipDocumentAt(const ByteSource& source, int depth);
 class AltChunks {
 public:
     AltChunks(const ZipPackage& package, const ContentTypesHandler& types, int depth)
-        : m_package(package), m_types(types), m_depth(depth)
+        : m_package(package)
+        , m_types(types)
+        , m_depth(depth)
     {
     }
 
@@ -207,15 +210,16 @@ private:
 };
 
 DocumentText readMainPart(const ZipPackage& package, const ContentTypesHandler& types, std::int64_t index,
-                          const QString& name, int depth)
+    const QString& name, int depth)
 {
     DocumentText failure;
     // The document part's own relationships: its styles (for hidden text) and the parts altChunks import.
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-    const QString relsName = name.left(slash + 1) + QStringLiteral("_rels/") + name.mid(slash + 1) + QStringLiteral(".rels");
+    const QString relsName
+        = name.left(slash + 1) + QStringLiteral("_rels/") + name.mid(slash + 1) + QStringLiteral(".rels");
     PartRelationshipsHandler relationships;
     if (const std::int64_t rels = package.find(relsName); rels >= 0) {
-        DocumentText ignored;  // without them the text is still there; an altChunk then says what is missing
+        DocumentText ignored; // without them the text is still there; an altChunk then says what is missing
         if (!parseSmallPart(package, rels, relsName, relationships, ignored))
             relationships.relationships.clear();
     }
@@ -227,7 +231,7 @@ DocumentText readMainPart(const ZipPackage& package, const ContentTypesHandler& 
         const QString stylesName = resolvePartTarget(name, relationship.target, &why);
         const std::int64_t styles = stylesName.isEmpty() ? -1 : package.find(stylesName);
         if (styles < 0)
-            break;  // Word opens a document whose styles are missing; so does this reader
+            break; // Word opens a document whose styles are missing; so does this reader
         // Broken styles cost only the hidden text they would have left out, as Word falls back to defaults.
         WordStylesHandler stylesHandler;
         DocumentText ignored;
@@ -247,8 +251,8 @@ DocumentText readMainPart(const ZipPackage& package, const ContentTypesHandler& 
         if (it == relationships.relationships.end()
             || (it->second.type != kAltChunkTransitional && it->second.type != kAltChunkStrict))
             return DocumentText::error(ReadFailure::Damaged,
-                                       QStringLiteral("altChunk names relationship \"%1\", which is no imported part")
-                                           .arg(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))));
+                QStringLiteral("altChunk names relationship \"%1\", which is no imported part")
+                    .arg(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))));
         QString why;
         const QString chunkName = resolvePartTarget(name, it->second.target, &why);
         if (chunkName.isEmpty())
@@ -265,11 +269,12 @@ DocumentText AltChunks::readUncached(const QString& name)
 {
     if (m_depth >= kMaxAltChunkDepth)
         return DocumentText::error(ReadFailure::Damaged,
-                                   QStringLiteral("documents imported through altChunk nested deeper than %1 levels")
-                                       .arg(kMaxAltChunkDepth));
+            QStringLiteral("documents imported through altChunk nested deeper than %1 levels")
+                .arg(kMaxAltChunkDepth));
     const std::int64_t index = m_package.find(name);
     if (index < 0)
-        return DocumentText::error(ReadFailure::Damaged, QStringLiteral("part imported through altChunk is missing"));
+        return DocumentText::error(
+            ReadFailure::Damaged, QStringLiteral("part imported through altChunk is missing"));
     const QString fullType = m_types.typeOf(name);
     if (isWordMainType(fullType))
         return readMainPart(m_package, m_types, index, name, m_depth + 1);
@@ -278,17 +283,17 @@ DocumentText AltChunks::readUncached(const QString& name)
     const QString type = fullType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     const auto is = [&](const char* media) { return type == QLatin1String(media); };
     enum class Reader { Html, WebArchive, Rtf, Text, Package, None };
-    const Reader reader = is("text/html") || is("application/xhtml+xml")     ? Reader::Html
-        : is("message/rfc822") || is("multipart/related")                      ? Reader::WebArchive
-        : is("application/rtf") || is("text/rtf")                             ? Reader::Rtf
-        : is("text/plain")                                                     ? Reader::Text
+    const Reader reader = is("text/html") || is("application/xhtml+xml") ? Reader::Html
+        : is("message/rfc822") || is("multipart/related")                ? Reader::WebArchive
+        : is("application/rtf") || is("text/rtf")                        ? Reader::Rtf
+        : is("text/plain")                                               ? Reader::Text
         : is("application/vnd.openxmlformats-officedocument.wordprocessingml.document")
-                || is("application/vnd.openxmlformats-officedocument.wordprocessingml.template")
-                || is("application/vnd.ms-word.document.macroenabled.12")
-                || is("application/vnd.ms-word.template.macroenabled.12")
-            ? Reader::Package
-            : Reader::None;
-    if (reader == Reader::None)  // a kind Word cannot import either: nothing to add
+            || is("application/vnd.openxmlformats-officedocument.wordprocessingml.template")
+            || is("application/vnd.ms-word.document.macroenabled.12")
+            || is("application/vnd.ms-word.template.macroenabled.12")
+        ? Reader::Package
+        : Reader::None;
+    if (reader == Reader::None) // a kind Word cannot import either: nothing to add
         return DocumentText::success({});
 
     DocumentText failure;
@@ -300,12 +305,18 @@ DocumentText AltChunks::readUncached(const QString& name)
         return stream->failure();
     const MemoryByteSource source(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     switch (reader) {
-    case Reader::Html: return readHtmlDocument(source);
-    case Reader::WebArchive: return readWebArchive(source);
-    case Reader::Rtf: return readRtfDocument(source);
-    case Reader::Text: return readPlainTextDocument(source, /*mayBeMarkup=*/false);
-    case Reader::Package: return readZipDocumentAt(source, m_depth + 1);
-    case Reader::None: break;
+    case Reader::Html:
+        return readHtmlDocument(source);
+    case Reader::WebArchive:
+        return readWebArchive(source);
+    case Reader::Rtf:
+        return readRtfDocument(source);
+    case Reader::Text:
+        return readPlainTextDocument(source, /*mayBeMarkup=*/false);
+    case Reader::Package:
+        return readZipDocumentAt(source, m_depth + 1);
+    case Reader::None:
+        break;
     }
     return DocumentText::success({});
 }
@@ -411,6 +422,6 @@ DocumentText readZipDocumentAt(const ByteSource& source, int depth)
     return readMainPart(*package, types, main, mainName, depth);
 }
 
-}  // namespace
+} // namespace
 
 }  // namespace lexomira::documents

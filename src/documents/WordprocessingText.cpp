@@ -19,17 +19,17 @@ constexpr std::string_view kMarkupCompatibility = "http://schemas.openxmlformats
 constexpr std::string_view kVml = "urn:schemas-microsoft-com:vml"sv;
 constexpr std::string_view kWordShape = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"sv;
 constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
-constexpr std::string_view kRelationshipsTransitional =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships"sv;
+constexpr std::string_view kRelationshipsTransitional
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"sv;
 constexpr std::string_view kRelationshipsStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships"sv;
 
 // Per open paragraph.
 constexpr std::uint8_t kMarkDeleted = 1;
 constexpr std::uint8_t kSectionBreak = 2;
-constexpr std::uint8_t kStyleHidden = 4;       // the paragraph style hides text, the mark included
-constexpr std::uint8_t kMarkStyleHidden = 8;   // the mark's character style hides it
-constexpr std::uint8_t kMarkHiddenSaid = 16;   // the mark's own properties say whether it is hidden
-constexpr std::uint8_t kMarkHiddenOwn = 32;    // ... and that it is
+constexpr std::uint8_t kStyleHidden = 4; // the paragraph style hides text, the mark included
+constexpr std::uint8_t kMarkStyleHidden = 8; // the mark's character style hides it
+constexpr std::uint8_t kMarkHiddenSaid = 16; // the mark's own properties say whether it is hidden
+constexpr std::uint8_t kMarkHiddenOwn = 32; // ... and that it is
 
 // Longest basedOn chain followed; longer ones (and loops) end there.
 constexpr int kMaxStyleChain = 64;
@@ -150,10 +150,11 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
                 std::uint8_t& flags = m_paragraphFlags.back();
                 if (vanish)
                     flags = static_cast<std::uint8_t>((flags & ~kMarkHiddenOwn) | kMarkHiddenSaid
-                                                      | (isOn(attributes, name.ns) ? kMarkHiddenOwn : 0));
+                        | (isOn(attributes, name.ns) ? kMarkHiddenOwn : 0));
                 else if (name.local == "rStyle"sv && styleHidden(wordAttribute(attributes, name.ns, "val"sv)))
                     flags |= kMarkStyleHidden;
-            } else if (parent == ParagraphProperties && name.local == "pStyle"sv && !m_paragraphFlags.empty()) {
+            } else if (parent == ParagraphProperties && name.local == "pStyle"sv
+                && !m_paragraphFlags.empty()) {
                 if (styleHidden(wordAttribute(attributes, name.ns, "val"sv)))
                     m_paragraphFlags.back() |= kStyleHidden;
             } else if (name.local == "altChunk"sv) {
@@ -308,7 +309,9 @@ void WordprocessingTextHandler::endElement()
     case LeftOut: --m_leftOutDepth; break;
     case Paragraph: endParagraph(); break;
     case Run: m_runHidden = false; break;
-    case RunProperties: endRunProperties(); break;
+    case RunProperties:
+        endRunProperties();
+        break;
     case Text: endText(); break;
     case Cell: endCell(); break;
     case Row:
@@ -346,7 +349,8 @@ void WordprocessingTextHandler::altChunk(const XmlAttributes& attributes)
     }
     if (chunk.text.isEmpty())
         return;
-    m_text.append(reinterpret_cast<const char16_t*>(chunk.text.constData()), static_cast<std::size_t>(chunk.text.size()));
+    m_text.append(reinterpret_cast<const char16_t*>(chunk.text.constData()),
+        static_cast<std::size_t>(chunk.text.size()));
     checkLength();
     if (m_text.back() == kParagraphMark) {
         m_lastMarkEnd = m_text.size();
@@ -362,8 +366,9 @@ void WordprocessingTextHandler::endParagraph()
     // A hidden mark (Word's style separator, for one) joins the paragraph to the next, as a
     // deleted one does; the text runs on with nothing put between. A mark that closes a section
     // still ends it.
-    const bool markHidden = (flags & kMarkHiddenSaid) ? (flags & kMarkHiddenOwn) != 0
-                                                      : ((flags & kStyleHidden) != 0) != ((flags & kMarkStyleHidden) != 0);
+    const bool markHidden = (flags & kMarkHiddenSaid)
+        ? (flags & kMarkHiddenOwn) != 0
+        : ((flags & kStyleHidden) != 0) != ((flags & kMarkStyleHidden) != 0);
     if ((flags & kMarkDeleted) || (markHidden && !(flags & kSectionBreak))) {
         m_markDropped = true;
         return;

@@ -25,7 +25,7 @@ class WordStylesHandler final : public XmlPartHandler {
 public:
     void startElement(const XmlName& name, const XmlAttributes& attributes) override;
     void endElement() override;
-    void characters(const char*, int) override {}
+    void characters(const char*, int) override { }
 
     // The effective hidden property of every style that has one, basedOn chains resolved.
     WordHiddenStyles hiddenStyles() const;
@@ -33,11 +33,11 @@ public:
 private:
     struct Style {
         std::string basedOn;
-        std::int8_t hidden = -1;  // -1: not said; 0 or 1
+        std::int8_t hidden = -1; // -1: not said; 0 or 1
     };
     std::unordered_map<std::string, Style> m_styles;
-    std::vector<std::uint8_t> m_stack;  // per open element: 0 other, 1 style, 2 style's rPr
-    std::string m_current;              // the id of the open style
+    std::vector<std::uint8_t> m_stack; // per open element: 0 other, 1 style, 2 style's rPr
+    std::string m_current; // the id of the open style
 };
 
 class WordprocessingTextHandler final : public XmlPartHandler {
@@ -108,8 +108,8 @@ private:
     int m_fieldCodeDepth = 0;                    // open fields still in their instruction part
     int m_leftOutDepth = 0;
     bool m_runHidden = false;
-    std::int8_t m_runDirectHidden = -1;          // the run's own vanish: -1 not said, 0 or 1
-    bool m_runStyleHidden = false;               // the run's character style hides its text
+    std::int8_t m_runDirectHidden = -1; // the run's own vanish: -1 not said, 0 or 1
+    bool m_runStyleHidden = false; // the run's character style hides its text
     const WordHiddenStyles* m_hiddenStyles = nullptr;
     AltChunkReader m_altChunkReader;
     bool m_capturing = false;                    // inside a w:t / m:t whose text is kept
