@@ -170,22 +170,30 @@ QString resolvePartTarget(const QString& source, const QString& target, QString*
 
 DocumentText readZipDocumentAt(const ByteSource& source, int depth);
 
-// Reads one part an altChunk imports, by its content type, into text with paragraph marks.
+// Reads the parts altChunks import, by their content types, into text with paragraph marks. One
+// per package: a part imported more than once (from any depth) is read once, and the text of all
+// imports together is held to the text limit, so that neither work nor memory can multiply.
 class AltChunks {
 public:
-    AltChunks(const ZipPackage& package, const ContentTypesHandler& types, int depth)
+    AltChunks(const ZipPackage& package, const ContentTypesHandler& types)
         : m_package(package)
         , m_types(types)
-        , m_depth(depth)
     {
     }
 
-    DocumentText read(const QString& name)
+    // `depth`: how many imports deep the importing part is.
+    DocumentText read(const QString& name, int depth)
     {
-        // A part imported more than once is read once.
         if (const auto it = m_done.find(name); it != m_done.end())
             return it->second;
-        DocumentText result = readUncached(name);
+        DocumentText result = readUncached(name, depth);
+        if (result.ok()) {
+            m_produced += static_cast<std::size_t>(result.text.size());
+            if (m_produced > WordprocessingTextHandler::kMaxTextLength)
+                result = DocumentText::error(ReadFailure::Damaged,
+                    QStringLiteral("text of the imported parts longer than %1 characters, the limit")
+                        .arg(WordprocessingTextHandler::kMaxTextLength));
+        }
         if (!result.ok()) {
             if (!result.detail.startsWith(name))
                 result.detail = name + QStringLiteral(": ") + result.detail;
@@ -200,17 +208,16 @@ public:
     const DocumentText& failure() const { return m_failure; }
 
 private:
-    DocumentText readUncached(const QString& name);
+    DocumentText readUncached(const QString& name, int depth);
 
     const ZipPackage& m_package;
     const ContentTypesHandler& m_types;
-    int m_depth;
     std::map<QString, DocumentText> m_done;
+    std::size_t m_produced = 0;
     DocumentText m_failure;
 };
 
-DocumentText readMainPart(const ZipPackage& package, const ContentTypesHandler& types, std::int64_t index,
-    const QString& name, int depth)
+DocumentText readMainPart(const ZipPackage& package, AltChunks& chunks, std::int64_t index, const QString& name, int depth)
 {
     DocumentText failure;
     // The document part's own relationships: its styles (for hidden text) and the parts altChunks import.
@@ -245,7 +252,6 @@ DocumentText readMainPart(const ZipPackage& package, const ContentTypesHandler& 
         return failure;
     WordprocessingTextHandler handler;
     handler.setHiddenStyles(&hiddenStyles);
-    AltChunks chunks(package, types, depth);
     handler.setAltChunkReader([&](std::string_view id) {
         const auto it = relationships.relationships.find(id);
         if (it == relationships.relationships.end()
@@ -257,7 +263,7 @@ DocumentText readMainPart(const ZipPackage& package, const ContentTypesHandler& 
         const QString chunkName = resolvePartTarget(name, it->second.target, &why);
         if (chunkName.isEmpty())
             return DocumentText::error(ReadFailure::Damaged, QStringLiteral("altChunk: ") + why);
-        return chunks.read(chunkName);
+        return chunks.read(chunkName, depth);
     });
     if (!parseXmlPart(*stream, handler, failure))
         return chunks.failure().ok() ? failure : chunks.failure();
@@ -265,9 +271,9 @@ DocumentText readMainPart(const ZipPackage& package, const ContentTypesHandler& 
     return DocumentText::success(QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
 }
 
-DocumentText AltChunks::readUncached(const QString& name)
+DocumentText AltChunks::readUncached(const QString& name, int depth)
 {
-    if (m_depth >= kMaxAltChunkDepth)
+    if (depth >= kMaxAltChunkDepth)
         return DocumentText::error(ReadFailure::Damaged,
             QStringLiteral("documents imported through altChunk nested deeper than %1 levels")
                 .arg(kMaxAltChunkDepth));
@@ -277,7 +283,7 @@ DocumentText AltChunks::readUncached(const QString& name)
             ReadFailure::Damaged, QStringLiteral("part imported through altChunk is missing"));
     const QString fullType = m_types.typeOf(name);
     if (isWordMainType(fullType))
-        return readMainPart(m_package, m_types, index, name, m_depth + 1);
+        return readMainPart(m_package, *this, index, name, depth + 1);
 
     // The media type without its parameters (charset=...).
     const QString type = fullType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
@@ -314,7 +320,7 @@ DocumentText AltChunks::readUncached(const QString& name)
     case Reader::Text:
         return readPlainTextDocument(source, /*mayBeMarkup=*/false);
     case Reader::Package:
-        return readZipDocumentAt(source, m_depth + 1);
+        return readZipDocumentAt(source, depth + 1);
     case Reader::None:
         break;
     }
@@ -419,7 +425,8 @@ DocumentText readZipDocumentAt(const ByteSource& source, int depth)
     if (!isWordMainType(type))
         return DocumentText::error(ReadFailure::UnsupportedFormat, describeOtherPackage(type));
 
-    return readMainPart(*package, types, main, mainName, depth);
+    AltChunks chunks(*package, types);
+    return readMainPart(*package, chunks, main, mainName, depth);
 }
 
 } // namespace
