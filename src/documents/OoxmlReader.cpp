@@ -14,7 +14,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace lexomira::documents {
@@ -170,6 +173,48 @@ QString resolvePartTarget(const QString& source, const QString& target, QString*
 
 DocumentText readZipDocumentAt(const ByteSource& source, int depth);
 
+// Whether a styles part can hide text at all: most never say "vanish", and are then not parsed. The
+// part is searched as it inflates, in UTF-8; a part in UTF-16 is always parsed.
+bool saysVanish(const ZipPackage& package, std::int64_t index, const QString& name)
+{
+    DocumentText ignored;
+    const auto stream = package.openEntry(index, name, OoxmlLimits::kMaxSmallPart, ignored);
+    if (!stream)
+        return false;
+    constexpr std::string_view kWord = "vanish";
+    constexpr std::size_t kKeep = kWord.size() - 1; // a word cut between two reads is found
+    char buffer[16384];
+    std::size_t kept = 0;
+    bool first = true;
+    for (;;) {
+        const std::int64_t got = stream->read(buffer + kept, sizeof buffer - kept);
+        if (got <= 0)
+            return false;
+        const std::string_view view(buffer, kept + static_cast<std::size_t>(got));
+        if (first && view.size() >= 2
+            && ((view[0] == '\xFF' && view[1] == '\xFE') || (view[0] == '\xFE' && view[1] == '\xFF')))
+            return true;
+        first = false;
+        if (view.find(kWord) != std::string_view::npos)
+            return true;
+        kept = std::min(kKeep, view.size());
+        std::memmove(buffer, view.data() + view.size() - kept, kept);
+    }
+}
+
+// The styles that hide text, from a styles part. Broken styles cost only the hidden text they would
+// have left out, as Word falls back to its defaults.
+WordHiddenStyles readHiddenStyles(const ZipPackage& package, std::int64_t index, const QString& name)
+{
+    if (!saysVanish(package, index, name))
+        return {};
+    WordStylesHandler handler;
+    DocumentText ignored;
+    if (!parseSmallPart(package, index, name, handler, ignored))
+        return {};
+    return handler.hiddenStyles();
+}
+
 // Reads the parts altChunks import, by their content types, into text with paragraph marks. One
 // per package: a part imported more than once (from any depth) is read once, and the text of all
 // imports together is held to the text limit, so that neither work nor memory can multiply.
@@ -239,11 +284,7 @@ DocumentText readMainPart(const ZipPackage& package, AltChunks& chunks, std::int
         const std::int64_t styles = stylesName.isEmpty() ? -1 : package.find(stylesName);
         if (styles < 0)
             break; // Word opens a document whose styles are missing; so does this reader
-        // Broken styles cost only the hidden text they would have left out, as Word falls back to defaults.
-        WordStylesHandler stylesHandler;
-        DocumentText ignored;
-        if (parseSmallPart(package, styles, stylesName, stylesHandler, ignored))
-            hiddenStyles = stylesHandler.hiddenStyles();
+        hiddenStyles = readHiddenStyles(package, styles, stylesName);
         break;
     }
 

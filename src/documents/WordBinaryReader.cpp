@@ -868,22 +868,22 @@ void WordDocumentReader::readStylesheet(
         at += 2;
         if (cbStd > size - at)
             break;
-        const unsigned char* std = data + at;
+        const unsigned char* entry = data + at;
         at += cbStd;
         Style style;
         if (cbStd < baseSize) {
             styles.push_back(style); // an empty slot
             continue;
         }
-        const unsigned sgc = le16(std + 2) & 0x0F;
-        style.base = le16(std + 2) >> 4;
-        const unsigned cupx = le16(std + 4) & 0x0F;
+        const unsigned sgc = le16(entry + 2) & 0x0F;
+        style.base = le16(entry + 2) >> 4;
+        const unsigned cupx = le16(entry + 4) & 0x0F;
         // The name: a counted string and a terminating zero, 8-bit in Word 6/95, else UTF-16.
         std::size_t upx = baseSize;
         if (m_word6)
-            upx = upx < cbStd ? upx + 1 + std[upx] + 1 : cbStd;
+            upx = upx < cbStd ? upx + 1 + entry[upx] + 1 : cbStd;
         else
-            upx = upx + 2 <= cbStd ? upx + 2 + 2 * std::size_t { le16(std + upx) } + 2 : cbStd;
+            upx = upx + 2 <= cbStd ? upx + 2 + 2 * std::size_t { le16(entry + upx) } + 2 : cbStd;
         // The property lists, each at an even offset: a paragraph style's second is for characters,
         // a character style's first.
         const unsigned wanted = sgc == 1 ? 1 : sgc == 2 ? 0 : 16;
@@ -891,11 +891,11 @@ void WordDocumentReader::readStylesheet(
             upx += upx & 1;
             if (upx + 2 > cbStd)
                 break;
-            const std::size_t length = le16(std + upx);
+            const std::size_t length = le16(entry + upx);
             if (length > cbStd - upx - 2)
                 break;
             if (i == wanted)
-                style.vanish = characterSprms(std + upx + 2, length, m_word6).vanish;
+                style.vanish = characterSprms(entry + upx + 2, length, m_word6).vanish;
             upx += 2 + length;
         }
         styles.push_back(style);

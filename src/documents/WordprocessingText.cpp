@@ -140,24 +140,9 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
             }
         } else {
             kind = startWordElement(name.local, parent);
-            const bool vanish = name.local == "vanish"sv || name.local == "specVanish"sv;
-            if (parent == RunProperties) {
-                if (vanish)
-                    m_runDirectHidden = isOn(attributes, name.ns) ? 1 : 0;
-                else if (name.local == "rStyle"sv)
-                    m_runStyleHidden = styleHidden(wordAttribute(attributes, name.ns, "val"sv));
-            } else if (parent == ParagraphMarkProperties && !m_paragraphFlags.empty()) {
-                std::uint8_t& flags = m_paragraphFlags.back();
-                if (vanish)
-                    flags = static_cast<std::uint8_t>((flags & ~kMarkHiddenOwn) | kMarkHiddenSaid
-                        | (isOn(attributes, name.ns) ? kMarkHiddenOwn : 0));
-                else if (name.local == "rStyle"sv && styleHidden(wordAttribute(attributes, name.ns, "val"sv)))
-                    flags |= kMarkStyleHidden;
-            } else if (parent == ParagraphProperties && name.local == "pStyle"sv
-                && !m_paragraphFlags.empty()) {
-                if (styleHidden(wordAttribute(attributes, name.ns, "val"sv)))
-                    m_paragraphFlags.back() |= kStyleHidden;
-            } else if (name.local == "altChunk"sv) {
+            if (parent == RunProperties || parent == ParagraphMarkProperties || parent == ParagraphProperties) {
+                property(name, parent, attributes);
+            } else if (kind == Other && name.local == "altChunk"sv) {
                 altChunk(attributes);
                 kind = LeftOut;
             }
@@ -186,6 +171,29 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
     if (kind == LeftOut)
         ++m_leftOutDepth;
     m_stack.push_back(kind);
+}
+
+// The properties that decide whether text and paragraph marks are hidden.
+void WordprocessingTextHandler::property(const XmlName& name, Kind parent, const XmlAttributes& attributes)
+{
+    const bool vanish = name.local == "vanish"sv || name.local == "specVanish"sv;
+    if (parent == RunProperties) {
+        if (vanish)
+            m_runDirectHidden = isOn(attributes, name.ns) ? 1 : 0;
+        else if (name.local == "rStyle"sv)
+            m_runStyleHidden = styleHidden(wordAttribute(attributes, name.ns, "val"sv));
+    } else if (m_paragraphFlags.empty()) {
+        return;
+    } else if (parent == ParagraphMarkProperties) {
+        std::uint8_t& flags = m_paragraphFlags.back();
+        if (vanish)
+            flags = static_cast<std::uint8_t>((flags & ~kMarkHiddenOwn) | kMarkHiddenSaid
+                | (isOn(attributes, name.ns) ? kMarkHiddenOwn : 0));
+        else if (name.local == "rStyle"sv && styleHidden(wordAttribute(attributes, name.ns, "val"sv)))
+            flags |= kMarkStyleHidden;
+    } else if (name.local == "pStyle"sv && styleHidden(wordAttribute(attributes, name.ns, "val"sv))) {
+        m_paragraphFlags.back() |= kStyleHidden;
+    }
 }
 
 WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const XmlAttributes& attributes)

@@ -92,6 +92,7 @@ private:
     void fieldChar(std::string_view ns, const XmlAttributes& attributes);
     void endParagraph();
     void endRunProperties();
+    void property(const XmlName& name, Kind parent, const XmlAttributes& attributes);
     void altChunk(const XmlAttributes& attributes);
     bool styleHidden(std::string_view id) const;
     void endCell();

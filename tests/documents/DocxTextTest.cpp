@@ -200,6 +200,20 @@ TEST(DocxText, HiddenThroughStyles)
         ASSERT_TRUE(result.ok()) << result.reason().toStdString();
         EXPECT_EQ(visible(result.text).toStdString(), visible(QString::fromUtf16(c.text)).toStdString());
     }
+    // The styles part is searched for "vanish" as it inflates, a read at a time: a word cut between
+    // two reads (here at the first 16 KiB) still counts.
+    {
+        QByteArray cut = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><!--";
+        const QByteArray style = "--><w:style w:type=\"character\" w:styleId=\"HiddenChar\"><w:rPr><w:vanish/></w:rPr></w:style></w:styles>";
+        cut += QByteArray(16384 - 3 - cut.size() - style.indexOf("vanish"), 'x') + style;
+        ASSERT_EQ(cut.indexOf("vanish"), 16384 - 3);
+        const DocumentText result = readBytes(test::makeDocxWithParts(
+            QStringLiteral(P(T("a") "<w:r><w:rPr><w:rStyle w:val=\"HiddenChar\"/></w:rPr><w:t>b</w:t></w:r>")),
+            {{"word/styles.xml", QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"), cut}},
+            {{QStringLiteral("rId1"), QStringLiteral("styles"), QStringLiteral("styles.xml")}}));
+        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+        EXPECT_EQ(result.text, QStringLiteral("a\r"));
+    }
     // A broken styles part costs only the hidden text it would have left out.
     const DocumentText broken = readBytes(test::makeDocxWithParts(
         QStringLiteral(P(T("a") "<w:r><w:rPr><w:rStyle w:val=\"HiddenChar\"/></w:rPr><w:t>b</w:t></w:r>")),

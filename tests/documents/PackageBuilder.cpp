@@ -485,29 +485,29 @@ QByteArray makeWordStylesheet(const std::vector<WordStyle>& styles, bool word6)
             stsh += QByteArray(2, '\0'); // an empty slot
             continue;
         }
-        QByteArray std(baseSize, '\0');
-        writeLe16(std, 2, static_cast<std::uint16_t>(style.type | (style.base << 4)));
+        QByteArray entry(baseSize, '\0');
+        writeLe16(entry, 2, static_cast<std::uint16_t>(style.type | (style.base << 4)));
         const std::vector<QByteArray> upxs = style.type == 1
             ? std::vector<QByteArray> { QByteArray(2, '\0'), style.characterSprms }
             : std::vector<QByteArray> { style.characterSprms };
-        writeLe16(std, 4, static_cast<std::uint16_t>(upxs.size()));
+        writeLe16(entry, 4, static_cast<std::uint16_t>(upxs.size()));
         // The name "S", counted and with a terminating zero.
         if (word6)
-            std += QByteArray("\x01S\0", 3);
+            entry += QByteArray("\x01S\0", 3);
         else
-            std += QByteArray("\x01\0S\0\0\0", 6);
+            entry += QByteArray("\x01\0S\0\0\0", 6);
         for (const QByteArray& upx : upxs) {
-            if (std.size() % 2)
-                std += '\0';
-            std += QByteArray(2, '\0');
-            writeLe16(std, std.size() - 2, static_cast<std::uint16_t>(upx.size()));
-            std += upx;
+            if (entry.size() % 2)
+                entry += '\0';
+            entry += QByteArray(2, '\0');
+            writeLe16(entry, entry.size() - 2, static_cast<std::uint16_t>(upx.size()));
+            entry += upx;
         }
-        if (std.size() % 2)
-            std += '\0';
+        if (entry.size() % 2)
+            entry += '\0';
         stsh += QByteArray(2, '\0');
-        writeLe16(stsh, stsh.size() - 2, static_cast<std::uint16_t>(std.size()));
-        stsh += std;
+        writeLe16(stsh, stsh.size() - 2, static_cast<std::uint16_t>(entry.size()));
+        stsh += entry;
     }
     return stsh;
 }
