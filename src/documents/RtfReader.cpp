@@ -268,6 +268,7 @@ public:
     // than followed, so the group stack stays small.
     static constexpr std::size_t kMaxDepth = 10000;
     static constexpr std::size_t kMaxTextLength = std::size_t{64} * 1024 * 1024;  // UTF-16 code units
+    static constexpr std::size_t kMaxCharacterStyles = 65536;
 
     explicit RtfTextReader(const ByteSource& source) : m_tokens(source) {}
 
@@ -492,8 +493,11 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
         break;
     case Action::CharacterStyle:
         if (group.flags & Group::InStylesheet) {
-            m_definingStyle = parameter;
-            m_characterStyles[parameter];
+            // Word allows a few thousand styles; a style sheet claiming more cannot grow the table.
+            const bool room = m_characterStyles.size() < kMaxCharacterStyles || m_characterStyles.count(parameter);
+            m_definingStyle = room ? parameter : -1;
+            if (room)
+                m_characterStyles[parameter];
         } else if (characterStyleHidden(parameter)) {
             group.flags |= Group::HiddenText;
         }

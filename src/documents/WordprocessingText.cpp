@@ -92,16 +92,35 @@ void WordStylesHandler::endElement()
 
 WordHiddenStyles WordStylesHandler::hiddenStyles() const
 {
-    WordHiddenStyles hidden;
-    for (const auto& [id, style] : m_styles) {
-        const Style* at = &style;
-        for (int step = 0; at && at->hidden < 0 && step < kMaxStyleChain; ++step) {
+    // Each basedOn chain is followed once: every style on a walked path takes the answer found at its
+    // end, so that long chains (or loops) cost no more than their length in all.
+    std::vector<const Style*> path;
+    for (const auto& entry : m_styles) {
+        path.clear();
+        const Style* at = &entry.second;
+        std::int8_t value = -1;
+        while (at) {
+            if (at->resolved != kUnresolved) {
+                value = at->resolved;
+                break;
+            }
+            if (static_cast<int>(path.size()) >= kMaxStyleChain)
+                break;
+            path.push_back(at);
+            if (at->hidden >= 0) {
+                value = at->hidden;
+                break;
+            }
             const auto base = at->basedOn.empty() ? m_styles.end() : m_styles.find(at->basedOn);
             at = base == m_styles.end() ? nullptr : &base->second;
         }
-        if (at && at->hidden >= 0)
-            hidden.emplace(id, at->hidden == 1);
+        for (const Style* on : path)
+            on->resolved = value;
     }
+    WordHiddenStyles hidden;
+    for (const auto& [id, style] : m_styles)
+        if (style.resolved >= 0)
+            hidden.emplace(id, style.resolved == 1);
     return hidden;
 }
 

@@ -31,9 +31,11 @@ public:
     WordHiddenStyles hiddenStyles() const;
 
 private:
+    static constexpr std::int8_t kUnresolved = -2;
     struct Style {
         std::string basedOn;
         std::int8_t hidden = -1; // -1: not said; 0 or 1
+        mutable std::int8_t resolved = kUnresolved; // through the basedOn chain, once worked out
     };
     std::unordered_map<std::string, Style> m_styles;
     std::vector<std::uint8_t> m_stack; // per open element: 0 other, 1 style, 2 style's rPr
