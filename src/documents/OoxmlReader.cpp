@@ -262,7 +262,8 @@ private:
     DocumentText m_failure;
 };
 
-DocumentText readMainPart(const ZipPackage& package, AltChunks& chunks, std::int64_t index, const QString& name, int depth)
+DocumentText readMainPart(
+    const ZipPackage& package, AltChunks& chunks, std::int64_t index, const QString& name, int depth)
 {
     DocumentText failure;
     // The document part's own relationships: its styles (for hidden text) and the parts altChunks import.

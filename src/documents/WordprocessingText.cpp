@@ -159,7 +159,8 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
             }
         } else {
             kind = startWordElement(name.local, parent);
-            if (parent == RunProperties || parent == ParagraphMarkProperties || parent == ParagraphProperties) {
+            if (parent == RunProperties || parent == ParagraphMarkProperties
+                || parent == ParagraphProperties) {
                 property(name, parent, attributes);
             } else if (kind == Other && name.local == "altChunk"sv) {
                 altChunk(attributes);
