@@ -15,7 +15,9 @@ class ByteSource;
 
 struct OoxmlLimits {
     static constexpr std::uint64_t kMaxMainPart = std::uint64_t{1} << 30;  // inflated bytes
-    static constexpr std::uint64_t kMaxSmallPart = 16 * 1024 * 1024;      // content types, relationships
+    static constexpr std::uint64_t kMaxSmallPart = 16 * 1024 * 1024; // content types, relationships, styles
+    static constexpr std::uint64_t kMaxAltChunkPart
+        = 128 * 1024 * 1024; // a part altChunk imports, held in memory
 };
 
 // Reads a zip archive; `source` must start with a zip signature.

@@ -39,6 +39,10 @@ enum class Action : std::uint8_t {
     UnicodePair,       // \upr: an ANSI group followed by its \ud twin
     UnicodeTwin,       // \ud
     NestedTableProperties,
+    Stylesheet,
+    CharacterStyle,    // \csN: in the style sheet it defines style N, in the text it applies it
+    ParagraphStyle,    // \sN \dsN \tsN: in the style sheet, a style that is not a character style
+    BasedOn,
 };
 
 struct Keyword {
@@ -89,6 +93,7 @@ constexpr Keyword kKeywords[] = {
     {"company", Action::Skip},
     {"cpg", Action::FontCodePage},
     {"creatim", Action::Skip},
+    {"cs", Action::CharacterStyle},
     {"datafield", Action::Skip},
     {"datastore", Action::Skip},
     {"deff", Action::DefaultFont},
@@ -96,6 +101,7 @@ constexpr Keyword kKeywords[] = {
     {"do", Action::Skip},
     {"doccomm", Action::Skip},
     {"docvar", Action::Skip},
+    {"ds", Action::ParagraphStyle},
     {"emdash", Action::Character, 0x2014},
     {"emspace", Action::Character, 0x2003},
     {"endash", Action::Character, 0x2013},
@@ -184,6 +190,8 @@ constexpr Keyword kKeywords[] = {
     {"rquote", Action::Character, 0x2019},
     {"rsidtbl", Action::Skip},
     {"rtlmark", Action::Character, 0x200F},
+    {"s", Action::ParagraphStyle},
+    {"sbasedon", Action::BasedOn},
     {"sect", Action::Section},
     {"shp", Action::Skip},
     {"shpgrp", Action::Skip},
@@ -191,7 +199,7 @@ constexpr Keyword kKeywords[] = {
     {"shprslt", Action::Skip},
     {"sn", Action::Skip},
     {"sp", Action::Skip},
-    {"stylesheet", Action::Skip},
+    {"stylesheet", Action::Stylesheet},
     {"subject", Action::Skip},
     {"sv", Action::Skip},
     {"tab", Action::Character, 9},
@@ -200,6 +208,7 @@ constexpr Keyword kKeywords[] = {
     {"template", Action::Skip},
     {"themedata", Action::Skip},
     {"title", Action::Skip},
+    {"ts", Action::ParagraphStyle},
     {"txe", Action::Skip},
     {"u", Action::Unicode},
     {"uc", Action::UnicodeSkipCount},
@@ -235,10 +244,17 @@ struct Group {
         InFontTable = 8,
         InUnicodePair = 16,  // inside \upr: the \ud twin is read, the rest skipped
         OuterSkipped = 32,   // inside \upr: whether the pair as a whole was skipped
+        InStylesheet = 64,
     };
     std::int32_t font = -1;  // -1: the default font
     std::int32_t unicodeSkipCount = 1;
     std::uint8_t flags = 0;
+};
+
+// A character style of the style sheet: whether it says its text is hidden, and the style it is based on.
+struct CharacterStyleEntry {
+    std::int8_t hidden = -1;  // -1: not said
+    std::int32_t basedOn = -1;
 };
 
 struct FontCodePages {
@@ -252,6 +268,7 @@ public:
     // than followed, so the group stack stays small.
     static constexpr std::size_t kMaxDepth = 10000;
     static constexpr std::size_t kMaxTextLength = std::size_t{64} * 1024 * 1024;  // UTF-16 code units
+    static constexpr std::size_t kMaxCharacterStyles = 65536;
 
     explicit RtfTextReader(const ByteSource& source) : m_tokens(source) {}
 
@@ -270,6 +287,7 @@ private:
     void controlSymbol(char symbol);
     void unicode(std::int32_t value);
     void paragraph(char16_t mark);
+    bool characterStyleHidden(std::int32_t style) const;
     DocumentText damaged(const QString& detail) const;
     DocumentText finish();
 
@@ -283,6 +301,9 @@ private:
     std::unordered_map<std::int32_t, FontCodePages> m_fonts;
     std::int32_t m_definingFont = -1;  // the font table entry being read
     std::int32_t m_defaultFont = -1;
+    std::unordered_map<std::int32_t, CharacterStyleEntry> m_characterStyles;
+    std::int32_t m_definingStyle = -1;  // the character style entry being read, -1 for none
+    std::size_t m_stylesheetDepth = 0;  // group depth of the style sheet, 0 before it
     int m_ansiCodePage = kDefaultCodePage;
     bool m_cacheValid = false;  // the three below belong to the current font
     std::int32_t m_cachedFont = -1;
@@ -314,6 +335,9 @@ DocumentText RtfTextReader::read(std::uint64_t size)
                 return damaged(QStringLiteral("groups nested deeper than %1 levels at offset %2")
                                    .arg(kMaxDepth)
                                    .arg(m_tokens.tokenOffset()));
+            // Each entry of the style sheet starts afresh.
+            if (m_stack.size() == m_stylesheetDepth)
+                m_definingStyle = -1;
             m_stack.push_back(m_stack.empty() ? Group{} : m_stack.back());
             break;
         case Kind::GroupEnd:
@@ -377,8 +401,11 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
     const Keyword* keyword = findKeyword(token.word);
     if (m_starPending) {
         m_starPending = false;
+        // In the style sheet, {\*\csN ...} defines a character style: read it, inside the skipped group.
+        const bool styleEntry = keyword && keyword->action == Action::CharacterStyle
+            && (m_stack.back().flags & Group::InStylesheet);
         if (!keyword || (keyword->action != Action::Keep && keyword->action != Action::UnicodeTwin
-                         && keyword->action != Action::NestedTableProperties)) {
+                         && keyword->action != Action::NestedTableProperties && !styleEntry)) {
             skipGroup();
             return;
         }
@@ -456,6 +483,32 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
     case Action::Hidden:
         group.flags = (!token.hasParameter || parameter != 0) ? (group.flags | Group::HiddenText)
                                                              : (group.flags & ~Group::HiddenText);
+        if ((group.flags & Group::InStylesheet) && m_definingStyle >= 0)
+            m_characterStyles[m_definingStyle].hidden = (group.flags & Group::HiddenText) ? 1 : 0;
+        break;
+    case Action::Stylesheet:
+        group.flags |= Group::Skipped | Group::InStylesheet;
+        m_definingStyle = -1;
+        m_stylesheetDepth = m_stack.size();
+        break;
+    case Action::CharacterStyle:
+        if (group.flags & Group::InStylesheet) {
+            // Word allows a few thousand styles; a style sheet claiming more cannot grow the table.
+            const bool room = m_characterStyles.size() < kMaxCharacterStyles || m_characterStyles.count(parameter);
+            m_definingStyle = room ? parameter : -1;
+            if (room)
+                m_characterStyles[parameter];
+        } else if (characterStyleHidden(parameter)) {
+            group.flags |= Group::HiddenText;
+        }
+        break;
+    case Action::ParagraphStyle:
+        if (group.flags & Group::InStylesheet)
+            m_definingStyle = -1;
+        break;
+    case Action::BasedOn:
+        if ((group.flags & Group::InStylesheet) && m_definingStyle >= 0)
+            m_characterStyles[m_definingStyle].basedOn = parameter;
         break;
     case Action::Deleted:
         group.flags = (!token.hasParameter || parameter != 0) ? (group.flags | Group::DeletedText)
@@ -525,10 +578,28 @@ void RtfTextReader::unicode(std::int32_t value)
 
 void RtfTextReader::paragraph(char16_t mark)
 {
-    // A deleted paragraph mark joins its paragraph to the next; a hidden one still ends it.
+    // A deleted or hidden paragraph mark joins its paragraph to the next, as Word shows it: the text
+    // runs on with nothing put between. A hidden section mark still ends its section.
     const std::uint8_t flags = m_stack.back().flags;
-    if ((flags & (Group::Skipped | Group::DeletedText)) == 0)
+    const std::uint8_t joining = mark == kParagraphMark ? (Group::DeletedText | Group::HiddenText) : Group::DeletedText;
+    if ((flags & (Group::Skipped | joining)) == 0)
         append(mark);
+}
+
+// Whether a character style hides its text, through the styles it is based on.
+bool RtfTextReader::characterStyleHidden(std::int32_t style) const
+{
+    for (int step = 0; step < 64; ++step) {
+        const auto it = m_characterStyles.find(style);
+        if (it == m_characterStyles.end())
+            return false;
+        if (it->second.hidden >= 0)
+            return it->second.hidden == 1;
+        if (it->second.basedOn == style)
+            return false;
+        style = it->second.basedOn;
+    }
+    return false;
 }
 
 void RtfTextReader::append(char16_t c)

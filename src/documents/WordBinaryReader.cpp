@@ -25,20 +25,29 @@ constexpr std::uint16_t kFlagObfuscated = 0x8000;
 constexpr std::size_t kWord6CharacterSet = 0x14; // 0 Windows ANSI, 256 Macintosh
 constexpr std::size_t kWord6FcMin = 0x18;
 constexpr std::size_t kWord6CcpText = 0x34;
+constexpr std::size_t kWord6FcStshf = 0x60;
+constexpr std::size_t kWord6FcPlcfBteChpx = 0xB8;
 constexpr std::size_t kWord6FcClx = 0x160;
 constexpr std::size_t kWord6FibSize = 0x168;
 
 // Word 97 FIB: indexes into the variable parts.
 constexpr std::size_t kLwCcpText = 3;
+constexpr std::size_t kFcLcbStshf = 1;
 constexpr std::size_t kFcLcbPlcfBteChpx = 12;
 constexpr std::size_t kFcLcbPlcfBtePapx = 13;
 constexpr std::size_t kFcLcbClx = 33;
 
 // Character properties the text depends on: deleted revisions and hidden text are left out, and a
-// symbol (Insert Symbol) stands for the placeholder character Word stores in the text.
+// symbol (Insert Symbol) stands for the placeholder character Word stores in the text. The
+// character style (istd) may make text hidden too.
 constexpr std::uint16_t kSprmCFRMarkDel = 0x0800;
 constexpr std::uint16_t kSprmCFVanish = 0x083C;
+constexpr std::uint16_t kSprmCIstd = 0x4A30;
 constexpr std::uint16_t kSprmCSymbol = 0x6A09;
+// Word 6/95 numbers its property modifiers with one byte, and the same properties differently.
+constexpr std::uint16_t kWord6SprmCFRMarkDel = 65;
+constexpr std::uint16_t kWord6SprmCIstd = 80;
+constexpr std::uint16_t kWord6SprmCFVanish = 92;
 constexpr char16_t kSymbolPlaceholder = 0x28;
 // Paragraph properties that make a paragraph mark the end of a nested table's cell or row.
 constexpr std::uint16_t kSprmPFInnerTableCell = 0x244B;
@@ -133,6 +142,7 @@ struct PropertyRun {
     std::uint32_t begin;
     std::uint32_t end;
     bool dropped; // deleted revision or hidden text
+    bool deleted; // a deleted revision, cell marks and all; hidden text keeps its table's cell marks
     char16_t symbol; // the character a symbol placeholder stands for, or 0
 };
 
@@ -215,9 +225,152 @@ private:
 // What a character property list changes in the text: a deleted revision or hidden text takes
 // it out; a symbol (Insert Symbol) stands for the special character "(" Word stores in the text.
 struct CharacterEffect {
-    bool dropped = false;
+    bool dropped = false; // deleted or hidden
+    bool deleted = false;
     char16_t symbol = 0;
 };
+
+// The operand size of a Word 6/95 property modifier: its byte count, kVariable when a length byte
+// precedes the operand, kVariable16 for a 16-bit length, kUnknown for a number Word 6 never wrote.
+constexpr int kVariable = -1;
+constexpr int kVariable16 = -2;
+constexpr int kUnknown = -3;
+
+int word6OperandSize(unsigned sprm)
+{
+    // Per range of numbers: paragraph (2-52), character (65-117), picture (119-124), section
+    // (131-171) and table (182-207) properties.
+    struct Range {
+        unsigned first, last;
+        int size;
+    };
+    static constexpr Range kSizes[] = {
+        { 0, 0, 0 },
+        { 2, 2, 2 },
+        { 3, 3, kVariable },
+        { 4, 11, 1 },
+        { 12, 12, kVariable },
+        { 13, 14, 1 },
+        { 15, 15, kVariable },
+        { 16, 19, 2 },
+        { 20, 20, 4 },
+        { 21, 22, 2 },
+        { 23, 23, kVariable },
+        { 24, 25, 1 },
+        { 26, 28, 2 },
+        { 29, 29, 1 },
+        { 30, 36, 2 },
+        { 37, 37, 1 },
+        { 38, 43, 2 },
+        { 44, 44, 1 },
+        { 45, 49, 2 },
+        { 50, 51, 1 },
+        { 52, 52, 0 },
+        { 64, 64, kVariable },
+        { 65, 67, 1 },
+        { 68, 68, kVariable },
+        { 69, 69, 2 },
+        { 70, 70, 4 },
+        { 71, 71, 1 },
+        { 72, 72, 2 },
+        { 73, 73, 3 },
+        { 74, 74, kVariable },
+        { 75, 75, 1 },
+        { 79, 79, kVariable },
+        { 80, 80, 2 },
+        { 81, 82, kVariable },
+        { 83, 83, 0 },
+        { 85, 92, 1 },
+        { 93, 93, 2 },
+        { 94, 94, 1 },
+        { 95, 95, 3 },
+        { 96, 97, 2 },
+        { 98, 98, 1 },
+        { 99, 99, 2 },
+        { 100, 100, 1 },
+        { 101, 101, 2 },
+        { 102, 102, 1 },
+        { 103, 103, kVariable },
+        { 104, 104, 1 },
+        { 105, 106, kVariable },
+        { 107, 107, 2 },
+        { 108, 108, kVariable },
+        { 109, 112, 2 },
+        { 113, 113, kVariable },
+        { 115, 116, kVariable },
+        { 117, 119, 1 },
+        { 120, 120, kVariable },
+        { 121, 124, 2 },
+        { 131, 132, 1 },
+        { 133, 133, kVariable },
+        { 136, 137, 3 },
+        { 138, 139, 1 },
+        { 140, 141, 2 },
+        { 142, 143, 1 },
+        { 144, 145, 2 },
+        { 146, 147, 1 },
+        { 148, 149, 2 },
+        { 150, 153, 1 },
+        { 154, 157, 2 },
+        { 158, 159, 1 },
+        { 160, 161, 2 },
+        { 162, 162, 1 },
+        { 163, 163, 0 },
+        { 164, 171, 2 },
+        { 179, 179, kVariable },
+        { 181, 181, kVariable },
+        { 182, 184, 2 },
+        { 185, 186, 1 },
+        { 187, 187, 12 },
+        { 188, 188, kVariable },
+        { 189, 189, 2 },
+        { 190, 190, kVariable16 },
+        { 191, 191, kVariable },
+        { 192, 192, 4 },
+        { 193, 193, 5 },
+        { 194, 194, 4 },
+        { 195, 195, 2 },
+        { 196, 196, 4 },
+        { 197, 198, 2 },
+        { 199, 199, 5 },
+        { 200, 200, 4 },
+        { 207, 207, kVariable },
+    };
+    for (const Range& range : kSizes)
+        if (sprm >= range.first && sprm <= range.last)
+            return range.size;
+    return kUnknown;
+}
+
+// Calls `visit(sprm, operand)` for each property of a Word 6/95 list; stops at the first it cannot
+// size or that runs over.
+template <typename Visit> void forEachWord6Sprm(const unsigned char* sprms, std::size_t length, Visit visit)
+{
+    std::size_t at = 0;
+    while (at < length) {
+        const unsigned sprm = sprms[at++];
+        const int size = word6OperandSize(sprm);
+        std::size_t operand = 0;
+        if (size == kUnknown)
+            return;
+        if (size == kVariable) {
+            if (at >= length)
+                return;
+            operand = 1 + sprms[at];
+        } else if (size == kVariable16) {
+            if (at + 2 > length)
+                return;
+            operand = 2 + le16(sprms + at);
+        } else {
+            operand = static_cast<std::size_t>(size);
+        }
+        if (operand > length - at)
+            return;
+        if (operand > 0)
+            visit(static_cast<std::uint16_t>(sprm), sprms + at);
+        at += operand;
+    }
+}
 
 // Calls `visit(sprm, operand)` for each property of a list; stops at the first that runs over.
 template <typename Visit> void forEachSprm(const unsigned char* sprms, std::size_t length, Visit visit)
@@ -262,15 +415,65 @@ bool toggledOn(unsigned char value)
     return value == 1 || value == 0x81;
 }
 
-CharacterEffect characterEffect(const unsigned char* sprms, std::size_t length)
+// The character styles of a document's style sheet: whether each hides its text, by istd.
+using HiddenStyles = std::vector<bool>;
+
+bool styleHides(const HiddenStyles* styles, int istd)
 {
-    CharacterEffect effect;
+    return styles && istd >= 0 && static_cast<std::size_t>(istd) < styles->size()
+        && (*styles)[static_cast<std::size_t>(istd)];
+}
+
+// The properties of one list that matter here, as said: -1 when the list does not say.
+struct CharacterSprms {
+    int deleted = -1;
+    int vanish = -1; // 0, 1, 0x80 (as the style) or 0x81 (the opposite of the style)
+    int istd = -1;
+    char16_t symbol = 0;
+};
+
+CharacterSprms characterSprms(const unsigned char* sprms, std::size_t length, bool word6)
+{
+    CharacterSprms said;
+    if (word6) {
+        forEachWord6Sprm(sprms, length, [&](std::uint16_t sprm, const unsigned char* operand) {
+            if (sprm == kWord6SprmCFRMarkDel)
+                said.deleted = operand[0];
+            else if (sprm == kWord6SprmCFVanish)
+                said.vanish = operand[0];
+            else if (sprm == kWord6SprmCIstd)
+                said.istd = le16(operand);
+        });
+        return said;
+    }
     forEachSprm(sprms, length, [&](std::uint16_t sprm, const unsigned char* operand) {
-        if ((sprm == kSprmCFRMarkDel || sprm == kSprmCFVanish) && toggledOn(operand[0]))
-            effect.dropped = true;
+        if (sprm == kSprmCFRMarkDel)
+            said.deleted = operand[0];
+        else if (sprm == kSprmCFVanish)
+            said.vanish = operand[0];
+        else if (sprm == kSprmCIstd)
+            said.istd = le16(operand);
         else if (sprm == kSprmCSymbol)
-            effect.symbol = le16(operand + 2); // after the font number
+            said.symbol = le16(operand + 2); // after the font number
     });
+    return said;
+}
+
+// Hidden by the list itself, or by its character style unless the list says otherwise.
+CharacterEffect characterEffect(
+    const unsigned char* sprms, std::size_t length, bool word6, const HiddenStyles* styles)
+{
+    const CharacterSprms said = characterSprms(sprms, length, word6);
+    const bool styleHidden = styleHides(styles, said.istd);
+    bool hidden = styleHidden;
+    if (said.vanish == 0 || said.vanish == 1)
+        hidden = said.vanish == 1;
+    else if (said.vanish == 0x81)
+        hidden = !styleHidden;
+    CharacterEffect effect;
+    effect.deleted = said.deleted >= 0 && toggledOn(static_cast<unsigned char>(said.deleted));
+    effect.dropped = effect.deleted || hidden;
+    effect.symbol = said.symbol;
     return effect;
 }
 
@@ -328,6 +531,7 @@ private:
         const QByteArray& clx, bool word6, std::uint32_t ccpText, std::vector<Piece>& pieces) const;
     QString checkPieces(const std::vector<Piece>& pieces);
     template <typename Visit> void forEachFkp(const QByteArray& binTable, Visit visit) const;
+    void readStylesheet(const CompoundFile::Stream& stream, std::uint32_t fc, std::uint32_t lcb);
     void readCharacterRuns(const QByteArray& binTable);
     void readParagraphRuns(const QByteArray& binTable);
     QString buildText(
@@ -342,6 +546,8 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_textRanges; // of the stream, sorted and merged
     std::vector<PropertyRun> m_runs; // sorted by position, not overlapping
     std::vector<std::uint32_t> m_innerCellEnds; // sorted
+    bool m_word6 = false; // one-byte property modifiers and 16-bit page numbers
+    HiddenStyles m_hiddenStyles; // by istd
 };
 
 DocumentText WordDocumentReader::read()
@@ -355,8 +561,10 @@ DocumentText WordDocumentReader::read()
     const std::uint16_t flags = le16(m_data + 0x0A);
     if (flags & (kFlagEncrypted | kFlagObfuscated))
         return DocumentText::error(ReadFailure::PasswordProtected, QStringLiteral("encrypted Word document"));
-    if (nFib >= 101 && nFib <= 105)
+    if (nFib >= 101 && nFib <= 105) {
+        m_word6 = true;
         return readWord6(flags);
+    }
     if (nFib > 105 && nFib <= 0x1FF)
         return readWord97(flags);
     if (nFib < 101)
@@ -432,8 +640,9 @@ DocumentText WordDocumentReader::readWord97(std::uint16_t flags)
         return damaged(tableName + QStringLiteral(" stream: ") + error);
     if (error = checkPieces(pieces); !error.isEmpty())
         return damaged(QStringLiteral("WordDocument stream: ") + error);
-    // Broken bin tables are skipped: the text is still there, only its deleted and hidden parts may then
-    // show.
+    // A broken style sheet or bin table is skipped: the text is still there, only its deleted and
+    // hidden parts may then show.
+    readStylesheet(table, le32(m_data + fcLcb + 8 * kFcLcbStshf), le32(m_data + fcLcb + 8 * kFcLcbStshf + 4));
     QByteArray binTable;
     if (readStructure(table, le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx),
             le32(m_data + fcLcb + 8 * kFcLcbPlcfBteChpx + 4), binTable)
@@ -499,6 +708,13 @@ DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
     }
     if (const QString error = checkPieces(pieces); !error.isEmpty())
         return damaged(QStringLiteral("WordDocument stream: ") + error);
+    // The style sheet and the character bin table live in the WordDocument stream itself.
+    readStylesheet(m_document, le32(m_data + kWord6FcStshf), le32(m_data + kWord6FcStshf + 4));
+    QByteArray binTable;
+    if (readStructure(
+            m_document, le32(m_data + kWord6FcPlcfBteChpx), le32(m_data + kWord6FcPlcfBteChpx + 4), binTable)
+            .isEmpty())
+        readCharacterRuns(binTable);
     QString text;
     if (const QString error = buildText(pieces, ccpText, bytes, text); !error.isEmpty())
         return damaged(error);
@@ -518,8 +734,9 @@ QString WordDocumentReader::readPieceTable(
         if (at + 3 > end)
             return QStringLiteral("property list of the piece table truncated");
         const std::size_t length = le16(table + at + 1);
-        propertyLists.push_back(
-            at + 3 + length <= end ? characterEffect(table + at + 3, length) : CharacterEffect {});
+        propertyLists.push_back(at + 3 + length <= end
+                ? characterEffect(table + at + 3, length, word6, nullptr)
+                : CharacterEffect {});
         at += 3 + length;
     }
     if (at + 5 > end || table[at] != 0x02)
@@ -593,9 +810,10 @@ template <typename Visit> void WordDocumentReader::forEachFkp(const QByteArray& 
 {
     const auto* table = reinterpret_cast<const unsigned char*>(binTable.constData());
     const auto lcb = static_cast<std::size_t>(binTable.size());
-    if (lcb < 12 || (lcb - 4) % 8 != 0)
+    const std::size_t pageNumberSize = m_word6 ? 2 : 4;
+    if (lcb < 8 + pageNumberSize || (lcb - 4) % (4 + pageNumberSize) != 0)
         return;
-    const std::size_t count = (lcb - 4) / 8;
+    const std::size_t count = (lcb - 4) / (4 + pageNumberSize);
     const unsigned char* pageNumbers = table + 4 * (count + 1);
     std::array<unsigned char, kFkpSize> page {};
     for (std::size_t i = 0; i < count; ++i) {
@@ -608,12 +826,94 @@ template <typename Visit> void WordDocumentReader::forEachFkp(const QByteArray& 
             [](std::uint32_t value, const auto& r) { return value < r.second; });
         if (range == m_textRanges.end() || range->first >= end)
             continue;
-        const std::uint64_t at = std::uint64_t { le32(pageNumbers + 4 * i) & 0x3FFFFF } * kFkpSize;
+        const std::uint32_t pageNumber
+            = m_word6 ? le16(pageNumbers + 2 * i) : (le32(pageNumbers + 4 * i) & 0x3FFFFF);
+        const std::uint64_t at = std::uint64_t { pageNumber } * kFkpSize;
         if (at + kFkpSize > m_size)
             continue;
         if (!m_file.readStreamAt(m_document, at, kFkpSize, reinterpret_cast<char*>(page.data())).isEmpty())
             return;
         visit(page.data());
+    }
+}
+
+// The style sheet: for each style, whether its character properties (or those of the styles it is
+// based on) hide its text. A style sheet that does not parse leaves every style shown.
+void WordDocumentReader::readStylesheet(
+    const CompoundFile::Stream& stream, std::uint32_t fc, std::uint32_t lcb)
+{
+    QByteArray bytes;
+    if (!readStructure(stream, fc, lcb, bytes).isEmpty())
+        return;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (size < 6)
+        return;
+    const std::size_t cbStshi = le16(data);
+    if (2 + cbStshi > size || cbStshi < 4)
+        return;
+    const std::size_t count = le16(data + 2);
+    const std::size_t baseSize = le16(data + 4); // the fixed part of each style's description
+    if (baseSize < 8)
+        return;
+    struct Style {
+        unsigned base = 0xFFF;
+        int vanish = -1;
+    };
+    std::vector<Style> styles;
+    styles.reserve(std::min<std::size_t>(count, size / 2));
+    std::size_t at = 2 + cbStshi;
+    for (std::size_t istd = 0; istd < count && at + 2 <= size; ++istd) {
+        const std::size_t cbStd = le16(data + at);
+        at += 2;
+        if (cbStd > size - at)
+            break;
+        const unsigned char* entry = data + at;
+        at += cbStd;
+        Style style;
+        if (cbStd < baseSize) {
+            styles.push_back(style); // an empty slot
+            continue;
+        }
+        const unsigned sgc = le16(entry + 2) & 0x0F;
+        style.base = le16(entry + 2) >> 4;
+        const unsigned cupx = le16(entry + 4) & 0x0F;
+        // The name: a counted string and a terminating zero, 8-bit in Word 6/95, else UTF-16.
+        std::size_t upx = baseSize;
+        if (m_word6)
+            upx = upx < cbStd ? upx + 1 + entry[upx] + 1 : cbStd;
+        else
+            upx = upx + 2 <= cbStd ? upx + 2 + 2 * std::size_t { le16(entry + upx) } + 2 : cbStd;
+        // The property lists, each at an even offset: a paragraph style's second is for characters,
+        // a character style's first.
+        const unsigned wanted = sgc == 1 ? 1 : sgc == 2 ? 0 : 16;
+        for (unsigned i = 0; i < cupx && i <= wanted; ++i) {
+            upx += upx & 1;
+            if (upx + 2 > cbStd)
+                break;
+            const std::size_t length = le16(entry + upx);
+            if (length > cbStd - upx - 2)
+                break;
+            if (i == wanted)
+                style.vanish = characterSprms(entry + upx + 2, length, m_word6).vanish;
+            upx += 2 + length;
+        }
+        styles.push_back(style);
+    }
+    m_hiddenStyles.assign(styles.size(), false);
+    for (std::size_t istd = 0; istd < styles.size(); ++istd) {
+        // The first style on the way to the root that says; each "opposite of the base" on the way flips it.
+        bool hidden = false, flip = false;
+        for (std::size_t on = istd, step = 0; step < 64 && on < styles.size(); ++step) {
+            const int vanish = styles[on].vanish;
+            if (vanish == 0 || vanish == 1) {
+                hidden = vanish == 1;
+                break;
+            }
+            flip ^= vanish == 0x81;
+            on = styles[on].base;
+        }
+        m_hiddenStyles[istd] = hidden != flip;
     }
 }
 
@@ -634,9 +934,10 @@ void WordDocumentReader::readCharacterRuns(const QByteArray& binTable)
                 continue;
             if (offset + 1 >= kFkpSize - 1 || offset + 1 + fkp[offset] > kFkpSize - 1)
                 continue;
-            const CharacterEffect effect = characterEffect(fkp + offset + 1, fkp[offset]);
+            const CharacterEffect effect
+                = characterEffect(fkp + offset + 1, fkp[offset], m_word6, &m_hiddenStyles);
             if (effect.dropped || effect.symbol != 0) {
-                m_runs.push_back({ begin, end, effect.dropped, effect.symbol });
+                m_runs.push_back({ begin, end, effect.dropped, effect.deleted, effect.symbol });
                 lastEnd = end;
             }
         }
@@ -713,10 +1014,22 @@ QString WordDocumentReader::buildText(
                 } else {
                     // Inside a run: whole characters up to its end.
                     const std::uint32_t stop = std::min(end, run->end);
-                    if (run->dropped)
+                    if (run->deleted) {
                         fc += (stop - fc + width - 1) / width * width;
-                    else
+                    } else if (run->dropped) {
+                        // Hidden text, but a table keeps its cells: their end marks stay.
+                        for (; fc < stop; fc += width) {
+                            const unsigned char* at = data + (fc - chunkStart);
+                            const char16_t c = piece.compressed ? bytes[*at] : le16(at);
+                            if (c == 7
+                                || (c == 13
+                                    && std::binary_search(
+                                        m_innerCellEnds.begin(), m_innerCellEnds.end(), fc + width)))
+                                builder.addCellEnd();
+                        }
+                    } else {
                         addUpTo(stop, run->symbol);
+                    }
                     ++run;
                 }
             }

@@ -19,9 +19,20 @@ constexpr std::string_view kMarkupCompatibility = "http://schemas.openxmlformats
 constexpr std::string_view kVml = "urn:schemas-microsoft-com:vml"sv;
 constexpr std::string_view kWordShape = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"sv;
 constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
+constexpr std::string_view kRelationshipsTransitional
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"sv;
+constexpr std::string_view kRelationshipsStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships"sv;
 
+// Per open paragraph.
 constexpr std::uint8_t kMarkDeleted = 1;
 constexpr std::uint8_t kSectionBreak = 2;
+constexpr std::uint8_t kStyleHidden = 4; // the paragraph style hides text, the mark included
+constexpr std::uint8_t kMarkStyleHidden = 8; // the mark's character style hides it
+constexpr std::uint8_t kMarkHiddenSaid = 16; // the mark's own properties say whether it is hidden
+constexpr std::uint8_t kMarkHiddenOwn = 32; // ... and that it is
+
+// Longest basedOn chain followed; longer ones (and loops) end there.
+constexpr int kMaxStyleChain = 64;
 
 // The attribute namespace of w:val and friends is the element's own (transitional or strict).
 std::string_view wordAttribute(const XmlAttributes& attributes, std::string_view ns, std::string_view local)
@@ -45,7 +56,81 @@ bool isXmlSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+bool isWordNamespace(std::string_view ns)
+{
+    return ns == kWordTransitional || ns == kWordStrict || ns == kWord2003;
+}
+
 }  // namespace
+
+void WordStylesHandler::startElement(const XmlName& name, const XmlAttributes& attributes)
+{
+    const std::uint8_t parent = m_stack.empty() ? 0 : m_stack.back();
+    std::uint8_t kind = 0;
+    if (isWordNamespace(name.ns)) {
+        if (name.local == "style"sv) {
+            const char* id = attributes.find(name.ns, "styleId"sv);
+            m_current = id ? id : "";
+            kind = id ? 1 : 0;
+        } else if (parent == 1 && name.local == "basedOn"sv) {
+            if (const char* based = attributes.find(name.ns, "val"sv))
+                m_styles[m_current].basedOn = based;
+        } else if (parent == 1 && name.local == "rPr"sv) {
+            kind = 2;
+        } else if (parent == 2 && name.local == "vanish"sv) {
+            m_styles[m_current].hidden = isOn(attributes, name.ns) ? 1 : 0;
+        }
+    }
+    m_stack.push_back(kind);
+}
+
+void WordStylesHandler::endElement()
+{
+    if (!m_stack.empty())
+        m_stack.pop_back();
+}
+
+WordHiddenStyles WordStylesHandler::hiddenStyles() const
+{
+    // Each basedOn chain is followed once: every style on a walked path takes the answer found at its
+    // end, so that long chains (or loops) cost no more than their length in all.
+    std::vector<const Style*> path;
+    for (const auto& entry : m_styles) {
+        path.clear();
+        const Style* at = &entry.second;
+        std::int8_t value = -1;
+        while (at) {
+            if (at->resolved != kUnresolved) {
+                value = at->resolved;
+                break;
+            }
+            if (static_cast<int>(path.size()) >= kMaxStyleChain)
+                break;
+            path.push_back(at);
+            if (at->hidden >= 0) {
+                value = at->hidden;
+                break;
+            }
+            const auto base = at->basedOn.empty() ? m_styles.end() : m_styles.find(at->basedOn);
+            at = base == m_styles.end() ? nullptr : &base->second;
+        }
+        for (const Style* on : path)
+            on->resolved = value;
+    }
+    WordHiddenStyles hidden;
+    for (const auto& [id, style] : m_styles)
+        if (style.resolved >= 0)
+            hidden.emplace(id, style.resolved == 1);
+    return hidden;
+}
+
+bool WordprocessingTextHandler::styleHidden(std::string_view id) const
+{
+    if (!m_hiddenStyles || m_hiddenStyles->empty())
+        return false;
+    const auto it = m_hiddenStyles->find(std::string(id));
+    return it != m_hiddenStyles->end() && it->second;
+}
 
 void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttributes& attributes)
 {
@@ -74,8 +159,13 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
             }
         } else {
             kind = startWordElement(name.local, parent);
-            if (parent == RunProperties && (name.local == "vanish"sv || name.local == "specVanish"sv))
-                m_runHidden = isOn(attributes, name.ns);
+            if (parent == RunProperties || parent == ParagraphMarkProperties
+                || parent == ParagraphProperties) {
+                property(name, parent, attributes);
+            } else if (kind == Other && name.local == "altChunk"sv) {
+                altChunk(attributes);
+                kind = LeftOut;
+            }
         }
     } else if (name.ns == kMathTransitional || name.ns == kMathStrict) {
         if (name.local == "r"sv) {
@@ -103,6 +193,29 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
     m_stack.push_back(kind);
 }
 
+// The properties that decide whether text and paragraph marks are hidden.
+void WordprocessingTextHandler::property(const XmlName& name, Kind parent, const XmlAttributes& attributes)
+{
+    const bool vanish = name.local == "vanish"sv || name.local == "specVanish"sv;
+    if (parent == RunProperties) {
+        if (vanish)
+            m_runDirectHidden = isOn(attributes, name.ns) ? 1 : 0;
+        else if (name.local == "rStyle"sv)
+            m_runStyleHidden = styleHidden(wordAttribute(attributes, name.ns, "val"sv));
+    } else if (m_paragraphFlags.empty()) {
+        return;
+    } else if (parent == ParagraphMarkProperties) {
+        std::uint8_t& flags = m_paragraphFlags.back();
+        if (vanish)
+            flags = static_cast<std::uint8_t>((flags & ~kMarkHiddenOwn) | kMarkHiddenSaid
+                | (isOn(attributes, name.ns) ? kMarkHiddenOwn : 0));
+        else if (name.local == "rStyle"sv && styleHidden(wordAttribute(attributes, name.ns, "val"sv)))
+            flags |= kMarkStyleHidden;
+    } else if (name.local == "pStyle"sv && styleHidden(wordAttribute(attributes, name.ns, "val"sv))) {
+        m_paragraphFlags.back() |= kStyleHidden;
+    }
+}
+
 WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const XmlAttributes& attributes)
 {
     m_capturing = canEmit();
@@ -119,7 +232,10 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(std:
         return Paragraph;
     }
     if (local == "r"sv) {
-        m_runHidden = false;
+        // Until its own properties say otherwise, a run is hidden when its paragraph's style is.
+        m_runHidden = !m_paragraphFlags.empty() && (m_paragraphFlags.back() & kStyleHidden);
+        m_runDirectHidden = -1;
+        m_runStyleHidden = false;
         return Run;
     }
     if (local == "pPr"sv)
@@ -221,6 +337,9 @@ void WordprocessingTextHandler::endElement()
     case LeftOut: --m_leftOutDepth; break;
     case Paragraph: endParagraph(); break;
     case Run: m_runHidden = false; break;
+    case RunProperties:
+        endRunProperties();
+        break;
     case Text: endText(); break;
     case Cell: endCell(); break;
     case Row:
@@ -233,12 +352,52 @@ void WordprocessingTextHandler::endElement()
     }
 }
 
+// A run's own hidden property wins; otherwise its character style and its paragraph's style
+// decide, and, hidden being a toggle, hidden in both means shown.
+void WordprocessingTextHandler::endRunProperties()
+{
+    const bool paragraphStyle = !m_paragraphFlags.empty() && (m_paragraphFlags.back() & kStyleHidden);
+    m_runHidden = m_runDirectHidden >= 0 ? m_runDirectHidden == 1 : paragraphStyle != m_runStyleHidden;
+}
+
+void WordprocessingTextHandler::altChunk(const XmlAttributes& attributes)
+{
+    if (!m_altChunkReader || m_fieldCodeDepth > 0)
+        return;
+    const char* id = attributes.find(kRelationshipsTransitional, "id"sv);
+    if (!id)
+        id = attributes.find(kRelationshipsStrict, "id"sv);
+    if (!id)
+        return;
+    const DocumentText chunk = m_altChunkReader(id);
+    if (!chunk.ok()) {
+        m_capturing = false;
+        stop(chunk.failure, chunk.detail);
+        return;
+    }
+    if (chunk.text.isEmpty())
+        return;
+    m_text.append(reinterpret_cast<const char16_t*>(chunk.text.constData()),
+        static_cast<std::size_t>(chunk.text.size()));
+    checkLength();
+    if (m_text.back() == kParagraphMark) {
+        m_lastMarkEnd = m_text.size();
+        m_markDropped = false;
+    }
+}
+
 void WordprocessingTextHandler::endParagraph()
 {
     const std::uint8_t flags = m_paragraphFlags.empty() ? 0 : m_paragraphFlags.back();
     if (!m_paragraphFlags.empty())
         m_paragraphFlags.pop_back();
-    if (flags & kMarkDeleted) {
+    // A hidden mark (Word's style separator, for one) joins the paragraph to the next, as a
+    // deleted one does; the text runs on with nothing put between. A mark that closes a section
+    // still ends it.
+    const bool markHidden = (flags & kMarkHiddenSaid)
+        ? (flags & kMarkHiddenOwn) != 0
+        : ((flags & kStyleHidden) != 0) != ((flags & kMarkStyleHidden) != 0);
+    if ((flags & kMarkDeleted) || (markHidden && !(flags & kSectionBreak))) {
         m_markDropped = true;
         return;
     }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <cstring>
+
 namespace lexomira {
 namespace {
 
@@ -100,6 +102,21 @@ const TextCase kTextCases[] = {
                                      R("<w:rPr><w:vanish w:val=\"false\"/></w:rPr><w:t>b</w:t>")),
      u"ab\r"},
     {"HiddenParagraphMarkDoesNotHideRuns", P("<w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>" T("seen")), u"seen\r"},
+    {"HiddenParagraphMarkJoinsParagraphs",
+     P("<w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>" T("Definitions.")) P(R("<w:t xml:space=\"preserve\"> In this agreement</w:t>")),
+     u"Definitions. In this agreement\r"},
+    {"StyleSeparatorJoinsParagraphs",
+     P("<w:pPr><w:pStyle w:val=\"Heading1\"/><w:rPr><w:specVanish/></w:rPr></w:pPr>" T("Scope"))
+         P("<w:pPr><w:rPr><w:vanish w:val=\"0\"/></w:rPr></w:pPr>" T("text")) P(T("next")),
+     u"Scopetext\rnext\r"},
+    {"HiddenParagraphVanishesWhole", P(T("a")) P("<w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>" R("<w:rPr><w:vanish/></w:rPr><w:t>secret</w:t>")) P(T("b")),
+     u"a\rb\r"},
+    {"HiddenMarksInACell",
+     TABLE(ROW(CELL(P("<w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>" T("x")) P(T("y")))
+               CELL(P("<w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>" T("z"))))) "<w:p/>",
+     u"xy\r\x07z\r\x07\r\x07\r"},
+    {"HiddenMarkClosingASectionStillEndsIt",
+     P("<w:pPr><w:rPr><w:vanish/></w:rPr><w:sectPr/></w:pPr>" T("one")) P(T("two")) "<w:sectPr/>", u"one\x0ctwo\r"},
     {"FormerFormattingDoesNotHide",
      P(R("<w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"x\"><w:rPr><w:vanish/></w:rPr></w:rPrChange></w:rPr><w:t>kept</w:t>")),
      u"kept\r"},
@@ -136,6 +153,143 @@ const TextCase kTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Mapping, DocxText, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Hidden text through styles.xml: character styles (w:rStyle) and paragraph styles (w:pStyle), their
+// basedOn chains followed, a run's own property winning, and hidden in both styles meaning shown.
+TEST(DocxText, HiddenThroughStyles)
+{
+    const QByteArray styles =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"HiddenChar\"><w:rPr><w:b/><w:vanish/></w:rPr></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"Derived\"><w:basedOn w:val=\"HiddenChar\"/></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"ShownChar\"><w:basedOn w:val=\"Derived\"/><w:rPr><w:vanish w:val=\"0\"/></w:rPr></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"Loop1\"><w:basedOn w:val=\"Loop2\"/></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"Loop2\"><w:basedOn w:val=\"Loop1\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"HiddenPara\"><w:basedOn w:val=\"Normal\"/><w:rPr><w:vanish/></w:rPr></w:style>"
+        "</w:styles>";
+#define STYLED(style, x) "<w:r><w:rPr><w:rStyle w:val=\"" style "\"/></w:rPr><w:t>" x "</w:t></w:r>"
+    struct Case {
+        const char* name;
+        const char* body;
+        const char16_t* text;
+    } cases[] = {
+        {"CharacterStyles",
+         P(T("a") STYLED("HiddenChar", "b") STYLED("Derived", "c") STYLED("ShownChar", "d")
+               R("<w:rPr><w:rStyle w:val=\"HiddenChar\"/><w:vanish w:val=\"0\"/></w:rPr><w:t>e</w:t>") STYLED("Loop1", "f")
+                   STYLED("Missing", "g")),
+         u"adefg\r"},
+        {"ParagraphStyleHidesTextAndMark",
+         P(T("a")) P("<w:pPr><w:pStyle w:val=\"HiddenPara\"/></w:pPr>" T("b") R("<w:rPr><w:vanish w:val=\"0\"/></w:rPr><w:t>c</w:t>")
+                         STYLED("HiddenChar", "d"))
+             P(T("e")),
+         u"a\rcde\r"},
+        {"MarkHiddenByItsCharacterStyle", P("<w:pPr><w:rPr><w:rStyle w:val=\"Derived\"/></w:rPr></w:pPr>" T("a")) P(T("b")),
+         u"ab\r"},
+        {"MarkOwnPropertyWins",
+         P("<w:pPr><w:pStyle w:val=\"HiddenPara\"/><w:rPr><w:vanish w:val=\"0\"/></w:rPr></w:pPr>" T("a")) P(T("b")), u"\rb\r"},
+    };
+#undef STYLED
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray docx = test::makeDocxWithParts(
+            QString::fromUtf8(c.body),
+            {{"word/styles.xml", QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"), styles}},
+            {{QStringLiteral("rId1"), QStringLiteral("styles"), QStringLiteral("styles.xml")}});
+        const DocumentText result = readBytes(docx);
+        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+        EXPECT_EQ(visible(result.text).toStdString(), visible(QString::fromUtf16(c.text)).toStdString());
+    }
+    // The styles part is searched for "vanish" as it inflates, a read at a time: a word cut between
+    // two reads (here at the first 16 KiB) still counts.
+    {
+        QByteArray cut = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><!--";
+        const QByteArray style = "--><w:style w:type=\"character\" w:styleId=\"HiddenChar\"><w:rPr><w:vanish/></w:rPr></w:style></w:styles>";
+        cut += QByteArray(16384 - 3 - cut.size() - style.indexOf("vanish"), 'x') + style;
+        ASSERT_EQ(cut.indexOf("vanish"), 16384 - 3);
+        const DocumentText result = readBytes(test::makeDocxWithParts(
+            QStringLiteral(P(T("a") "<w:r><w:rPr><w:rStyle w:val=\"HiddenChar\"/></w:rPr><w:t>b</w:t></w:r>")),
+            {{"word/styles.xml", QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"), cut}},
+            {{QStringLiteral("rId1"), QStringLiteral("styles"), QStringLiteral("styles.xml")}}));
+        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+        EXPECT_EQ(result.text, QStringLiteral("a\r"));
+    }
+    // A broken styles part costs only the hidden text it would have left out.
+    const DocumentText broken = readBytes(test::makeDocxWithParts(
+        QStringLiteral(P(T("a") "<w:r><w:rPr><w:rStyle w:val=\"HiddenChar\"/></w:rPr><w:t>b</w:t></w:r>")),
+        {{"word/styles.xml", QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"),
+          "<w:styles><unclosed"}},
+        {{QStringLiteral("rId1"), QStringLiteral("styles"), QStringLiteral("styles.xml")}}));
+    ASSERT_TRUE(broken.ok()) << broken.reason().toStdString();
+    EXPECT_EQ(broken.text, QStringLiteral("ab\r"));
+}
+
+// altChunk: the imported part is read by its content type and its paragraphs take the altChunk's place.
+TEST(DocxText, AltChunkImportsTheTextOfItsPart)
+{
+    const QByteArray mht = "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n--b\r\n"
+                           "Content-Type: text/html; charset=\"utf-8\"\r\n\r\n<html><body><p>from mht</p></body></html>\r\n--b--\r\n";
+    const QByteArray innerDocx = makeDocx(QStringLiteral(P(T("from docx")) P(T("second"))));
+    const QByteArray mainPart = test::documentXml(QStringLiteral(P(T("from part"))));
+    struct Case {
+        const char* name;
+        const char* type;
+        QByteArray data;
+        const char16_t* text;  // of the chunk
+    } cases[] = {
+        {"Html", "application/xhtml+xml", "<html><body><p>from html</p><p>two</p></body></html>", u"from html\rtwo\r"},
+        {"WebArchive", "message/rfc822", mht, u"from mht\r"},
+        {"Rtf", "application/rtf", "{\\rtf1\\ansi from rtf\\par two}", u"from rtf\rtwo\r"},
+        {"PlainText", "text/plain; charset=utf-8", "from text\nline two\n", u"from text\rline two\r"},
+        {"Docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", innerDocx, u"from docx\rsecond\r"},
+        {"MainPart", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml", mainPart, u"from part\r"},
+        {"UnknownKindAddsNothing", "image/png", "\x89PNG", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray docx = test::makeDocxWithParts(
+            QStringLiteral(P(T("before")) "<w:altChunk r:id=\"rIdC\"/>" TABLE(ROW(CELL("<w:altChunk r:id=\"rIdC\"/>"))) P(T("after"))),
+            {{"word/chunk1.bin", QString::fromUtf8(c.type), c.data}},
+            {{QStringLiteral("rIdC"), QStringLiteral("aFChunk"), QStringLiteral("chunk1.bin")}});
+        const DocumentText result = readBytes(docx);
+        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+        const QString chunk = QString::fromUtf16(c.text);
+        // In a cell the chunk's last paragraph mark is the cell's; an empty cell still has its mark.
+        const QString cell = chunk.isEmpty() ? QStringLiteral("\r\x07") : chunk + QStringLiteral("\x07");
+        EXPECT_EQ(visible(result.text).toStdString(),
+                  visible(QStringLiteral("before\r") + chunk + cell + QStringLiteral("\r\x07" "after\r")).toStdString());
+    }
+}
+
+TEST(DocxText, AltChunkFailuresNameThePart)
+{
+    // A main part that imports itself, a missing part, and a relationship of another kind.
+    const QByteArray selfImport = test::documentXml(QStringLiteral(P(T("x")) "<w:altChunk r:id=\"rIdSelf\"/>"));
+    const QString mainType = test::kWordMainType;
+    struct Case {
+        const char* name;
+        std::vector<test::PackagePart> parts;
+        std::vector<test::PartRelationship> relationships;
+        const char* reason;
+    } cases[] = {
+        {"ImportsItself",
+         {{"word/self.xml", mainType, selfImport},
+          {"word/_rels/self.xml.rels", QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"),
+           test::relationshipsXml({{QStringLiteral("rIdSelf"), QStringLiteral("aFChunk"), QStringLiteral("self.xml")}})}},
+         {{QStringLiteral("rIdC"), QStringLiteral("aFChunk"), QStringLiteral("self.xml")}},
+         "damaged: word/self.xml: documents imported through altChunk nested deeper than 4 levels"},
+        {"Missing", {}, {{QStringLiteral("rIdC"), QStringLiteral("aFChunk"), QStringLiteral("gone.htm")}},
+         "damaged: word/gone.htm: part imported through altChunk is missing"},
+        {"NotAnImport", {}, {{QStringLiteral("rIdC"), QStringLiteral("image"), QStringLiteral("media/a.png")}},
+         "damaged: word/document.xml: altChunk names relationship \"rIdC\", which is no imported part at line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentText result =
+            readBytes(test::makeDocxWithParts(QStringLiteral(P(T("a")) "<w:altChunk r:id=\"rIdC\"/>"), c.parts, c.relationships));
+        EXPECT_EQ(result.reason().toStdString().substr(0, std::strlen(c.reason)), c.reason);
+    }
+}
 
 TEST(DocxText, StrictNamespaceReadsLikeTransitional)
 {

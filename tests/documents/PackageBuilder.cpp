@@ -116,6 +116,49 @@ QByteArray makeDocx(const QString& body)
     return makePackage("word/document.xml", documentXml(body), kWordMainType, QStringLiteral("word/document.xml"));
 }
 
+QByteArray relationshipsXml(const std::vector<PartRelationship>& relationships)
+{
+    QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+    for (const PartRelationship& r : relationships) {
+        const QString type = r.type.contains(QLatin1Char(':'))
+            ? r.type
+            : QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/") + r.type;
+        xml += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>")
+                   .arg(r.id, type, r.target);
+    }
+    return (xml + QStringLiteral("</Relationships>")).toUtf8();
+}
+
+QByteArray makeDocxWithParts(const QString& body, const std::vector<PackagePart>& parts,
+    const std::vector<PartRelationship>& relationships)
+{
+    QString types
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                         "<Default Extension=\"rels\" "
+                         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                         "<Override PartName=\"/word/document.xml\" ContentType=\"%1\"/>")
+              .arg(kWordMainType);
+    for (const PackagePart& part : parts)
+        types += QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
+                     .arg(QString::fromStdString(part.name), part.contentType);
+    types += QStringLiteral("</Types>");
+    std::vector<ZipEntry> entries = {
+        { "[Content_Types].xml", types.toUtf8() },
+        { "_rels/.rels",
+            relationshipsXml({ { QStringLiteral("rId1"), QStringLiteral("officeDocument"),
+                QStringLiteral("word/document.xml") } }) },
+        { "word/document.xml", documentXml(body) },
+        { "word/_rels/document.xml.rels", relationshipsXml(relationships) },
+    };
+    for (const PackagePart& part : parts)
+        entries.push_back({ part.name, part.data });
+    return makeZip(entries);
+}
+
 QString openDocumentNamespaces()
 {
     return QStringLiteral(
@@ -430,6 +473,45 @@ std::uint16_t prcCount(const QByteArray& clx)
 
 }  // namespace
 
+QByteArray makeWordStylesheet(const std::vector<WordStyle>& styles, bool word6)
+{
+    const qsizetype baseSize = word6 ? 8 : 10;
+    QByteArray stsh(2 + 18, '\0');
+    writeLe16(stsh, 0, 18); // the header's size
+    writeLe16(stsh, 2, static_cast<std::uint16_t>(styles.size()));
+    writeLe16(stsh, 4, static_cast<std::uint16_t>(baseSize));
+    for (const WordStyle& style : styles) {
+        if (style.type == 0) {
+            stsh += QByteArray(2, '\0'); // an empty slot
+            continue;
+        }
+        QByteArray entry(baseSize, '\0');
+        writeLe16(entry, 2, static_cast<std::uint16_t>(style.type | (style.base << 4)));
+        const std::vector<QByteArray> upxs = style.type == 1
+            ? std::vector<QByteArray> { QByteArray(2, '\0'), style.characterSprms }
+            : std::vector<QByteArray> { style.characterSprms };
+        writeLe16(entry, 4, static_cast<std::uint16_t>(upxs.size()));
+        // The name "S", counted and with a terminating zero.
+        if (word6)
+            entry += QByteArray("\x01S\0", 3);
+        else
+            entry += QByteArray("\x01\0S\0\0\0", 6);
+        for (const QByteArray& upx : upxs) {
+            if (entry.size() % 2)
+                entry += '\0';
+            entry += QByteArray(2, '\0');
+            writeLe16(entry, entry.size() - 2, static_cast<std::uint16_t>(upx.size()));
+            entry += upx;
+        }
+        if (entry.size() % 2)
+            entry += '\0';
+        stsh += QByteArray(2, '\0');
+        writeLe16(stsh, stsh.size() - 2, static_cast<std::uint16_t>(entry.size()));
+        stsh += entry;
+    }
+    return stsh;
+}
+
 QByteArray makeWordDocument(const WordDocumentPlan& plan)
 {
     const bool word6 = plan.nFib >= 101 && plan.nFib <= 105;
@@ -492,6 +574,8 @@ QByteArray makeWordDocument(const WordDocumentPlan& plan)
     writeLe32(clx, pcdt + 1, static_cast<std::uint32_t>(clx.size() - pcdt - 5));
 
     std::uint16_t flags = plan.extraFlags;
+    // Word 6/95 keeps its tables in the WordDocument stream, after the text.
+    QByteArray& tables = word6 ? document : table;
     if (word6) {
         writeLe32(document, 0x18, kWordTextStart);
         writeLe32(document, 0x1C, static_cast<std::uint32_t>(document.size()));
@@ -511,32 +595,44 @@ QByteArray makeWordDocument(const WordDocumentPlan& plan)
         writeLe32(document, kFibFcClx, 0);
         writeLe32(document, kFibFcClx + 4, static_cast<std::uint32_t>(clx.size()));
         table += clx;
-        const std::pair<const std::vector<WordCharacterRun>*, qsizetype> properties[] = {
-            {&plan.characterRuns, kFibFcPlcfBteChpx}, {&plan.paragraphRuns, kFibFcPlcfBtePapx}};
-        for (const auto& [runsOfCp, fibField] : properties) {
-            if (runsOfCp->empty())
-                continue;
-            std::vector<FcRun> runs;
-            for (const WordCharacterRun& run : *runsOfCp) {
-                for (const Placed& p : placed) {
-                    const std::uint32_t begin = std::max(run.begin, p.cp), end = std::min(run.end, p.cp + p.count);
-                    const std::uint32_t width = p.compressed ? 1 : 2;
-                    if (begin < end)
-                        runs.push_back({p.fc + (begin - p.cp) * width, p.fc + (end - p.cp) * width, run.sprms});
-                }
+    }
+    if (!plan.stylesheet.isEmpty()) {
+        const qsizetype field = word6 ? 0x60 : 0xA2;
+        writeLe32(document, field, static_cast<std::uint32_t>(tables.size()));
+        writeLe32(document, field + 4, static_cast<std::uint32_t>(plan.stylesheet.size()));
+        tables += plan.stylesheet;
+    }
+    const std::pair<const std::vector<WordCharacterRun>*, qsizetype> properties[]
+        = { { &plan.characterRuns, word6 ? 0xB8 : kFibFcPlcfBteChpx },
+              { &plan.paragraphRuns, word6 ? 0 : kFibFcPlcfBtePapx } };
+    for (const auto& [runsOfCp, fibField] : properties) {
+        if (runsOfCp->empty() || fibField == 0)
+            continue;
+        std::vector<FcRun> runs;
+        for (const WordCharacterRun& run : *runsOfCp) {
+            for (const Placed& p : placed) {
+                const std::uint32_t begin = std::max(run.begin, p.cp),
+                                    end = std::min(run.end, p.cp + p.count);
+                const std::uint32_t width = p.compressed ? 1 : 2;
+                if (begin < end)
+                    runs.push_back({ p.fc + (begin - p.cp) * width, p.fc + (end - p.cp) * width, run.sprms });
             }
-            document += QByteArray((512 - document.size() % 512) % 512, '\0');
-            const auto pageNumber = static_cast<std::uint32_t>(document.size() / 512);
-            const QByteArray page = propertyFkp(runs, fibField == kFibFcPlcfBtePapx);
-            document += page;
-            QByteArray bin(12, '\0');
-            writeLe32(bin, 0, readLe32(page, 0));
-            writeLe32(bin, 4, readLe32(page, 4 * static_cast<unsigned char>(page[511])));
-            writeLe32(bin, 8, pageNumber);
-            writeLe32(document, fibField, static_cast<std::uint32_t>(table.size()));
-            writeLe32(document, fibField + 4, 12);
-            table += bin;
         }
+        document += QByteArray((512 - document.size() % 512) % 512, '\0');
+        const auto pageNumber = static_cast<std::uint32_t>(document.size() / 512);
+        const QByteArray page = propertyFkp(runs, fibField == kFibFcPlcfBtePapx);
+        document += page;
+        // The bin table: two stream positions and the page number (16-bit in Word 6/95).
+        QByteArray bin(word6 ? 10 : 12, '\0');
+        writeLe32(bin, 0, readLe32(page, 0));
+        writeLe32(bin, 4, readLe32(page, 4 * static_cast<unsigned char>(page[511])));
+        if (word6)
+            writeLe16(bin, 8, static_cast<std::uint16_t>(pageNumber));
+        else
+            writeLe32(bin, 8, pageNumber);
+        writeLe32(document, fibField, static_cast<std::uint32_t>(tables.size()));
+        writeLe32(document, fibField + 4, static_cast<std::uint32_t>(bin.size()));
+        tables += bin;
     }
     writeLe16(document, 0x0A, flags);
     if (plan.patch)

@@ -32,6 +32,23 @@ QByteArray makeDocx(const QString& body);
 QByteArray makePackage(const std::string& mainPart, const QByteArray& mainXml, const QString& contentType,
                        const QString& relationshipTarget, const QString& relationshipType = {});
 
+// More parts of a .docx, and relationships of its main part (word/document.xml) to them; a target
+// is relative to word/.
+struct PackagePart {
+    std::string name;
+    QString contentType;
+    QByteArray data;
+};
+struct PartRelationship {
+    QString id;
+    QString type; // the last segment of a transitional relationship type ("styles", "aFChunk") or a full URI
+    QString target;
+};
+QByteArray makeDocxWithParts(const QString& body, const std::vector<PackagePart>& parts,
+    const std::vector<PartRelationship>& relationships);
+// The relationships part listing `relationships`.
+QByteArray relationshipsXml(const std::vector<PartRelationship>& relationships);
+
 // The namespace declarations of an OpenDocument file (office, text, table, style, draw, svg, fo).
 QString openDocumentNamespaces();
 // content.xml of an OpenDocument text whose office:text holds `body`, with `styles` as automatic styles.
@@ -93,12 +110,22 @@ struct WordDocumentPlan {
     // Paragraph properties (sprms after the style number) of paragraphs [begin, end), end after the mark.
     std::vector<WordCharacterRun> paragraphRuns;
     std::uint16_t nFib = 193;
+    QByteArray stylesheet; // the STSH (makeWordStylesheet), or none
     std::uint16_t extraFlags = 0;        // OR-ed into the FIB flags (0x0100 encrypted ...)
     std::uint32_t trailingStory = 0;     // characters of notes/headers after the main text (from the last piece)
     // Called on the two streams before they are packed, to break them.
     std::function<void(QByteArray& wordDocument, QByteArray& table)> patch;
 };
 QByteArray makeWordDocument(const WordDocumentPlan& plan);
+
+// A style sheet of styles by istd: paragraph (type 1) or character (type 2) styles with their
+// character properties, or empty slots (type 0).
+struct WordStyle {
+    unsigned type = 2;
+    unsigned base = 0xFFF; // the istd this style is based on
+    QByteArray characterSprms;
+};
+QByteArray makeWordStylesheet(const std::vector<WordStyle>& styles, bool word6 = false);
 
 // Offsets of FIB fields in the Word 97 WordDocument stream this builder writes.
 constexpr qsizetype kFibCcpText = 0x4C;

@@ -97,7 +97,16 @@ const TextCase kTextCases[] = {
     {"ListNumbersLeftOut", "{\\listtext\\pard 1.\\tab}item\\par{\\pntext\\f2 \\'b7\\tab}bullet\\par", u"item\rbullet\r"},
     {"HiddenAndDeletedTextLeftOut", "a{\\v hid}b\\v c\\v0 d{\\deleted gone}e{\\revised new}\\v\\plain f",
      u"abdenewf\r"},
-    {"DeletedParagraphMarkJoinsHiddenOneEnds", "one{\\deleted\\par}two{\\v\\par}three", u"onetwo\rthree\r"},
+    {"DeletedOrHiddenParagraphMarkJoins", "one{\\deleted\\par}two{\\v\\par}three{\\v\\sect}four", u"onetwothree\x0c" u"four\r"},
+    {"StyleSeparatorJoinsTheHeadingToItsText", "\\pard Definitions.{\\v\\par}\\pard  In this agreement\\par",
+     u"Definitions. In this agreement\r"},
+    {"HiddenParagraphVanishesWithItsMark", "a\\par\\v secret\\par\\v0 b\\par", u"a\rb\r"},
+    {"HiddenCharacterStyle",
+     "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}{\\*\\cs10 \\additive Default Paragraph Font;}"
+     "{\\*\\cs11 \\additive\\v\\sbasedon10 Hidden;}{\\*\\cs12 \\additive\\sbasedon11 Secret;}"
+     "{\\*\\cs13 \\additive\\v0\\sbasedon11 Shown;}{\\s2\\v Heading;}}"
+     "a{\\cs11 b}{\\cs12 c}{\\cs13 d}{\\cs10 e}{\\s2 f}{\\cs99 g}{\\cs11 h\\par}i}",
+     u"adefgi\r"},
     {"BinaryDataSkippedExactly", "a{\\pict\\bin4 {}\\\\}b\\bin3 {}\\c\\bin0 d\\bin-5 e", u"abcde\r"},
     {"UnicodePairReadsTheUnicodeTwin", "{\\upr{ansi}{\\*\\ud{\\u1055?ni}}}!", u"\u041fni!\r"},
     {"TextAfterTheDocumentGroupIgnored", "{\\rtf1 a}junk{b}", u"a\r"},

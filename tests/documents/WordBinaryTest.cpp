@@ -80,35 +80,105 @@ TEST(WordBinary, OnlyTheMainStory)
     EXPECT_EQ(result.text, u(u"main text\r"));
 }
 
+// Property lists in either numbering: Word 97-2003's two-byte modifiers, or Word 6/95's one-byte ones.
+struct Sprms {
+    bool word6;
+    QByteArray deleted() const { return word6 ? QByteArray("\x41\x01", 2) : QByteArray("\x00\x08\x01", 3); }
+    QByteArray vanish(char value) const
+    {
+        return (word6 ? QByteArray("\x5C", 1) : QByteArray("\x3C\x08", 2)) + value;
+    }
+    QByteArray style(char istd) const
+    {
+        return (word6 ? QByteArray("\x50", 1) : QByteArray("\x30\x4A", 2)) + istd + '\0';
+    }
+    // Properties as Word writes them around the one that matters: bold, and one of variable length.
+    QByteArray others() const
+    {
+        return word6 ? QByteArray("\x55\x01\x4A\x03\x00\x00\xB0", 7)
+                     : QByteArray("\x35\x08\x01\x46\xCA\x02\x10\x00", 8);
+    }
+};
+
 TEST(WordBinary, CharacterPropertiesDropDeletedAndHiddenText)
 {
-    const QByteArray deleted("\x00\x08\x01", 3), hidden("\x3C\x08\x01", 3), notHidden("\x3C\x08\x00", 3),
-        hiddenAgainstStyle("\x3C\x08\x81", 3), bold("\x35\x08\x01", 3);
-    // Properties as Word writes them: several sprms, the one that matters not first.
-    const QByteArray symbol = QByteArray("\x35\x08\x01", 3) + QByteArray("\x09\x6A\x02\x00\xB0\xF0", 6);
-    struct Case {
-        const char* name;
-        std::vector<WordPiece> pieces;
-        std::vector<WordCharacterRun> runs;
-        const char16_t* expected;
-    } cases[] = {
-        {"Deleted", {{u(u"keep gone kept\r")}}, {{5, 10, deleted}}, u"keep kept\r"},
-        {"HiddenInUtf16", {{u(u"keep gone kept\r"), false}}, {{5, 10, hidden}}, u"keep kept\r"},
-        {"ToggleOffKeeps", {{u(u"keep this\r")}}, {{5, 9, notHidden}, {0, 4, bold}}, u"keep this\r"},
-        {"OppositeOfStyle", {{u(u"ab\r")}}, {{1, 2, hiddenAgainstStyle}}, u"a\r"},
-        {"AcrossPieces", {{u(u"one tw")}, {u(u"o three\r"), false}}, {{4, 8, deleted}}, u"one three\r"},
-        {"DeletedField", {{u(u"a\x13 PAGE \x14" u"1\x15" u"b\r")}}, {{1, 11, deleted}}, u"ab\r"},
-        {"Symbol", {{u(u"40(C\r")}}, {{2, 3, symbol}}, u"40\uF0B0C\r"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WordDocumentPlan plan;
-        plan.pieces = c.pieces;
-        plan.characterRuns = c.runs;
-        const DocumentText result = readBytes(test::makeWordDocument(plan));
-        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
-        EXPECT_EQ(result.text, u(c.expected));
+    for (std::uint16_t nFib : { 193, 104 }) {
+        SCOPED_TRACE(nFib);
+        const Sprms p { nFib == 104 };
+        // Styles by istd: 0 Normal, 1 a hidden character style, 2 based on it, 3 and 4 based on it but
+        // shown (said outright, or as the opposite of the base).
+        const QByteArray stylesheet
+            = test::makeWordStylesheet({ { 1, 0xFFF, {} }, { 2, 0xFFF, p.vanish(1) }, { 2, 1, {} },
+                                           { 2, 1, p.vanish(0) }, { 2, 1, p.vanish('\x81') } },
+                p.word6);
+        struct Case {
+            const char* name;
+            std::vector<WordPiece> pieces;
+            std::vector<WordCharacterRun> runs;
+            const char16_t* expected;
+        } cases[] = {
+            { "Deleted", { { u(u"keep gone kept\r") } }, { { 5, 10, p.others() + p.deleted() } },
+                u"keep kept\r" },
+            { "Hidden", { { u(u"keep gone kept\r") } }, { { 5, 10, p.vanish(1) + p.others() } },
+                u"keep kept\r" },
+            { "ToggleOffKeeps", { { u(u"keep this\r") } }, { { 5, 9, p.vanish(0) }, { 0, 4, p.others() } },
+                u"keep this\r" },
+            { "OppositeOfStyle", { { u(u"ab\r") } }, { { 1, 2, p.vanish('\x81') } }, u"a\r" },
+            { "AcrossPieces", { { u(u"one tw") }, { u(u"o three\r") } }, { { 4, 8, p.deleted() } },
+                u"one three\r" },
+            { "DeletedField",
+                { { u(u"a\x13 PAGE \x14"
+                      u"1\x15"
+                      u"b\r") } },
+                { { 1, 11, p.deleted() } }, u"ab\r" },
+            // A hidden paragraph mark (Word's style separator) joins its paragraph to the next, as a deleted
+            // one does.
+            { "HiddenParagraphMarkJoins", { { u(u"Definitions.\r In this agreement\r") } },
+                { { 12, 13, p.vanish(1) } }, u"Definitions. In this agreement\r" },
+            { "DeletedParagraphMarkJoins", { { u(u"one\rtwo\r") } }, { { 3, 4, p.deleted() } }, u"onetwo\r" },
+            // Hidden text in a table leaves the cells; a deleted row goes whole.
+            { "HiddenTableKeepsItsCells",
+                { { u(u"a\x07"
+                      u"b\x07\x07"
+                      u"after\r") } },
+                { { 0, 5, p.vanish(1) } },
+                u"\r\x07\r\x07\r\x07"
+                u"after\r" },
+            { "DeletedRowGoes",
+                { { u(u"a\x07"
+                      u"b\x07\x07"
+                      u"after\r") } },
+                { { 0, 5, p.deleted() } }, u"after\r" },
+            { "CharacterStyles", { { u(u"0123456789\r") } },
+                { { 1, 2, p.style(1) }, { 2, 3, p.style(2) }, { 3, 4, p.style(3) }, { 4, 5, p.style(4) },
+                    { 5, 6, p.style(1) + p.vanish(0) }, { 6, 7, p.vanish('\x80') + p.style(1) },
+                    { 7, 8, p.style(1) + p.vanish('\x81') }, { 8, 9, p.style(9) },
+                    { 9, 10, p.others() + p.style(2) } },
+                u"034578\r" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            WordDocumentPlan plan;
+            plan.nFib = nFib;
+            plan.pieces = c.pieces;
+            plan.characterRuns = c.runs;
+            plan.stylesheet = stylesheet;
+            const DocumentText result = readBytes(test::makeWordDocument(plan));
+            ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+            EXPECT_EQ(test::visible(result.text).toStdString(), test::visible(u(c.expected)).toStdString());
+        }
     }
+}
+
+TEST(WordBinary, SymbolStandsForItsPlaceholder)
+{
+    WordDocumentPlan plan;
+    plan.pieces = { { u(u"40(C\r"), false } };
+    plan.characterRuns
+        = { { 2, 3, QByteArray("\x35\x08\x01", 3) + QByteArray("\x09\x6A\x02\x00\xB0\xF0", 6) } };
+    const DocumentText result = readBytes(test::makeWordDocument(plan));
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_EQ(result.text, u(u"40\uF0B0C\r"));
 }
 
 TEST(WordBinary, PiecePropertiesDropDeletedAndHiddenPieces)
