@@ -1,6 +1,7 @@
 #include "../support/FakeReader.h"
 #include "../support/NaiveCounter.h"
 
+#include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "counting/SuffixArray.h"
 #include "counting/TextSplitter.h"
@@ -206,6 +207,53 @@ TEST(CountPhrases, RangesAgreeWithTheNaiveCounter)
             for (const int jobs : {1, 3})
                 ASSERT_EQ(rowsOf(count(documents, lengths, minimum, jobs, method, true, minimumRange)), expected)
                     << "round " << round;
+    }
+}
+
+TEST(Concordance, LinesKeepToTheParagraphAndTheDocumentList)
+{
+    QString longParagraph;
+    for (int i = 1; i <= 20; ++i)
+        longParagraph += QStringLiteral("w%1 ").arg(i);
+    // Word's text of a table: each cell ends with CR and the cell mark 7, which begins the next word.
+    const std::vector<QString> documents = {
+        "Intro words\rcell one text\r\x07" "cell two text\r\x07\rlast cell two text here\r",
+        longParagraph + "\rintro WORDS again",
+    };
+    using Line = ConcordanceLine;
+    const struct {
+        QString phrase;
+        std::vector<Line> lines;
+    } cases[] = {
+        // A phrase that begins at a cell mark: nothing before it, as it starts its paragraph.
+        {"\x07" "cell two", {{"doc0", "", "\x07" "cell two", "text"}}},
+        {"cell two text", {{"doc0", "last", "cell two text", "here"}}},
+        // At the start of a document's first paragraph, in any case, in list order.
+        {"INTRO words", {{"doc0", "", "intro words", ""}, {"doc1", "", "intro words", "again"}}},
+        // Eight words each side at most.
+        {"w10 w11", {{"doc1", "w2 w3 w4 w5 w6 w7 w8 w9", "w10 w11", "w12 w13 w14 w15 w16 w17 w18 w19"}}},
+        {"two text", {{"doc0", "\x07" "cell", "two text", ""}, {"doc0", "last cell", "two text", "here"}}},
+        {"intro dog", {}},
+        {"words\rcell", {}},
+        {"", {}},
+    };
+    for (const int jobs : {1, 2}) {
+        const CountResult result = count(documents, {}, 2, jobs);
+        for (const auto& c : cases) {
+            const Concordance concordance = Concordance::ofText(result.table, c.phrase);
+            std::vector<Line> lines;
+            for (std::size_t i = 0; i < concordance.size(); ++i)
+                lines.push_back(concordance.line(i));
+            EXPECT_EQ(lines, c.lines) << c.phrase.toStdString();
+        }
+    }
+    // From a row of the counted table: the same occurrences as its typed phrase.
+    const CountResult counted = count(documents, {2});
+    for (std::size_t row = 0; row < counted.table.size(); ++row) {
+        const Concordance fromRow = Concordance::ofRow(counted.table, row);
+        EXPECT_EQ(fromRow.size(), counted.table.row(row).frequency);
+        EXPECT_EQ(fromRow.phrase(), counted.table.phrase(row));
+        EXPECT_EQ(fromRow.line(0), Concordance::ofText(counted.table, counted.table.phrase(row)).line(0));
     }
 }
 
