@@ -52,8 +52,10 @@ Concordance::Concordance(const PhraseTable& table, std::vector<std::uint32_t> wo
         keyed.push_back(std::uint64_t(m_documents->listIndex(document)) << 32 | place);
     }
     std::sort(keyed.begin(), keyed.end());
-    for (std::size_t i = 0; i < keyed.size(); ++i)
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
         m_places[i] = std::uint32_t(keyed[i]);
+        m_documentCount += i == 0 || keyed[i] >> 32 != keyed[i - 1] >> 32;
+    }
 }
 
 Concordance Concordance::ofRow(const PhraseTable& table, std::size_t row)

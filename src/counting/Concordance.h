@@ -38,6 +38,8 @@ public:
 
     std::size_t size() const { return m_places.size(); }
     bool isEmpty() const { return m_places.empty(); }
+    // The documents holding an occurrence (a document listed twice counts twice).
+    std::size_t documentCount() const { return m_documentCount; }
     // The occurrences in document-list order, and within a document in text order.
     ConcordanceLine line(std::size_t index) const;
     QString phrase() const;
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<const DocumentSpans> m_documents;
     std::vector<std::uint32_t> m_words;
     std::vector<std::uint32_t> m_places;
+    std::size_t m_documentCount = 0;
 };
 
 } // namespace lexomira

@@ -33,11 +33,13 @@ protected:
 
 QString summary(const Concordance& concordance)
 {
-    const QString phrase = concordance.phrase();
-    if (concordance.size() == 1)
-        return QStringLiteral("1 occurrence of \u201c%1\u201d").arg(phrase);
-    return QStringLiteral("%1 occurrences of \u201c%2\u201d")
-        .arg(QLocale().toString(qulonglong(concordance.size())), phrase);
+    const QString occurrences = concordance.size() == 1
+        ? QStringLiteral("1 occurrence")
+        : QStringLiteral("%1 occurrences").arg(QLocale().toString(qulonglong(concordance.size())));
+    const QString documents = concordance.documentCount() == 1
+        ? QStringLiteral("1 document")
+        : QStringLiteral("%1 documents").arg(QLocale().toString(qulonglong(concordance.documentCount())));
+    return QStringLiteral("%1 of \u201c%2\u201d in %3").arg(occurrences, concordance.phrase(), documents);
 }
 
 } // namespace
@@ -64,8 +66,8 @@ OccurrencesDialog::OccurrencesDialog(Concordance concordance, QWidget* parent)
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
     m_list->horizontalHeader()->setStretchLastSection(true);
-    m_list->setColumnWidth(ConcordanceModel::Document, 140);
-    m_list->setColumnWidth(ConcordanceModel::Left, 300);
+    m_list->setColumnWidth(ConcordanceModel::Document, 190);
+    m_list->setColumnWidth(ConcordanceModel::Left, 290);
     m_list->setColumnWidth(ConcordanceModel::Phrase, 160);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kShowRangeKey = "ShowRange";
 constexpr const char* kMinimumRangeKey = "MinimumRange";
-constexpr int kRangeColumnWidth = 60;
+// What is left beside the Part's three columns and the scroll bar, so that no sideways scrolling starts.
+constexpr int kRangeColumnWidth = 42;
 
 } // namespace
 
@@ -44,6 +45,9 @@ RangeAndOccurrences::RangeAndOccurrences(
     header->addAction(rangeAction);
     header->setContextMenuPolicy(Qt::ActionsContextMenu);
 
+    auto* separator = new QAction(&resultsList);
+    separator->setSeparator(true);
+    resultsList.addAction(separator);
     auto* occurrences = new QAction(QStringLiteral("Show occurrences"), &resultsList);
     occurrences->setObjectName(QStringLiteral("ShowOccurrencesAction"));
     connect(occurrences, &QAction::triggered, this, &RangeAndOccurrences::showOccurrences);

@@ -1175,6 +1175,8 @@ TEST_F(RangeAndOccurrencesTest, ShowOccurrencesListsEachOccurrenceInContext)
     EXPECT_EQ(
         shown, QStringList({ "a.docx|big|red fox|", "a.docx|big|red fox|", "b.docx|the big|red fox|" }));
     EXPECT_EQ(lines.index(2, 0).data(Qt::ToolTipRole).toString(), "/d/b.docx");
+    EXPECT_EQ(dialog->findChild<QLabel*>("OccurrenceCount")->text(),
+        QStringLiteral("3 occurrences of \u201cred fox\u201d in 2 documents"));
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window().findChild<OccurrencesDialog*>(), nullptr);
