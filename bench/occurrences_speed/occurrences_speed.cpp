@@ -40,7 +40,7 @@ public:
 };
 
 void timeRanges(const std::vector<QString>& documents, const std::vector<int>& lengths, int rounds,
-                const DocumentReader& files)
+    const DocumentReader& files)
 {
     MemoryReader memory;
     for (const QString& path : documents) {
@@ -48,10 +48,10 @@ void timeRanges(const std::vector<QString>& documents, const std::vector<int>& l
         if (text.ok())
             memory.texts.insert(path, text.text);
     }
-    double fastest[2] = {1e300, 1e300};
+    double fastest[2] = { 1e300, 1e300 };
     std::size_t rows[2] = {};
     for (int round = 0; round < rounds; ++round) {
-        for (const bool ranges : {false, true}) {
+        for (const bool ranges : { false, true }) {
             CountOptions options;
             options.lengths = lengths;
             options.jobs = 1;
@@ -63,12 +63,13 @@ void timeRanges(const std::vector<QString>& documents, const std::vector<int>& l
             rows[ranges] = result.table.size();
         }
     }
-    std::printf("tokenise and count from memory, one thread, fastest of %d: without ranges %.1f ms, with ranges "
-                "%.1f ms (%+.1f%%), %zu rows\n",
-                rounds, fastest[0], fastest[1], 100 * (fastest[1] / fastest[0] - 1), rows[1]);
+    std::printf(
+        "tokenise and count from memory, one thread, fastest of %d: without ranges %.1f ms, with ranges "
+        "%.1f ms (%+.1f%%), %zu rows\n",
+        rounds, fastest[0], fastest[1], 100 * (fastest[1] / fastest[0] - 1), rows[1]);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     timer.start();
     const CountResult result = countPhrases(documents, options, *reader);
     std::printf("%zu documents, %zu rows, counted in %lld ms\n", result.documentsRead, result.table.size(),
-                static_cast<long long>(timer.elapsed()));
+        static_cast<long long>(timer.elapsed()));
 
     QWidget owner;
     for (int k = 0; k < rows && std::size_t(k) < result.table.size(); ++k) {
@@ -111,16 +112,17 @@ int main(int argc, char** argv)
         const std::size_t occurrences = concordance.size();
         auto* dialog = new OccurrencesDialog(std::move(concordance), &owner);
         dialog->show();
-        dialog->list()->grab();  // paints the visible rows
+        dialog->list()->grab(); // paints the visible rows
         const qint64 opened = timer.nsecsElapsed();
         timer.restart();
         std::size_t bytes = 0;
         writeConcordance(Concordance::ofText(result.table, result.table.phrase(row)),
-                         [&](std::string_view piece) { bytes += piece.size(); });
+            [&](std::string_view piece) { bytes += piece.size(); });
         const qint64 printed = timer.nsecsElapsed();
         std::printf("\"%s\": %zu occurrences, found in %.1f ms, window open and painted in %.1f ms; "
                     "--kwic lines (%zu bytes) in %.1f ms\n",
-                    qPrintable(result.table.phrase(row)), occurrences, found / 1e6, opened / 1e6, bytes, printed / 1e6);
+            qPrintable(result.table.phrase(row)), occurrences, found / 1e6, opened / 1e6, bytes,
+            printed / 1e6);
         dialog->close();
         QCoreApplication::processEvents();
     }

@@ -85,6 +85,21 @@ void appendJsonString(std::string& out, std::string_view text)
 
 }  // namespace
 
+void writeTsv(const PhraseTable& table, const Utf8Sink& sink)
+{
+    writeTsv(table, sink, false);
+}
+
+void writeCsv(const PhraseTable& table, const Utf8Sink& sink)
+{
+    writeCsv(table, sink, false);
+}
+
+void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink)
+{
+    writeJson(table, documents, sink, false);
+}
+
 void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange)
 {
     ChunkWriter writer(sink);

@@ -16,12 +16,16 @@ namespace lexomira {
 using Utf8Sink = std::function<void(std::string_view)>;
 
 // Header "phrase<TAB>words<TAB>frequency", then one line per row, LF line ends, no leading space.
-// withRange (for a table with ranges) adds a last column "range" here, in CSV and in JSON.
-void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange = false);
+void writeTsv(const PhraseTable& table, const Utf8Sink& sink);
 // The same columns with a header, RFC 4180 quoting, CRLF line ends.
-void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange = false);
+void writeCsv(const PhraseTable& table, const Utf8Sink& sink);
 // {"documents": n, "rows": [{"phrase": "...", "words": n, "frequency": n}, ...]} and a line end.
-void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink, bool withRange = false);
+void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink);
+// The same three, where withRange (for a table with ranges) adds a last column "range" (in JSON a
+// last key "range" in each row).
+void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange);
+void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange);
+void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink, bool withRange);
 
 // The results text file: every row's phrase with its leading space, one per line, CRLF line ends, no
 // header; nothing at all for a table without rows.

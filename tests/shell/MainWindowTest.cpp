@@ -1140,6 +1140,9 @@ TEST_F(RangeAndOccurrencesTest, RangeColumnAndMinimumRangeChangeNothingUntilAske
     ranged[3][3] = number(2);
     ranged[4][3] = number(2);
     EXPECT_EQ(exportedSheet(), ranged);
+    // A removed row takes its range with it.
+    window().results().removeRows(0, 1);
+    EXPECT_EQ(window().results().cellText(0, 3), "2");
 
     // A minimum range of 2 leaves out the phrase of one document from the next count, and is stored.
     minimumRange()->setValue(2);
