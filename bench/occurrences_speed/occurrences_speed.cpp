@@ -3,8 +3,8 @@
 //     occurrences_speed [--lengths 2,3] [--rows 3] [--range-rounds 5] PATH...
 //
 // PATH: documents or folders. First, with --range-rounds N, the documents' texts are read once and
-// counted from memory on one thread N times with and N times without ranges, in turns: the fastest
-// of each shows what counting ranges adds to tokenising and counting (reading the files, which
+// counted from memory on one thread N times with and N times without ranges, in turns, with the
+// automatic method and with the suffix array forced: the fastest of each shows what counting ranges adds to tokenising and counting (reading the files, which
 // ranges do not touch, left out). Then the documents are counted like the window (lengths from
 // --lengths, default 2) and for the most frequent rows it prints the occurrences, the time to find
 // them, the time to open the window with its first rows painted, and the time to write the lines
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace lexomira;
 
@@ -39,6 +40,13 @@ public:
     DocumentText read(const QString& path) const override { return DocumentText::success(texts.value(path)); }
 };
 
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void timeRanges(const std::vector<QString>& documents, const std::vector<int>& lengths, int rounds,
     const DocumentReader& files)
 {
@@ -48,25 +56,32 @@ void timeRanges(const std::vector<QString>& documents, const std::vector<int>& l
         if (text.ok())
             memory.texts.insert(path, text.text);
     }
-    double fastest[2] = { 1e300, 1e300 };
-    std::size_t rows[2] = {};
-    for (int round = 0; round < rounds; ++round) {
-        for (const bool ranges : { false, true }) {
-            CountOptions options;
-            options.lengths = lengths;
-            options.jobs = 1;
-            options.ranges = ranges;
-            QElapsedTimer timer;
-            timer.start();
-            const CountResult result = countPhrases(documents, options, memory);
-            fastest[ranges] = std::min(fastest[ranges], timer.nsecsElapsed() / 1e6);
-            rows[ranges] = result.table.size();
+    const struct {
+        const char* name;
+        CountingMethod method;
+    } methods[] = { { "automatic", CountingMethod::Automatic }, { "suffix array", CountingMethod::SuffixArray } };
+    for (const auto& [name, method] : methods) {
+        double fastest[2] = { 1e300, 1e300 };
+        std::size_t rows[2] = {};
+        for (int round = 0; round < rounds; ++round) {
+            for (const bool ranges : { false, true }) {
+                CountOptions options;
+                options.lengths = lengths;
+                options.jobs = 1;
+                options.method = method;
+                options.ranges = ranges;
+                // One thread counts (jobs = 1): its own processor time is what the count costs, however
+                // busy the machine is.
+                const double before = threadMilliseconds();
+                const CountResult result = countPhrases(documents, options, memory);
+                fastest[ranges] = std::min(fastest[ranges], threadMilliseconds() - before);
+                rows[ranges] = result.table.size();
+            }
         }
+        std::printf("tokenise and count from memory (%s), processor time of one thread, least of %d: without "
+                    "ranges %.1f ms, with ranges %.1f ms (%+.1f%%), %zu rows\n",
+            name, rounds, fastest[0], fastest[1], 100 * (fastest[1] / fastest[0] - 1), rows[1]);
     }
-    std::printf(
-        "tokenise and count from memory, one thread, fastest of %d: without ranges %.1f ms, with ranges "
-        "%.1f ms (%+.1f%%), %zu rows\n",
-        rounds, fastest[0], fastest[1], 100 * (fastest[1] / fastest[0] - 1), rows[1]);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,7 +31,9 @@ private:
     std::vector<std::size_t> m_listIndex;
 };
 
-// Counts distinct documents among places, reusing one mark per document between calls.
+// Counts distinct documents among places, reusing one mark per document between calls. A small table
+// of the documents that begin in each stretch of places finds a place's document in a step or two, so
+// that places in any order (as a suffix array gives them) cost little more than places in order.
 class RangeCounter {
 public:
     explicit RangeCounter(const DocumentSpans& documents);
@@ -47,9 +50,9 @@ public:
             const auto p = std::uint32_t(place);
             if (p >= low && p < high)
                 continue;
-            const std::size_t document = m_documents.documentAt(p);
-            low = m_documents.start(document);
-            high = document + 1 < m_documents.size() ? m_documents.start(document + 1) : UINT32_MAX;
+            const std::size_t document = documentAt(p);
+            low = m_starts[document];
+            high = m_starts[document + 1];
             if (m_marks[document] != m_generation) {
                 m_marks[document] = m_generation;
                 ++distinct;
@@ -60,8 +63,17 @@ public:
 
 private:
     void restartMarks();
+    std::size_t documentAt(std::uint32_t position) const
+    {
+        const std::size_t bucket = std::min<std::size_t>(position >> m_shift, m_firstInBucket.size() - 2);
+        const std::uint32_t* first = m_starts.data() + m_firstInBucket[bucket];
+        const std::uint32_t* last = m_starts.data() + m_firstInBucket[bucket + 1] + 1;
+        return std::size_t(std::upper_bound(first, last, position) - m_starts.data()) - 1;
+    }
 
-    const DocumentSpans& m_documents;
+    std::vector<std::uint32_t> m_starts; // each document's start, then UINT32_MAX
+    std::vector<std::uint32_t> m_firstInBucket; // the document holding place bucket << m_shift
+    unsigned m_shift = 0;
     std::vector<std::uint32_t> m_marks;
     std::uint32_t m_generation = 0;
 };
