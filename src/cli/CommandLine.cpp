@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
 
+#include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScan.h"
+#include "results/ConcordanceLines.h"
 #include "results/FileOutput.h"
 #include "results/Renderings.h"
 #include "results/Workbook.h"
@@ -24,7 +26,8 @@ namespace {
 
 constexpr const char* usageText =
     "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned|text|xlsx] [--output FILE]\n"
-    "                      [--min-frequency N] [--jobs N] PATH...\n";
+    "                      [--min-frequency N] [--range] [--min-range N] [--jobs N] PATH...\n"
+    "       lexomira-count --kwic PHRASE [--output FILE] [--jobs N] PATH...\n";
 
 constexpr const char* helpText =
     "Counts the phrases used most often in Word documents and prints every phrase met at least twice\n"
@@ -48,6 +51,14 @@ constexpr const char* helpText =
     "                       without --format the format comes from its extension: .tsv, .csv,\n"
     "                       .json, .txt or .xlsx\n"
     "  --min-frequency N    list phrases met at least N times (default 2)\n"
+    "  --range              add a column \"range\" to tsv, csv and json: the number of documents\n"
+    "                       the phrase occurs in (a document listed twice counts twice)\n"
+    "  --min-range N        list only phrases met in at least N documents (default 1)\n"
+    "  --kwic PHRASE        instead of counting, print every occurrence of PHRASE (matched like the\n"
+    "                       counted phrases: split at spaces, any case) as tab-separated lines under\n"
+    "                       the header \"document, left, phrase, right\": the document's path, up to\n"
+    "                       eight words before the phrase, the phrase, up to eight words after it.\n"
+    "                       The context stays within the phrase's paragraph; words are lower case.\n"
     "  --jobs N             worker threads (default: one per core)\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
@@ -81,6 +92,9 @@ struct Arguments {
     std::optional<Format> format;
     std::optional<QString> output;
     std::uint32_t minimumFrequency = 2;
+    bool range = false;
+    std::uint32_t minimumRange = 1;
+    std::optional<QString> kwic;
     int jobs = 0;
     std::vector<QString> paths;
     bool help = false;
@@ -118,6 +132,10 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             out.version = true;
             continue;
         }
+        if (arg == "--range") {
+            out.range = true;
+            continue;
+        }
         std::string name = arg;
         std::optional<std::string> value;
         if (const auto eq = arg.find('='); eq != std::string::npos) {
@@ -125,7 +143,7 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             value = arg.substr(eq + 1);
         }
         if (name != "--lengths" && name != "--format" && name != "--min-frequency" && name != "--jobs"
-            && name != "--output")
+            && name != "--output" && name != "--min-range" && name != "--kwic")
             return "unknown option " + name;
         if (!value) {
             if (i + 1 >= args.size())
@@ -142,6 +160,13 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             if (value->empty())
                 return "--output needs a file name";
             out.output = QFile::decodeName(QByteArray::fromStdString(*value));
+        } else if (name == "--kwic") {
+            out.kwic = QString::fromUtf8(*value);
+        } else if (name == "--min-range") {
+            const auto n = readWholeNumber(*value, 1, UINT32_MAX);
+            if (!n)
+                return "--min-range needs a whole number of at least 1";
+            out.minimumRange = std::uint32_t(*n);
         } else if (name == "--min-frequency") {
             const auto n = readWholeNumber(*value, 1, UINT32_MAX);
             if (!n)
@@ -186,6 +211,12 @@ bool collectDocuments(const std::vector<QString>& paths, std::FILE* err, std::ve
 // The format asked for, or the one the output file's extension names; an error text for a usage error.
 std::optional<std::string> resolveFormat(Arguments& arguments, std::FILE* out)
 {
+    if (arguments.kwic) {
+        if (arguments.format.value_or(Format::Tsv) != Format::Tsv)
+            return "--kwic writes tab-separated lines only: leave out --format";
+        arguments.format = Format::Tsv;
+        return std::nullopt;
+    }
     if (!arguments.format && arguments.output) {
         const QString extension = QFileInfo(*arguments.output).suffix().toLower();
         arguments.format = formatNamed(extensionFormats, extension);
@@ -200,13 +231,16 @@ std::optional<std::string> resolveFormat(Arguments& arguments, std::FILE* out)
     return std::nullopt;
 }
 
-// Writes the rows in one of the text formats.
-void renderRows(const CountResult& result, Format format, const Utf8Sink& sink)
+// Writes the rows in one of the text formats, or the occurrences of the --kwic phrase.
+void renderRows(const CountResult& result, const Arguments& arguments, const Utf8Sink& sink)
 {
-    switch (format) {
-    case Format::Tsv: writeTsv(result.table, sink); break;
-    case Format::Csv: writeCsv(result.table, sink); break;
-    case Format::Json: writeJson(result.table, result.documentsRead, sink); break;
+    if (arguments.kwic)
+        return writeConcordance(Concordance::ofText(result.table, *arguments.kwic), sink);
+    const bool range = arguments.range;
+    switch (*arguments.format) {
+    case Format::Tsv: writeTsv(result.table, sink, range); break;
+    case Format::Csv: writeCsv(result.table, sink, range); break;
+    case Format::Json: writeJson(result.table, result.documentsRead, sink, range); break;
     case Format::Aligned: writeCheckedRows(result.table, {}, sink); break;
     case Format::Text: writePhraseLines(result.table, sink); break;
     case Format::Xlsx: break;
@@ -268,7 +302,7 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
             }
             return true;
         }
-        if (const auto failure = saveAtomically(path, [&](const Utf8Sink& sink) { renderRows(result, format, sink); })) {
+        if (const auto failure = saveAtomically(path, [&](const Utf8Sink& sink) { renderRows(result, arguments, sink); })) {
             print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, failure->reason));
             return false;
         }
@@ -283,7 +317,7 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
         if (!copied)
             return false;
     } else {
-        renderRows(result, format, [out = streams.out](std::string_view piece) {
+        renderRows(result, arguments, [out = streams.out](std::string_view piece) {
             std::fwrite(piece.data(), 1, piece.size(), out);
         });
     }
@@ -349,7 +383,11 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     CountOptions options;
     options.lengths = lengths;
     options.minimumFrequency = arguments.minimumFrequency;
+    options.ranges = arguments.range;
+    options.minimumRange = arguments.minimumRange;
     options.jobs = arguments.jobs;
+    if (arguments.kwic)
+        options.lengths.clear();  // the occurrences need the words read, not the phrases counted
     CountCallbacks callbacks;
     callbacks.documentFailed = [&](const DocumentFailure& failure) {
         if (streams.showProgress)

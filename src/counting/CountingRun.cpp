@@ -1,5 +1,6 @@
 #include "counting/CountingRun.h"
 
+#include "counting/DocumentSpans.h"
 #include "counting/PhraseCounter.h"
 #include "counting/TextSplitter.h"
 #include "counting/Vocabulary.h"
@@ -42,23 +43,27 @@ public:
             numbers.push_back(m_words.insert(view(word)));
     }
 
-    bool append(const std::vector<std::uint32_t>& documentTokens)
+    bool append(const std::vector<std::uint32_t>& documentTokens, const QString& path, std::size_t listIndex)
     {
         std::lock_guard lock(m_tokensMutex);
         if (m_tokens->size() + documentTokens.size() > maximumWords)
             return false;
+        if (!documentTokens.empty())
+            m_documents->add(std::uint32_t(m_tokens->size()), path, listIndex);
         m_tokens->append(documentTokens);
         return true;
     }
 
     WordMap& words() { return m_words; }
     std::shared_ptr<WordSequence> tokens() { return m_tokens; }
+    std::shared_ptr<DocumentSpans> documents() { return m_documents; }
 
 private:
     std::mutex m_wordsMutex;
     WordMap m_words;
     std::mutex m_tokensMutex;
     std::shared_ptr<WordSequence> m_tokens = std::make_shared<WordSequence>();
+    std::shared_ptr<DocumentSpans> m_documents = std::make_shared<DocumentSpans>();
 };
 
 // One worker's view: each spelling it meets is lower-cased and looked up in the shared words once.
@@ -166,7 +171,7 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
                     reason = document.reason();
                 else {
                     tokenizer.tokenize(document.text, minimumWords, tokens);
-                    if (corpus.append(tokens))
+                    if (corpus.append(tokens, paths[index], index))
                         ++read;
                     else
                         reason = QStringLiteral("too many words: the documents hold more than %1 words in all")
@@ -211,10 +216,18 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     rankOf = {};
     tokens->shrinkToFit();
 
+    const bool ranges = options.ranges || options.minimumRange > 1;
+    std::vector<std::uint32_t> rowRanges;
     std::vector<PhraseRow> rows =
         lengths.empty() ? std::vector<PhraseRow>{}
-                        : countRepeatedPhrases(tokens->span(), *vocabulary, lengths, options.minimumFrequency, options.method);
+                        : countRepeatedPhrases(tokens->span(), *vocabulary, lengths, options.minimumFrequency,
+                                               options.method, corpus.documents().get(), ranges ? &rowRanges : nullptr);
     result.table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));
+    result.table.setDocuments(corpus.documents());
+    if (ranges) {
+        result.table.setRanges(std::move(rowRanges));
+        result.table.keepRowsWithRange(options.minimumRange);
+    }
     return result;
 }
 

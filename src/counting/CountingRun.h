@@ -19,6 +19,8 @@ struct CountOptions {
     std::uint32_t minimumFrequency = 2;  // phrases met fewer times are not listed
     int jobs = 0;                      // worker threads; 0 = one per core
     CountingMethod method = CountingMethod::Automatic;
+    bool ranges = false;                // also count each phrase's range (documents it occurs in)
+    std::uint32_t minimumRange = 1;     // with ranges: phrases met in fewer documents are not listed
 };
 
 struct DocumentFailure {

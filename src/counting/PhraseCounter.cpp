@@ -1,10 +1,12 @@
 #include "counting/PhraseCounter.h"
 
+#include "counting/DocumentSpans.h"
 #include "counting/HugePages.h"
 #include "counting/SuffixArray.h"
 #include "counting/Vocabulary.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace lexomira {
 namespace {
@@ -21,28 +23,57 @@ struct Candidate {
     PhraseRow row() const { return {position, frequency, words}; }
 };
 
+// A candidate with the number of documents its phrase occurs in, kept apart from Candidate so that a
+// count without ranges carries no extra bytes per row.
+struct RangedCandidate {
+    Candidate candidate;
+    std::uint32_t range;
+};
+
 class RowCollector {
 public:
-    RowCollector(std::vector<int> lengths, std::uint32_t minimumFrequency)
+    // With documents, each row also gets its range.
+    RowCollector(std::vector<int> lengths, std::uint32_t minimumFrequency, const DocumentSpans* documents)
         : m_lengths(std::move(lengths))
         , m_minimumFrequency(minimumFrequency)
     {
         std::sort(m_lengths.begin(), m_lengths.end());
         m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
+        if (documents)
+            m_rangeCounter.emplace(*documents);
     }
 
-    // The phrases at `position` (suffix `rank`) of lengths in (shorter, longer] occur `count` times.
-    void add(std::int32_t rank, std::int32_t position, std::int32_t shorter, std::int32_t longer,
-             std::uint32_t count)
+    // The phrases at places (the first being suffix `rank`) of lengths in (shorter, longer] occur once
+    // at each place.
+    template <typename Place>
+    void add(std::int32_t rank, std::span<const Place> places, std::int32_t shorter, std::int32_t longer)
     {
+        const auto count = std::uint32_t(places.size());
         if (count < m_minimumFrequency)
             return;
-        for (auto it = std::upper_bound(m_lengths.begin(), m_lengths.end(), shorter);
-             it != m_lengths.end() && *it <= longer; ++it)
-            m_rows.push_back({count, std::uint32_t(rank), std::uint32_t(position), std::uint16_t(*it), false});
+        auto it = std::upper_bound(m_lengths.begin(), m_lengths.end(), shorter);
+        if (it == m_lengths.end() || *it > longer)
+            return;
+        const auto position = std::uint32_t(places[0]);
+        if (!m_rangeCounter) {
+            for (; it != m_lengths.end() && *it <= longer; ++it)
+                m_rows.push_back({count, std::uint32_t(rank), position, std::uint16_t(*it), false});
+            return;
+        }
+        // The range depends on the places alone, so it is the same for every length of the group.
+        const std::uint32_t range = m_rangeCounter->distinctDocuments(places);
+        for (; it != m_lengths.end() && *it <= longer; ++it)
+            m_ranged.push_back({{count, std::uint32_t(rank), position, std::uint16_t(*it), false}, range});
     }
 
+    bool hasRanges() const { return m_rangeCounter.has_value(); }
     std::vector<Candidate>& rows() { return m_rows; }
+    std::vector<RangedCandidate>& rangedRows() { return m_ranged; }
+    void clear()
+    {
+        m_rows.clear();
+        m_ranged.clear();
+    }
     int longest() const { return m_lengths.empty() ? 0 : m_lengths.back(); }
     std::uint32_t minimumFrequency() const { return m_minimumFrequency; }
 
@@ -50,6 +81,8 @@ private:
     std::vector<int> m_lengths;
     std::uint32_t m_minimumFrequency;
     std::vector<Candidate> m_rows;
+    std::vector<RangedCandidate> m_ranged;
+    std::optional<RangeCounter> m_rangeCounter;
 };
 
 // Words from `position` to the next paragraph end, for every position.
@@ -87,7 +120,8 @@ void countWithSuffixArray(std::span<std::uint32_t> tokens, std::size_t vocabular
             const Open top = stack.back();
             stack.pop_back();
             const std::int32_t parent = std::max(lcp, stack.back().depth);
-            collector.add(top.lb, sa[top.lb], parent, top.depth, std::uint32_t(i - top.lb));
+            collector.add(top.lb, std::span<const std::int32_t>(sa.data() + top.lb, std::size_t(i - top.lb)), parent,
+                          top.depth);
             lb = top.lb;
         }
         if (lcp > stack.back().depth)
@@ -99,7 +133,7 @@ void countWithSuffixArray(std::span<std::uint32_t> tokens, std::size_t vocabular
         const std::vector<std::int32_t> remaining = wordsToParagraphEnd(tokens);
         for (std::int32_t i = 0; i < n; ++i) {
             const std::int32_t shared = std::max(lcpAt(i), lcpAt(i + 1));
-            collector.add(i, sa[i], shared, remaining[sa[i]], 1);
+            collector.add(i, std::span<const std::int32_t>(sa.data() + i, 1), shared, remaining[sa[i]]);
         }
     }
 }
@@ -174,7 +208,8 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
     while (!pending.empty()) {
         const Group g = pending.back();
         pending.pop_back();
-        collector.add(std::int32_t(g.lo), std::int32_t(places[g.lo]), g.depth - 1, g.depth, g.hi - g.lo);
+        collector.add(std::int32_t(g.lo), std::span<const std::uint32_t>(places.data() + g.lo, g.hi - g.lo),
+                      g.depth - 1, g.depth);
         if (g.depth >= longest)
             continue;
         work += g.hi - g.lo;
@@ -195,13 +230,47 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
     return true;
 }
 
+// Sorts the candidates for the results list (see countRepeatedPhrases); candidateOf gives an item's
+// candidate.
+template <typename Item, typename CandidateOf>
+void sortForList(std::vector<Item>& items, std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary,
+                 CandidateOf candidateOf)
+{
+    if (!vocabulary.anyInnerControl()) {
+        std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+            const Candidate& a = candidateOf(x);
+            const Candidate& b = candidateOf(y);
+            if (a.frequency != b.frequency)
+                return a.frequency < b.frequency;
+            return a.rank != b.rank ? a.rank < b.rank : a.words < b.words;
+        });
+        return;
+    }
+    // Word order and phrase order can only differ between phrases one of which holds such a word.
+    for (Item& item : items) {
+        Candidate& c = candidateOf(item);
+        for (std::uint16_t k = 0; k < c.words && !c.hasInnerControl; ++k)
+            c.hasInnerControl = vocabulary.hasInnerControl(tokens[c.position + k]);
+    }
+    std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+        const Candidate& a = candidateOf(x);
+        const Candidate& b = candidateOf(y);
+        if (a.frequency != b.frequency)
+            return a.frequency < b.frequency;
+        if (!a.hasInnerControl && !b.hasInnerControl)
+            return a.rank != b.rank ? a.rank < b.rank : a.words < b.words;
+        return phraseLess(tokens, vocabulary, a.row(), b.row());
+    });
+}
+
 }  // namespace
 
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
-                                            std::uint32_t minimumFrequency, CountingMethod method)
+                                            std::uint32_t minimumFrequency, CountingMethod method,
+                                            const DocumentSpans* documents, std::vector<std::uint32_t>* ranges)
 {
-    RowCollector collector(std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1));
+    RowCollector collector(std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1), ranges ? documents : nullptr);
     if (collector.longest() == 0 || tokens.empty())
         return {};
     // The partial sort may spend up to eight visits per word before the suffix array takes over.
@@ -209,35 +278,31 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                : method == CountingMethod::PartialSort ? SIZE_MAX
                                                                        : 8 * tokens.size() + (1U << 20);
     if (!countWithPartialSort(tokens, vocabulary.size(), collector, budget)) {
-        collector.rows().clear();
+        collector.clear();
         countWithSuffixArray(tokens, vocabulary.size(), collector);
     }
 
-    std::vector<Candidate>& candidates = collector.rows();
-    if (!vocabulary.anyInnerControl()) {
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-            if (a.frequency != b.frequency)
-                return a.frequency < b.frequency;
-            return a.rank != b.rank ? a.rank < b.rank : a.words < b.words;
-        });
-    } else {
-        // Word order and phrase order can only differ between phrases one of which holds such a word.
-        for (Candidate& c : candidates) {
-            for (std::uint16_t k = 0; k < c.words && !c.hasInnerControl; ++k)
-                c.hasInnerControl = vocabulary.hasInnerControl(tokens[c.position + k]);
-        }
-        std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-            if (a.frequency != b.frequency)
-                return a.frequency < b.frequency;
-            if (!a.hasInnerControl && !b.hasInnerControl)
-                return a.rank != b.rank ? a.rank < b.rank : a.words < b.words;
-            return phraseLess(tokens, vocabulary, a.row(), b.row());
-        });
-    }
     std::vector<PhraseRow> rows;
+    if (!collector.hasRanges()) {
+        std::vector<Candidate>& candidates = collector.rows();
+        sortForList(candidates, tokens, vocabulary, [](auto& c) -> auto& { return c; });
+        rows.reserve(candidates.size());
+        for (const Candidate& c : candidates)
+            rows.push_back(c.row());
+        return rows;
+    }
+    std::vector<RangedCandidate>& candidates = collector.rangedRows();
+    sortForList(candidates, tokens, vocabulary, [](auto& c) -> auto& { return c.candidate; });
     rows.reserve(candidates.size());
-    for (const Candidate& c : candidates)
-        rows.push_back(c.row());
+    if (ranges) {
+        ranges->clear();
+        ranges->reserve(candidates.size());
+    }
+    for (const RangedCandidate& c : candidates) {
+        rows.push_back(c.candidate.row());
+        if (ranges)
+            ranges->push_back(c.range);
+    }
     return rows;
 }
 

@@ -11,6 +11,7 @@
 
 namespace lexomira {
 
+class DocumentSpans;
 class Vocabulary;
 
 enum class CountingMethod {
@@ -22,10 +23,14 @@ enum class CountingMethod {
 // Rows for every phrase of a length in `lengths` met at least minimumFrequency times, sorted for the
 // results list: frequency ascending, then the joined phrase in UTF-16 code-unit order.
 // The tokens are used as scratch space and hold their values again on return.
+// With documents (where each lies in tokens) and ranges, ranges receives for each row the number of
+// documents its phrase occurs in; without, no range is counted and the count costs nothing more.
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
                                             std::uint32_t minimumFrequency,
-                                            CountingMethod method = CountingMethod::Automatic);
+                                            CountingMethod method = CountingMethod::Automatic,
+                                            const DocumentSpans* documents = nullptr,
+                                            std::vector<std::uint32_t>* ranges = nullptr);
 
 // Whether phrase a sorts before phrase b when both are joined with single spaces.
 bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,

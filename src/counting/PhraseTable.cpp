@@ -84,11 +84,33 @@ std::size_t PhraseTable::phraseLength(std::size_t index) const
 void PhraseTable::removeRow(std::size_t index)
 {
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
+    if (m_hasRanges)
+        m_ranges.erase(m_ranges.begin() + std::ptrdiff_t(index));
 }
 
 void PhraseTable::clear()
 {
     m_rows.clear();
+    m_ranges.clear();
+}
+
+void PhraseTable::setRanges(std::vector<std::uint32_t> ranges)
+{
+    m_ranges = std::move(ranges);
+    m_hasRanges = true;
+}
+
+void PhraseTable::keepRowsWithRange(std::uint32_t minimum)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_ranges[i] >= minimum) {
+            m_rows[kept] = m_rows[i];
+            m_ranges[kept++] = m_ranges[i];
+        }
+    }
+    m_rows.resize(kept);
+    m_ranges.resize(kept);
 }
 
 }  // namespace lexomira

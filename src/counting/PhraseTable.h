@@ -12,6 +12,7 @@
 
 namespace lexomira {
 
+class DocumentSpans;
 class Vocabulary;
 class WordSequence;
 
@@ -49,10 +50,27 @@ public:
     void removeRow(std::size_t index);
     void clear();
 
+    // The number of documents each row's phrase occurs in, when the count was asked for it.
+    bool hasRanges() const { return m_hasRanges; }
+    std::uint32_t range(std::size_t index) const { return m_ranges[index]; }
+    // One range per row.
+    void setRanges(std::vector<std::uint32_t> ranges);
+    // Keeps, in order, only the rows whose phrase occurs in at least `minimum` documents (needs ranges).
+    void keepRowsWithRange(std::uint32_t minimum);
+
+    // What the rows were counted from: the word sequence, its words and where each document lies in it.
+    const std::shared_ptr<const WordSequence>& tokens() const { return m_tokens; }
+    const std::shared_ptr<const Vocabulary>& vocabulary() const { return m_vocabulary; }
+    const std::shared_ptr<const DocumentSpans>& documents() const { return m_documents; }
+    void setDocuments(std::shared_ptr<const DocumentSpans> documents) { m_documents = std::move(documents); }
+
 private:
     std::shared_ptr<const WordSequence> m_tokens;
     std::shared_ptr<const Vocabulary> m_vocabulary;
     std::vector<PhraseRow> m_rows;
+    std::vector<std::uint32_t> m_ranges;
+    bool m_hasRanges = false;
+    std::shared_ptr<const DocumentSpans> m_documents;
 };
 
 }  // namespace lexomira

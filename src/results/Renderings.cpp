@@ -87,26 +87,45 @@ void appendJsonString(std::string& out, std::string_view text)
 
 void writeTsv(const PhraseTable& table, const Utf8Sink& sink)
 {
+    writeTsv(table, sink, false);
+}
+
+void writeCsv(const PhraseTable& table, const Utf8Sink& sink)
+{
+    writeCsv(table, sink, false);
+}
+
+void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink)
+{
+    writeJson(table, documents, sink, false);
+}
+
+void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange)
+{
     ChunkWriter writer(sink);
     std::string& out = writer.buffer();
-    out += "phrase\twords\tfrequency\n";
+    out += withRange ? "phrase\twords\tfrequency\trange\n" : "phrase\twords\tfrequency\n";
     for (std::size_t i = 0; i < table.size(); ++i) {
         table.appendPhraseUtf8(i, out);
         out.push_back('\t');
         appendNumber(out, table.row(i).words);
         out.push_back('\t');
         appendNumber(out, table.row(i).frequency);
+        if (withRange) {
+            out.push_back('\t');
+            appendNumber(out, table.range(i));
+        }
         out.push_back('\n');
         writer.lineDone();
     }
 }
 
-void writeCsv(const PhraseTable& table, const Utf8Sink& sink)
+void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange)
 {
     ChunkWriter writer(sink);
     std::string& out = writer.buffer();
     std::string phrase;
-    out += "phrase,words,frequency\r\n";
+    out += withRange ? "phrase,words,frequency,range\r\n" : "phrase,words,frequency\r\n";
     for (std::size_t i = 0; i < table.size(); ++i) {
         phrase.clear();
         table.appendPhraseUtf8(i, phrase);
@@ -125,12 +144,16 @@ void writeCsv(const PhraseTable& table, const Utf8Sink& sink)
         appendNumber(out, table.row(i).words);
         out.push_back(',');
         appendNumber(out, table.row(i).frequency);
+        if (withRange) {
+            out.push_back(',');
+            appendNumber(out, table.range(i));
+        }
         out += "\r\n";
         writer.lineDone();
     }
 }
 
-void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink)
+void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink, bool withRange)
 {
     ChunkWriter writer(sink);
     std::string& out = writer.buffer();
@@ -149,6 +172,10 @@ void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& 
         appendNumber(out, table.row(i).words);
         out += ", \"frequency\": ";
         appendNumber(out, table.row(i).frequency);
+        if (withRange) {
+            out += ", \"range\": ";
+            appendNumber(out, table.range(i));
+        }
         out += "}";
         writer.lineDone();
     }

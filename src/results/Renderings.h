@@ -21,6 +21,11 @@ void writeTsv(const PhraseTable& table, const Utf8Sink& sink);
 void writeCsv(const PhraseTable& table, const Utf8Sink& sink);
 // {"documents": n, "rows": [{"phrase": "...", "words": n, "frequency": n}, ...]} and a line end.
 void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink);
+// The same three, where withRange (for a table with ranges) adds a last column "range" (in JSON a
+// last key "range" in each row).
+void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange);
+void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange);
+void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink, bool withRange);
 
 // The results text file: every row's phrase with its leading space, one per line, CRLF line ends, no
 // header; nothing at all for a table without rows.

@@ -21,7 +21,7 @@ int ResultsModel::rowCount(const QModelIndex& parent) const
 
 int ResultsModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 3;
+    return parent.isValid() ? 0 : m_showsRange ? 4 : 3;
 }
 
 QString ResultsModel::cellText(int row, int column) const
@@ -32,6 +32,8 @@ QString ResultsModel::cellText(int row, int column) const
         return u' ' + m_table.phrase(index);
     case 1:
         return QString::number(m_table.row(index).words);
+    case 3:
+        return m_table.hasRanges() ? QString::number(m_table.range(index)) : QString();
     default:
         return QString::number(m_table.row(index).frequency);
     }
@@ -110,8 +112,8 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const headers[] = { "Results", " Word Count", "Frequency" };
-    return section >= 0 && section < 3 ? QString::fromLatin1(headers[section]) : QVariant();
+    static const char* const headers[] = { "Results", " Word Count", "Frequency", "Range" };
+    return section >= 0 && section < columnCount() ? QString::fromLatin1(headers[section]) : QVariant();
 }
 
 bool ResultsModel::removeRows(int row, int count, const QModelIndex& parent)
@@ -124,6 +126,21 @@ bool ResultsModel::removeRows(int row, int count, const QModelIndex& parent)
     m_checked.erase(m_checked.begin() + row, m_checked.begin() + row + count);
     endRemoveRows();
     return true;
+}
+
+void ResultsModel::setShowsRange(bool shows)
+{
+    if (shows == m_showsRange)
+        return;
+    if (shows) {
+        beginInsertColumns({}, 3, 3);
+        m_showsRange = true;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns({}, 3, 3);
+        m_showsRange = false;
+        endRemoveColumns();
+    }
 }
 
 void ResultsModel::setTable(PhraseTable table)

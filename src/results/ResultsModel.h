@@ -25,6 +25,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
+    // A fourth column "Range": the number of documents of each row's phrase (empty when the rows were
+    // counted without ranges). Off by default.
+    void setShowsRange(bool shows);
+    bool showsRange() const { return m_showsRange; }
+
     // Replaces all rows in one reset; every new row starts unchecked.
     void setTable(PhraseTable table);
     void clear();
@@ -47,6 +52,7 @@ public:
 private:
     PhraseTable m_table;
     std::vector<bool> m_checked;
+    bool m_showsRange = false;
 };
 
 } // namespace lexomira

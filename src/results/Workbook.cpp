@@ -12,7 +12,7 @@
 namespace lexomira {
 namespace {
 
-constexpr std::array<const char*, 3> kHeaders = { "Results", " Word Count", "Frequency" };
+constexpr std::array<const char*, 4> kHeaders = { "Results", " Word Count", "Frequency", "Range" };
 constexpr double kWidestColumn = 255; // a spreadsheet's widest column, in characters
 
 std::size_t decimalDigits(std::uint64_t value)
@@ -100,9 +100,10 @@ struct WorkbookDeleter {
 // sheet, the header included.
 class SheetWriter {
 public:
-    SheetWriter(lxw_workbook* workbook, lxw_format* bold)
+    SheetWriter(lxw_workbook* workbook, lxw_format* bold, bool withRange)
         : m_workbook(workbook)
         , m_bold(bold)
+        , m_columns(withRange ? 4 : 3)
     {
     }
 
@@ -114,7 +115,7 @@ public:
         m_sheet = workbook_add_worksheet(m_workbook, nullptr);
         if (!m_sheet)
             return LXW_ERROR_MEMORY_MALLOC_FAILED;
-        for (lxw_col_t column = 0; column < kHeaders.size(); ++column) {
+        for (lxw_col_t column = 0; column < m_columns; ++column) {
             m_longest[column] = std::char_traits<char>::length(kHeaders[column]);
             if (const lxw_error error = worksheet_write_string(m_sheet, 0, column, kHeaders[column], m_bold))
                 return error;
@@ -123,8 +124,8 @@ public:
         return LXW_NO_ERROR;
     }
 
-    lxw_error writeRow(
-        lxw_row_t row, const std::string& phrase, std::size_t phraseLength, const PhraseRow& counts)
+    lxw_error writeRow(lxw_row_t row, const std::string& phrase, std::size_t phraseLength,
+        const PhraseRow& counts, std::uint32_t range)
     {
         m_longest[0] = std::max(m_longest[0], phraseLength);
         m_longest[1] = std::max(m_longest[1], decimalDigits(counts.words));
@@ -133,7 +134,12 @@ public:
             return error;
         if (const lxw_error error = worksheet_write_number(m_sheet, row, 1, counts.words, nullptr))
             return error;
-        return worksheet_write_number(m_sheet, row, 2, counts.frequency, nullptr);
+        if (const lxw_error error = worksheet_write_number(m_sheet, row, 2, counts.frequency, nullptr))
+            return error;
+        if (m_columns < 4)
+            return LXW_NO_ERROR;
+        m_longest[3] = std::max(m_longest[3], decimalDigits(range));
+        return worksheet_write_number(m_sheet, row, 3, range, nullptr);
     }
 
     // Sets the column widths of the current sheet (the file takes them whenever they come).
@@ -141,7 +147,7 @@ public:
     {
         if (!m_sheet)
             return LXW_NO_ERROR;
-        for (lxw_col_t column = 0; column < kHeaders.size(); ++column) {
+        for (lxw_col_t column = 0; column < m_columns; ++column) {
             const double width = std::min(kWidestColumn, double(m_longest[column]) + 1);
             if (const lxw_error error = worksheet_set_column(m_sheet, column, column, width, nullptr))
                 return error;
@@ -152,8 +158,9 @@ public:
 private:
     lxw_workbook* m_workbook;
     lxw_format* m_bold;
+    lxw_col_t m_columns;
     lxw_worksheet* m_sheet = nullptr;
-    std::array<std::size_t, 3> m_longest {};
+    std::array<std::size_t, 4> m_longest {};
 };
 
 WorkbookOutcome failed(WorkbookOutcome outcome, WorkbookOutcome::Step step, lxw_error error)
@@ -202,7 +209,8 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
     lxw_format* bold = workbook_add_format(workbook.get());
     format_set_bold(bold);
 
-    SheetWriter sheet(workbook.get(), bold);
+    const bool withRange = options.withRange && table.hasRanges();
+    SheetWriter sheet(workbook.get(), bold, withRange);
     std::string phrase;
     const std::size_t rowsPerSheet = std::max<std::size_t>(options.rowsPerSheet, 2) - 1;
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -224,8 +232,8 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
         if (needsCellEscapes(phrase))
             cut = escapeWithinLimit(phrase) || cut;
         outcome.cutPhrases += cut;
-        if (const lxw_error error
-            = sheet.writeRow(lxw_row_t(i % rowsPerSheet + 1), phrase, length, table.row(i)))
+        if (const lxw_error error = sheet.writeRow(lxw_row_t(i % rowsPerSheet + 1), phrase, length,
+                table.row(i), withRange ? table.range(i) : 0))
             return failed(outcome, WorkbookOutcome::Step::Cell, error);
     }
     if (outcome.sheets == 0) {

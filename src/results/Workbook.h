@@ -22,6 +22,7 @@ struct WorkbookOptions {
     // the header. A spreadsheet sheet holds 1,048,576.
     std::size_t rowsPerSheet = 1048576;
     const std::atomic<bool>* cancelled = nullptr; // checked between rows
+    bool withRange = false; // a fourth column "Range" (the table must have ranges)
 };
 
 struct WorkbookOutcome {

@@ -10,8 +10,9 @@
 #include "shell/FileChooser.h"
 #include "shell/ListReorder.h"
 #include "shell/Prompter.h"
-#include "shell/ResultExports.h"
+#include "shell/RangeAndOccurrences.h"
 #include "shell/ReportListView.h"
+#include "shell/ResultExports.h"
 #include "shell/SampleFiles.h"
 #include "shell/SettingsStore.h"
 #include "shell/WindowRules.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -35,6 +37,9 @@
 
 namespace lexomira {
 namespace {
+
+// The strip below the layout, in twips.
+constexpr int kStripHeight = 480;
 
 // Positions and sizes are given in twips: 15 twips are one device-independent pixel.
 int px(int twips)
@@ -132,7 +137,7 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(px(8040), px(8475));
+    setFixedSize(px(8040), px(8475 + kStripHeight));
     setFont(arial(9));
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -221,6 +226,20 @@ void MainWindow::createControls()
     addButton(this, "PushButton2", "Save Results As Excel File", 4080, 7470, 3840, 405);
     addButton(this, "PushButton8", "Copy Results To Clipboard", 120, 7950, 3840, 405);
     addButton(this, "PushButton9", "Clear List", 4080, 7950, 3840, 405);
+
+    m_rangeAndOccurrences
+        = new RangeAndOccurrences(*m_resultsList, *m_results, *m_services.settings, *createStrip());
+}
+
+QWidget* MainWindow::createStrip()
+{
+    // The window grows by the strip, so every control above stays where it was.
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("Strip"));
+    strip->setGeometry(twipRect(120, 8475 - 60, 7800, kStripHeight));
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return strip;
 }
 
 void MainWindow::createPhraseLengthControls()
@@ -691,6 +710,7 @@ void MainWindow::PushButton7_Click()
 
     CountOptions options;
     options.lengths = std::move(lengths);
+    m_rangeAndOccurrences->applyTo(options);
     const QStringList& paths = m_documents->paths();
     m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
         this, [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });

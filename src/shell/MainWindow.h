@@ -30,6 +30,7 @@ class FileChooser;
 class ListReorder;
 class Prompter;
 class ResultExports;
+class RangeAndOccurrences;
 class ResultsModel;
 class SettingsStore;
 class SpreadsheetLauncher;
@@ -90,6 +91,7 @@ protected:
 private:
     void createControls();
     void createPhraseLengthControls();
+    QWidget* createStrip(); // below the layout, for controls added to it
     void setTabOrder();
     void connectCommands();
     QPushButton* addButton(
@@ -129,6 +131,7 @@ private:
 
     QTableView* m_documentList = nullptr; // ListView1
     ListReorder* m_reorder = nullptr;
+    RangeAndOccurrences* m_rangeAndOccurrences = nullptr;
     QTableView* m_resultsList = nullptr; // ListView2
     QGroupBox* m_frame = nullptr; // Frame1
     std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)

@@ -196,10 +196,12 @@ bool ResultExports::startWorkbook()
     auto rows = std::make_shared<PhraseTable>(m_results.table());
     auto checked = std::make_shared<std::vector<bool>>(m_results.checkedFlags());
     auto outcome = std::make_shared<WorkbookOutcome>();
+    const bool withRange = m_results.showsRange();
     m_workbookTask.start(
-        [this, rows, checked, outcome, path] {
+        [this, rows, checked, outcome, path, withRange] {
             WorkbookOptions options;
             options.cancelled = &m_closing;
+            options.withRange = withRange;
             try {
                 *outcome = writeWorkbook(*rows, *checked, path, options);
             } catch (const std::bad_alloc&) {

@@ -61,6 +61,20 @@ TEST(CommandLine, Formats)
         {{"--min-frequency", "1", "--lengths", "1", "b.docx"},
          "phrase\twords\tfrequency\ncat\t1\t1\non\t1\t1\nsat.\t1\t1\nthe\t1\t1\n"},
         {{"--jobs", "1", "--", "a.docx"}, "phrase\twords\tfrequency\ncat sat.\t2\t2\nthe cat\t2\t2\n"},
+        // Range: the number of documents a phrase occurs in; "cat, the" and "the cat," occur in a only.
+        {{"--range", "a.docx", "b.docx"}, "phrase\twords\tfrequency\trange\ncat sat.\t2\t3\t2\nthe cat\t2\t3\t2\n"},
+        {{"--min-frequency", "1", "--range", "--format", "csv", "a.docx"},
+         "phrase,words,frequency,range\r\n\"cat, the\",2,1,1\r\n\"the cat,\",2,1,1\r\ncat sat.,2,2,1\r\nthe cat,2,2,1\r\n"},
+        {{"--range", "--format=json", "b.docx", "a.docx"},
+         "{\"documents\": 2, \"rows\": [{\"phrase\": \"cat sat.\", \"words\": 2, \"frequency\": 3, \"range\": 2}, "
+         "{\"phrase\": \"the cat\", \"words\": 2, \"frequency\": 3, \"range\": 2}]}\n"},
+        {{"--min-frequency", "1", "--min-range", "2", "a.docx", "b.docx"},
+         "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n"},
+        // Every occurrence in document-list order, the context within the paragraph.
+        {{"--kwic", "The  CAT", "a.docx", "b.docx"},
+         "document\tleft\tphrase\tright\na.docx\t\tthe cat\tsat.\na.docx\tthe cat,\tthe cat\tsat.\n"
+         "b.docx\t\tthe cat\tsat. on\n"},
+        {{"--kwic", "cat dog", "a.docx"}, "document\tleft\tphrase\tright\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = run(c.args, reader);
@@ -77,6 +91,7 @@ TEST(CommandLine, UsageErrors)
         {"--format", "xml", "a.docx"}, {"--lengths", "x, y", "a.docx"}, {"--min-frequency", "0", "a.docx"},
         {"--jobs", "many", "a.docx"},  {"--colour", "a.docx"},          {"a.docx", "--lengths"},
         {"--output", "rows.ods", "a.docx"}, {"--output", "rows", "a.docx"}, {"--output=", "a.docx"},
+        {"--min-range", "0", "a.docx"}, {"--kwic", "the cat", "--format", "csv", "a.docx"}, {"a.docx", "--kwic"},
     };
     for (const auto& args : cases) {
         const Outcome outcome = run(args, reader);

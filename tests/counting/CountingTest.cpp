@@ -1,6 +1,7 @@
 #include "../support/FakeReader.h"
 #include "../support/NaiveCounter.h"
 
+#include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "counting/SuffixArray.h"
 #include "counting/TextSplitter.h"
@@ -21,12 +22,14 @@ std::vector<NaiveRow> rowsOf(const CountResult& result)
 {
     std::vector<NaiveRow> rows;
     for (std::size_t i = 0; i < result.table.size(); ++i)
-        rows.push_back({result.table.phrase(i), result.table.row(i).words, result.table.row(i).frequency});
+        rows.push_back({result.table.phrase(i), result.table.row(i).words, result.table.row(i).frequency,
+                        result.table.hasRanges() ? result.table.range(i) : 0});
     return rows;
 }
 
 CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, std::uint32_t minimum = 2,
-                  int jobs = 1, CountingMethod method = CountingMethod::Automatic)
+                  int jobs = 1, CountingMethod method = CountingMethod::Automatic, bool ranges = false,
+                  std::uint32_t minimumRange = 1)
 {
     FakeReader reader;
     std::vector<QString> paths;
@@ -39,6 +42,8 @@ CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, s
     options.minimumFrequency = minimum;
     options.jobs = jobs;
     options.method = method;
+    options.ranges = ranges;
+    options.minimumRange = minimumRange;
     return countPhrases(paths, options, reader);
 }
 
@@ -173,6 +178,82 @@ TEST(CountPhrases, AgreesWithTheNaiveCounterOnRandomText)
         const std::vector<NaiveRow> expected = test::naiveCount(documents, lengths, minimum);
         for (const CountingMethod method : {CountingMethod::SuffixArray, CountingMethod::PartialSort})
             ASSERT_EQ(rowsOf(count(documents, lengths, minimum, jobs, method)), expected) << "round " << round;
+    }
+}
+
+TEST(CountPhrases, RangesAgreeWithTheNaiveCounter)
+{
+    // "b c" twice in one document and once in another; "c d" twice but in one document only; an empty
+    // document between them must not shift the others.
+    const std::vector<QString> fixed = {"a b c d\rb c d x", "", "y b c"};
+    EXPECT_EQ(rowsOf(count(fixed, {2}, 2, 1, CountingMethod::Automatic, true)),
+              (std::vector<NaiveRow>{{"c d", 2, 2, 1}, {"b c", 2, 3, 2}}));
+    EXPECT_EQ(rowsOf(count(fixed, {2}, 2, 1, CountingMethod::Automatic, true, 2)),
+              (std::vector<NaiveRow>{{"b c", 2, 3, 2}}));
+
+    // The range comes from the places of each phrase alone: whichever way the places are grouped
+    // (suffix array, partial sort) and in whatever order the documents are read, it is the same.
+    std::mt19937 random(1313);
+    const std::vector<std::vector<int>> lengthSets = {{2}, {1, 2, 3}, {19, 2, 7}, {3, 4}};
+    for (int round = 0; round < 120; ++round) {
+        std::vector<QString> documents(std::uniform_int_distribution<int>(1, 6)(random));
+        for (QString& d : documents)
+            d = randomDocument(random);
+        const auto& lengths = lengthSets[std::size_t(round) % lengthSets.size()];
+        const std::uint32_t minimum = std::uint32_t(1 + round % 3);
+        const std::uint32_t minimumRange = std::uint32_t(1 + round % 4);
+        const std::vector<NaiveRow> expected = test::naiveCount(documents, lengths, minimum, true, minimumRange);
+        for (const CountingMethod method : {CountingMethod::SuffixArray, CountingMethod::PartialSort})
+            for (const int jobs : {1, 3})
+                ASSERT_EQ(rowsOf(count(documents, lengths, minimum, jobs, method, true, minimumRange)), expected)
+                    << "round " << round;
+    }
+}
+
+TEST(Concordance, LinesKeepToTheParagraphAndTheDocumentList)
+{
+    QString longParagraph;
+    for (int i = 1; i <= 20; ++i)
+        longParagraph += QStringLiteral("w%1 ").arg(i);
+    // Word's text of a table: each cell ends with CR and the cell mark 7, which begins the next word.
+    const std::vector<QString> documents = {
+        "Intro words\rcell one text\r\x07" "cell two text\r\x07\rlast cell two text here\r",
+        longParagraph + "\rintro WORDS again",
+    };
+    using Line = ConcordanceLine;
+    const struct {
+        QString phrase;
+        std::vector<Line> lines;
+    } cases[] = {
+        // A phrase that begins at a cell mark: nothing before it, as it starts its paragraph.
+        {"\x07" "cell two", {{"doc0", "", "\x07" "cell two", "text"}}},
+        {"cell two text", {{"doc0", "last", "cell two text", "here"}}},
+        // At the start of a document's first paragraph, in any case, in list order.
+        {"INTRO words", {{"doc0", "", "intro words", ""}, {"doc1", "", "intro words", "again"}}},
+        // Eight words each side at most.
+        {"w10 w11", {{"doc1", "w2 w3 w4 w5 w6 w7 w8 w9", "w10 w11", "w12 w13 w14 w15 w16 w17 w18 w19"}}},
+        {"two text", {{"doc0", "\x07" "cell", "two text", ""}, {"doc0", "last cell", "two text", "here"}}},
+        {"intro dog", {}},
+        {"words\rcell", {}},
+        {"", {}},
+    };
+    for (const int jobs : {1, 2}) {
+        const CountResult result = count(documents, {}, 2, jobs);
+        for (const auto& c : cases) {
+            const Concordance concordance = Concordance::ofText(result.table, c.phrase);
+            std::vector<Line> lines;
+            for (std::size_t i = 0; i < concordance.size(); ++i)
+                lines.push_back(concordance.line(i));
+            EXPECT_EQ(lines, c.lines) << c.phrase.toStdString();
+        }
+    }
+    // From a row of the counted table: the same occurrences as its typed phrase.
+    const CountResult counted = count(documents, {2});
+    for (std::size_t row = 0; row < counted.table.size(); ++row) {
+        const Concordance fromRow = Concordance::ofRow(counted.table, row);
+        EXPECT_EQ(fromRow.size(), counted.table.row(row).frequency);
+        EXPECT_EQ(fromRow.phrase(), counted.table.phrase(row));
+        EXPECT_EQ(fromRow.line(0), Concordance::ofText(counted.table, counted.table.phrase(row)).line(0));
     }
 }
 

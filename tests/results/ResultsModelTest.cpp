@@ -2,7 +2,9 @@
 
 #include "../filelist/QtPrinting.h"
 #include "../support/FakeReader.h"
+#include "counting/Concordance.h"
 #include "counting/CountingRun.h"
+#include "results/ConcordanceModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -92,6 +94,50 @@ TEST(ResultsModel, ShowsControlCharactersAsMarksAndKeepsThemExactElsewhere)
             QStringLiteral(" x") + QChar(mark.shown) + QStringLiteral("y"));
         EXPECT_EQ(model.data(model.index(0, 2)).toString(), "2");
     }
+}
+
+} // namespace
+} // namespace lexomira
+
+namespace lexomira {
+namespace {
+
+TEST(ResultsModel, RangeColumnComesAndGoesAndOccurrencesListLazily)
+{
+    test::FakeReader reader;
+    reader.texts.insert(QStringLiteral("/d/a.docx"), QStringLiteral("x y z\rx y\r"));
+    reader.texts.insert(QStringLiteral("/d/b.docx"), QStringLiteral("w x y\r"));
+    CountOptions options;
+    options.lengths = { 2 };
+    options.ranges = true;
+    const PhraseTable table = countPhrases({ QStringLiteral("/d/a.docx"), QStringLiteral("/d/b.docx") }, options, reader).table;
+
+    ResultsModel results;
+    QAbstractItemModelTester resultsTester(&results, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    results.setTable(table);
+    ASSERT_EQ(results.rowCount(), 1);
+    EXPECT_EQ(results.columnCount(), 3);
+    results.setShowsRange(true);
+    EXPECT_EQ(results.columnCount(), 4);
+    EXPECT_EQ(results.headerData(3, Qt::Horizontal).toString(), "Range");
+    EXPECT_EQ(results.data(results.index(0, 3)).toString(), "2");
+    results.setShowsRange(false);
+    EXPECT_EQ(results.columnCount(), 3);
+
+    ConcordanceModel lines(Concordance::ofRow(table, 0));
+    QAbstractItemModelTester linesTester(&lines, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList shown;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < lines.columnCount(); ++c)
+            cells.append(lines.data(lines.index(r, c)).toString());
+        shown.append(cells.join(u'|'));
+    }
+    EXPECT_EQ(shown, QStringList({ "a.docx||x y|z", "a.docx||x y|", "b.docx|w|x y|" }));
+    EXPECT_EQ(lines.data(lines.index(0, ConcordanceModel::Document), Qt::ToolTipRole).toString(), "/d/a.docx");
+    EXPECT_EQ(lines.data(lines.index(0, ConcordanceModel::Left), Qt::TextAlignmentRole).value<Qt::Alignment>()
+            & Qt::AlignRight,
+        Qt::AlignRight);
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 #include "../filelist/QtPrinting.h"
 #include "../support/FakeReader.h"
 #include "../support/TestFiles.h"
+#include "../support/WorkbookReader.h"
 #include "counting/CountingRun.h"
 #include "filelist/DocumentListModel.h"
 #include "results/ResultsModel.h"
 #include "shell/MainWindow.h"
+#include "shell/OccurrencesDialog.h"
+#include "shell/ResultExports.h"
 #include "shell/SampleFiles.h"
 #include "shell/SettingsStore.h"
 
@@ -25,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,7 +91,7 @@ protected:
     MainWindow& open(const QString& programFolder = QString())
     {
         m_settings = std::make_unique<SettingsStore>();
-        ShellServices services = FakeShell::services(*m_settings, programFolder);
+        ShellServices services = FakeShell::services(*m_settings, programFolder, m_workbooks.path());
         services.random = [this](int n) {
             randomRanges.push_back(n);
             return randomValue;
@@ -167,6 +171,7 @@ protected:
 
 private:
     QTemporaryDir m_config;
+    QTemporaryDir m_workbooks;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<MainWindow> m_window;
 };
@@ -174,7 +179,9 @@ private:
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
 {
     open();
-    EXPECT_EQ(window().size(), QSize(536, 565));
+    // The Part's layout, with a strip of added controls below it.
+    EXPECT_EQ(window().size(), QSize(536, 597));
+    EXPECT_EQ(window().findChild<QWidget*>("Strip")->geometry(), QRect(8, 561, 520, 32));
     EXPECT_EQ(window().minimumSize(), window().maximumSize());
     EXPECT_EQ(window().windowTitle(), title);
     EXPECT_FALSE(window().windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -901,7 +908,8 @@ TEST_F(MainWindowTest, TabLeavesTheListsForTheNextControl)
         { "ListView2", Qt::Key_Tab, Qt::ControlModifier, "PushButton1" },
         { "ListView2", Qt::Key_Backtab, Qt::ShiftModifier, "ListView1" },
         { "ListView2", Qt::Key_Tab, Qt::ShiftModifier, "ListView1" },
-        { "ListView1", Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier, "PushButton10" },
+        // The strip's control follows the Part's last one.
+        { "ListView1", Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier, "MinimumRange" },
         { "PushButton1", Qt::Key_Backtab, Qt::ShiftModifier, "ListView2" },
     };
     for (const auto& move : moves) {
@@ -1061,6 +1069,131 @@ TEST_F(MainWindowTest, SampleButtonThenCountGivesTheSampleFolderCount)
     ASSERT_EQ(std::size_t(rows.rowCount()), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(rows.cellText(int(i), 0), u' ' + expected.phrase(i)) << i;
+}
+
+} // namespace
+} // namespace lexomira
+
+namespace lexomira {
+namespace {
+
+class RangeAndOccurrencesTest : public MainWindowTest {
+protected:
+    void countTwoDocuments()
+    {
+        // "small dog" twice in one document; "big red" and "red fox" in both.
+        reader.texts.insert(
+            QStringLiteral("/d/a.docx"), QStringLiteral("big red fox\rbig red fox\rsmall dog\rsmall dog\r"));
+        reader.texts.insert(QStringLiteral("/d/b.docx"), QStringLiteral("the big red fox\r"));
+        addDocuments({ QStringLiteral("/d/a.docx"), QStringLiteral("/d/b.docx") });
+        lengthBox(2)->setChecked(true);
+        count();
+    }
+    QAction* rangeAction() { return list(2)->horizontalHeader()->findChild<QAction*>("ShowRangeAction"); }
+    QSpinBox* minimumRange() { return window().findChild<QSpinBox*>("MinimumRange"); }
+    // The first sheet of the workbook the Excel command writes, every row checked.
+    test::SheetRows exportedSheet()
+    {
+        window().results().setCheckedRange(0, window().results().rowCount() - 1, true);
+        QSignalSpy ended(&window().exports(), &ResultExports::exportEnded);
+        button(2)->click();
+        EXPECT_TRUE(ended.wait(10000));
+        if (spreadsheets.opened.isEmpty())
+            return {};
+        const auto workbook = test::readWorkbook(spreadsheets.opened.takeLast());
+        return workbook ? workbook->sheets.at(0) : test::SheetRows();
+    }
+    QString stored(const char* key) { return SettingsStore().read(QLatin1String(key)); }
+};
+
+TEST_F(RangeAndOccurrencesTest, RangeColumnAndMinimumRangeChangeNothingUntilAsked)
+{
+    open();
+    countTwoDocuments();
+    using test::number;
+    using test::text;
+    // By default: the three columns, the plain rows, a three-column workbook.
+    ASSERT_NE(rangeAction(), nullptr);
+    EXPECT_FALSE(rangeAction()->isChecked());
+    EXPECT_EQ(minimumRange()->text(), "off");
+    EXPECT_EQ(list(2)->model()->columnCount(), 3);
+    EXPECT_EQ(resultRows(), QStringList({ " small dog|2|2", " big red|2|3", " red fox|2|3" }));
+    const test::SheetRows plain = {
+        { 1, { { 0, text("Results") }, { 1, text(" Word Count") }, { 2, text("Frequency") } } },
+        { 2, { { 0, text(" small dog") }, { 1, number(2) }, { 2, number(2) } } },
+        { 3, { { 0, text(" big red") }, { 1, number(2) }, { 2, number(3) } } },
+        { 4, { { 0, text(" red fox") }, { 1, number(2) }, { 2, number(3) } } },
+    };
+    EXPECT_EQ(exportedSheet(), plain);
+
+    // The header menu shows the column, the workbook gets it too, and the choice is stored.
+    rangeAction()->trigger();
+    ASSERT_EQ(list(2)->model()->columnCount(), 4);
+    EXPECT_EQ(list(2)->model()->headerData(3, Qt::Horizontal).toString(), "Range");
+    EXPECT_GT(list(2)->columnWidth(3), 0);
+    EXPECT_EQ(window().results().cellText(0, 3), "1");
+    EXPECT_EQ(window().results().cellText(1, 3), "2");
+    EXPECT_EQ(stored("ShowRange"), "1");
+    test::SheetRows ranged = plain;
+    ranged[1][3] = text("Range");
+    ranged[2][3] = number(1);
+    ranged[3][3] = number(2);
+    ranged[4][3] = number(2);
+    EXPECT_EQ(exportedSheet(), ranged);
+    // A removed row takes its range with it.
+    window().results().removeRows(0, 1);
+    EXPECT_EQ(window().results().cellText(0, 3), "2");
+
+    // A minimum range of 2 leaves out the phrase of one document from the next count, and is stored.
+    minimumRange()->setValue(2);
+    EXPECT_EQ(stored("MinimumRange"), "2");
+    count();
+    EXPECT_EQ(resultRows(), QStringList({ " big red|2|3", " red fox|2|3" }));
+
+    // Both come back with the next start.
+    open();
+    EXPECT_TRUE(rangeAction()->isChecked());
+    EXPECT_EQ(list(2)->model()->columnCount(), 4);
+    EXPECT_EQ(minimumRange()->value(), 2);
+}
+
+TEST_F(RangeAndOccurrencesTest, ShowOccurrencesListsEachOccurrenceInContext)
+{
+    open();
+    countTwoDocuments();
+    select(list(2), 2); // "red fox"
+    list(2)->setFocus();
+    QTest::keyClick(list(2), Qt::Key_Return);
+    auto* dialog = window().findChild<OccurrencesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    const QAbstractItemModel& lines = *dialog->list()->model();
+    QStringList shown;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < lines.columnCount(); ++c)
+            cells.append(lines.index(r, c).data().toString());
+        shown.append(cells.join(u'|'));
+    }
+    EXPECT_EQ(
+        shown, QStringList({ "a.docx|big|red fox|", "a.docx|big|red fox|", "b.docx|the big|red fox|" }));
+    EXPECT_EQ(lines.index(2, 0).data(Qt::ToolTipRole).toString(), "/d/b.docx");
+    EXPECT_EQ(dialog->findChild<QLabel*>("OccurrenceCount")->text(),
+        QStringLiteral("3 occurrences of \u201cred fox\u201d in 2 documents"));
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window().findChild<OccurrencesDialog*>(), nullptr);
+
+    // The context menu's command does the same for the current row.
+    select(list(2), 0);
+    auto* action = list(2)->findChild<QAction*>("ShowOccurrencesAction");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "Show occurrences");
+    action->trigger();
+    dialog = window().findChild<OccurrencesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->list()->model()->rowCount(), 2);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Occurrences of \u201csmall dog\u201d"));
 }
 
 } // namespace

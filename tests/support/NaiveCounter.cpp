@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 namespace lexomira::test {
 
 std::vector<NaiveRow> naiveCount(const std::vector<QString>& documents, const std::vector<int>& lengths,
-                                 std::uint32_t minimumFrequency)
+                                 std::uint32_t minimumFrequency, bool withRange, std::uint32_t minimumRange)
 {
     std::map<std::u16string, std::uint32_t> tally;
-    for (const QString& document : documents) {
+    std::map<std::u16string, std::set<std::size_t>> documentsOf;
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+        const QString& document = documents[d];
         const QString text = NormalizeDocumentString(document);
         if (text.isEmpty())
             continue;
@@ -30,15 +33,17 @@ std::vector<NaiveRow> naiveCount(const std::vector<QString>& documents, const st
                 for (qsizetype w = 0; w + n <= words.size(); ++w) {
                     const QString phrase = words.mid(w, n).join(u' ').toLower();
                     ++tally[phrase.toStdU16String()];
+                    documentsOf[phrase.toStdU16String()].insert(d);
                 }
             }
         }
     }
     std::vector<NaiveRow> rows;
     for (const auto& [phrase, count] : tally) {
-        if (count >= minimumFrequency) {
+        const auto range = std::uint32_t(documentsOf[phrase].size());
+        if (count >= minimumFrequency && (!withRange || range >= minimumRange)) {
             const QString text = QString::fromStdU16String(phrase);
-            rows.push_back({text, int(text.count(u' ')) + 1, count});
+            rows.push_back({text, int(text.count(u' ')) + 1, count, withRange ? range : 0});
         }
     }
     // std::u16string compares code units; map order is already phrase order, so a stable sort by

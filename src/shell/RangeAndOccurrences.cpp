@@ -1,0 +1,111 @@
+#include "shell/RangeAndOccurrences.h"
+
+#include "counting/Concordance.h"
+#include "counting/CountingRun.h"
+#include "results/ResultsModel.h"
+#include "shell/OccurrencesDialog.h"
+#include "shell/SettingsStore.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTableView>
+
+namespace lexomira {
+namespace {
+
+constexpr const char* kShowRangeKey = "ShowRange";
+constexpr const char* kMinimumRangeKey = "MinimumRange";
+// What is left beside the Part's three columns and the scroll bar, so that no sideways scrolling starts.
+constexpr int kRangeColumnWidth = 42;
+
+} // namespace
+
+RangeAndOccurrences::RangeAndOccurrences(
+    QTableView& resultsList, ResultsModel& results, SettingsStore& settings, QWidget& strip)
+    : QObject(&resultsList)
+    , m_resultsList(resultsList)
+    , m_results(results)
+    , m_settings(settings)
+    , m_minimumRange(new QSpinBox(&strip))
+{
+    QHeaderView* header = resultsList.horizontalHeader();
+    auto* rangeAction = new QAction(QStringLiteral("Range"), header);
+    rangeAction->setObjectName(QStringLiteral("ShowRangeAction"));
+    rangeAction->setCheckable(true);
+    rangeAction->setChecked(SettingsStore::numericValue(settings.read(QLatin1String(kShowRangeKey))) == 1);
+    showRange(rangeAction->isChecked());
+    connect(rangeAction, &QAction::toggled, this, [this](bool shown) {
+        showRange(shown);
+        m_settings.write(QLatin1String(kShowRangeKey), QLatin1String(shown ? "1" : "0"));
+    });
+    header->addAction(rangeAction);
+    header->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto* separator = new QAction(&resultsList);
+    separator->setSeparator(true);
+    resultsList.addAction(separator);
+    auto* occurrences = new QAction(QStringLiteral("Show occurrences"), &resultsList);
+    occurrences->setObjectName(QStringLiteral("ShowOccurrencesAction"));
+    connect(occurrences, &QAction::triggered, this, &RangeAndOccurrences::showOccurrences);
+    resultsList.addAction(occurrences);
+    resultsList.installEventFilter(this);
+
+    auto* label = new QLabel(QStringLiteral("Minimum range:"), &strip);
+    m_minimumRange->setObjectName(QStringLiteral("MinimumRange"));
+    m_minimumRange->setRange(1, 1000000);
+    m_minimumRange->setSpecialValueText(QStringLiteral("off"));
+    m_minimumRange->setToolTip(QStringLiteral("List only phrases met in at least this many documents."));
+    const qint64 stored = SettingsStore::numericValue(settings.read(QLatin1String(kMinimumRangeKey)));
+    m_minimumRange->setValue(int(std::clamp<qint64>(stored, 1, 1000000)));
+    connect(m_minimumRange, &QSpinBox::valueChanged, this,
+        [this](int value) { m_settings.write(QLatin1String(kMinimumRangeKey), QString::number(value)); });
+    label->setBuddy(m_minimumRange);
+    auto* layout = qobject_cast<QHBoxLayout*>(strip.layout());
+    if (!layout)
+        layout = new QHBoxLayout(&strip);
+    layout->addWidget(label);
+    layout->addWidget(m_minimumRange);
+    layout->addStretch(1);
+}
+
+void RangeAndOccurrences::applyTo(CountOptions& options) const
+{
+    options.ranges = true;
+    options.minimumRange = std::uint32_t(m_minimumRange->value());
+}
+
+void RangeAndOccurrences::showRange(bool shown)
+{
+    m_results.setShowsRange(shown);
+    if (shown)
+        m_resultsList.setColumnWidth(3, kRangeColumnWidth);
+}
+
+void RangeAndOccurrences::showOccurrences()
+{
+    const QModelIndex current = m_resultsList.currentIndex();
+    if (!current.isValid() || current.row() >= m_results.rowCount())
+        return;
+    auto* dialog = new OccurrencesDialog(
+        Concordance::ofRow(m_results.table(), std::size_t(current.row())), m_resultsList.window());
+    dialog->show();
+}
+
+bool RangeAndOccurrences::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_resultsList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() == Qt::NoModifier) {
+            showOccurrences();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace lexomira
