@@ -199,7 +199,8 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
 
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
-                                            std::uint32_t minimumFrequency, CountingMethod method)
+                                            std::uint32_t minimumFrequency, CountingMethod method,
+                                            const std::function<bool()>& sortingStarts)
 {
     RowCollector collector(std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1));
     if (collector.longest() == 0 || tokens.empty())
@@ -213,6 +214,8 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
         countWithSuffixArray(tokens, vocabulary.size(), collector);
     }
 
+    if (sortingStarts && sortingStarts())
+        return {};
     std::vector<Candidate>& candidates = collector.rows();
     if (!vocabulary.anyInnerControl()) {
         std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

@@ -5,6 +5,7 @@
 #include "counting/PhraseTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -21,11 +22,13 @@ enum class CountingMethod {
 
 // Rows for every phrase of a length in `lengths` met at least minimumFrequency times, sorted for the
 // results list: frequency ascending, then the joined phrase in UTF-16 code-unit order.
-// The tokens are used as scratch space and hold their values again on return.
+// The tokens are used as scratch space and hold their values again on return. sortingStarts, when
+// given, is called once the phrases are counted and before they are sorted; true stops with no rows.
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
                                             std::uint32_t minimumFrequency,
-                                            CountingMethod method = CountingMethod::Automatic);
+                                            CountingMethod method = CountingMethod::Automatic,
+                                            const std::function<bool()>& sortingStarts = {});
 
 // Whether phrase a sorts before phrase b when both are joined with single spaces.
 bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,

@@ -1,5 +1,6 @@
 #include "counting/PhraseTable.h"
 
+#include "counting/PhraseCounter.h"
 #include "counting/Vocabulary.h"
 #include "counting/WordSequence.h"
 
@@ -70,6 +71,20 @@ void PhraseTable::prefetchUtf8Words(std::size_t index) const
     const PhraseRow& r = m_rows[index];
     for (std::uint16_t k = 0; k < r.words; ++k)
         m_vocabulary->prefetchUtf8((*m_tokens)[r.position + k]);
+}
+
+bool PhraseTable::phraseLess(std::size_t a, std::size_t b) const
+{
+    return lexomira::phraseLess(m_tokens->span(), *m_vocabulary, m_rows[a], m_rows[b]);
+}
+
+PhraseTable PhraseTable::selectRows(const std::vector<std::uint32_t>& indices) const
+{
+    std::vector<PhraseRow> rows;
+    rows.reserve(indices.size());
+    for (const std::uint32_t index : indices)
+        rows.push_back(m_rows[index]);
+    return PhraseTable(m_tokens, m_vocabulary, std::move(rows));
 }
 
 std::size_t PhraseTable::phraseLength(std::size_t index) const

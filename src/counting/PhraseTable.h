@@ -46,6 +46,12 @@ public:
     // Length of phrase(index) in UTF-16 code units.
     std::size_t phraseLength(std::size_t index) const;
 
+    // Whether row a's phrase sorts before row b's, in the list's phrase order (UTF-16 code units).
+    bool phraseLess(std::size_t a, std::size_t b) const;
+    // The rows at `indices`, in that order, sharing this table's words: the rows a sorted or filtered
+    // list shows.
+    PhraseTable selectRows(const std::vector<std::uint32_t>& indices) const;
+
     void removeRow(std::size_t index);
     void clear();
 

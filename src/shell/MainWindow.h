@@ -27,12 +27,15 @@ class Clipboard;
 class DocumentListModel;
 class DocumentReader;
 class FileChooser;
+class HeaderMenu;
 class ListReorder;
 class Prompter;
 class ResultExports;
 class ResultsModel;
 class SettingsStore;
+class ShownResultsModel;
 class SpreadsheetLauncher;
+class StatusPanel;
 class UrlOpener;
 
 struct ShellServices {
@@ -75,6 +78,10 @@ public:
     DocumentListModel& documents() { return *m_documents; }
     ResultsModel& results() { return *m_results; }
     ResultExports& exports() { return *m_exports; }
+    // The results list as shown (filtered, sorted), its header's menu and the strip below the layout.
+    ShownResultsModel& shownResults() { return *m_shown; }
+    HeaderMenu& resultsHeaderMenu() { return *m_headerMenu; }
+    StatusPanel& statusPanel() { return *m_statusPanel; }
 
 Q_SIGNALS:
     // A counting run has ended (after "Done." or after it stopped early).
@@ -119,6 +126,7 @@ private:
 
     bool WarnIfWordOpen();
     std::vector<int> readPhraseLengths();
+    void stopCounting();
     void finishCounting(const std::shared_ptr<CountingOutcome>& outcome);
     void endCounting();
 
@@ -126,10 +134,13 @@ private:
     DocumentListModel* m_documents;
     ResultsModel* m_results;
     ResultExports* m_exports;
+    ShownResultsModel* m_shown;
 
     QTableView* m_documentList = nullptr; // ListView1
     ListReorder* m_reorder = nullptr;
     QTableView* m_resultsList = nullptr; // ListView2
+    HeaderMenu* m_headerMenu = nullptr;
+    StatusPanel* m_statusPanel = nullptr;
     QGroupBox* m_frame = nullptr; // Frame1
     std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)
     QLabel* m_moreLabel = nullptr; // Label1
