@@ -69,21 +69,21 @@ int ShownResultsModel::columnCount(const QModelIndex& parent) const
 
 QVariant ShownResultsModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     return m_source.data(m_source.index(sourceRow(index.row()), index.column()), role);
 }
 
 bool ShownResultsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     return m_source.setData(m_source.index(sourceRow(index.row()), index.column()), value, role);
 }
 
 Qt::ItemFlags ShownResultsModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::NoItemFlags;
     return m_source.flags(m_source.index(sourceRow(index.row()), index.column()));
 }
