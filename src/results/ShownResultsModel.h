@@ -35,6 +35,9 @@ public:
     // Shows only the rows whose phrase holds text, ignoring case; an empty text shows every row.
     void setFilterText(const QString& text);
     const QString& filterText() const { return m_filter; }
+    // Makes the phrase texts the filter searches, so that the first key typed need not wait for them:
+    // for when the filter field is about to be used.
+    void preparePhraseText() { buildPhraseText(); }
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     // A filter or a sort is switched on, so the shown rows may differ from the model's.

@@ -1,5 +1,6 @@
 #include "shell/StatusPanel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@ StatusPanel::StatusPanel(QWidget* parent)
     m_filter->setPlaceholderText(QStringLiteral("Filter phrases"));
     m_filter->setClearButtonEnabled(true);
     m_filter->setToolTip(QStringLiteral("Shows only the phrases that hold this text"));
+    m_filter->installEventFilter(this);
 
     auto* progressRow = new QHBoxLayout;
     progressRow->addWidget(m_bar);
@@ -101,6 +103,13 @@ void StatusPanel::runEnded(bool stopped, std::size_t documentsDone)
                         .arg(documentsDone)
                         .arg(m_progress.total)
                         .arg(elapsedText(m_clock.elapsed())));
+}
+
+bool StatusPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_filter && event->type() == QEvent::FocusIn)
+        Q_EMIT filterFocused();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString StatusPanel::statusText() const
