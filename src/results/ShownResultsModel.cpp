@@ -21,6 +21,29 @@ void removeSourceRows(std::vector<std::uint32_t>& rows, int first, int last)
     }
 }
 
+// Sorts rows that come in long ascending runs (the list's rows are in phrase order within each
+// frequency) by merging neighbouring runs: far fewer comparisons than a sort from scratch.
+template <typename Less> void mergeSortedRuns(std::vector<std::uint32_t>& rows, Less less)
+{
+    std::vector<std::size_t> bounds { 0 };
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (less(rows[i], rows[i - 1]))
+            bounds.push_back(i);
+    }
+    bounds.push_back(rows.size());
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged { 0 };
+        for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            const std::size_t end = k + 2 < bounds.size() ? bounds[k + 2] : bounds[k + 1];
+            if (k + 2 < bounds.size())
+                std::inplace_merge(rows.begin() + std::ptrdiff_t(bounds[k]),
+                    rows.begin() + std::ptrdiff_t(bounds[k + 1]), rows.begin() + std::ptrdiff_t(end), less);
+            merged.push_back(end);
+        }
+        bounds = std::move(merged);
+    }
+}
+
 } // namespace
 
 ShownResultsModel::ShownResultsModel(ResultsModel& source, QObject* parent)
@@ -150,9 +173,9 @@ void ShownResultsModel::resort()
     if (m_sortColumn == 0) {
         // Phrases are all different, so the order is complete.
         const PhraseTable& table = m_source.table();
-        std::sort(m_sorted.begin(), m_sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return descending ? table.phraseLess(b, a) : table.phraseLess(a, b);
-        });
+        mergeSortedRuns(m_sorted, [&](std::uint32_t a, std::uint32_t b) { return table.phraseLess(a, b); });
+        if (descending)
+            std::reverse(m_sorted.begin(), m_sorted.end());
         return;
     }
     // Every other column holds a whole number; ties keep the model's order.
