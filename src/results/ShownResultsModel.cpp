@@ -178,10 +178,17 @@ void ShownResultsModel::resort()
             std::reverse(m_sorted.begin(), m_sorted.end());
         return;
     }
-    // Every other column holds a whole number; ties keep the model's order.
+    // Every other column holds a whole number; ties keep the model's order. The word count and the
+    // frequency are read from the rows themselves, any further column from its text.
     std::vector<quint64> keys(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row)
-        keys[std::size_t(row)] = m_source.data(m_source.index(row, m_sortColumn), Qt::EditRole).toULongLong();
+    const PhraseTable& table = m_source.table();
+    for (int row = 0; row < rows; ++row) {
+        const auto r = std::size_t(row);
+        keys[r] = m_sortColumn == 1 ? table.row(r).words
+            : m_sortColumn == 2
+            ? table.row(r).frequency
+            : m_source.data(m_source.index(row, m_sortColumn), Qt::EditRole).toULongLong();
+    }
     std::stable_sort(m_sorted.begin(), m_sorted.end(),
         [&](std::uint32_t a, std::uint32_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
 }
@@ -218,6 +225,7 @@ void ShownResultsModel::buildPhraseText()
     const auto rows = std::size_t(m_source.rowCount());
     m_phrases.starts.resize(rows);
     m_phrases.lengths.resize(rows);
+    m_phrases.text.reserve(rows * 24); // most phrases are a few short words
     for (std::size_t row = 0; row < rows; ++row) {
         // Each row's words lie far from the last row's: ask for them a few rows ahead.
         table.prefetchWordNumbers(row + 16);

@@ -208,10 +208,11 @@ TEST_F(ShownRowsTest, StopAndEscapeCancelARunMidWay)
         window().documents().clear();
         window().documents().add(paths);
         window().results().setTable(test::countedTable(text));
+        const qsizetype readBefore = reader.pathsRead().size(); // by the earlier rounds
         reader.hold();
         QSignalSpy ended(&window(), &MainWindow::countingEnded);
         button(QStringLiteral("PushButton7"))->click();
-        reader.waitForReads(1);
+        reader.waitForReads(readBefore + 1);
         EXPECT_EQ(window().results().rowCount(), 0);
         EXPECT_TRUE(
             statusLine().startsWith(QStringLiteral("Reading documents: 0 of %1 read, 0:0").arg(paths.size())))
@@ -232,7 +233,7 @@ TEST_F(ShownRowsTest, StopAndEscapeCancelARunMidWay)
 
         reader.release();
         ASSERT_TRUE(ended.wait(20000));
-        EXPECT_LE(reader.pathsRead().size(), workers);
+        EXPECT_LE(reader.pathsRead().size() - readBefore, workers);
         EXPECT_EQ(window().results().rowCount(), 0);
         EXPECT_EQ(list()->model()->rowCount(), 0);
         EXPECT_TRUE(prompter.shown.empty()); // no "Done."
