@@ -1,5 +1,7 @@
 #include "counting/CountProgress.h"
 
+#include <algorithm>
+
 namespace lexomira {
 
 QString elapsedText(qint64 milliseconds)
