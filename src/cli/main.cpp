@@ -17,7 +17,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 // and leaves no output file behind.
 void stopOnInterrupt()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = [](int) { interrupted.store(true); };
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // reads in progress go on rather than fail

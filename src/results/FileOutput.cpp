@@ -9,8 +9,8 @@
 
 namespace lexomira {
 
-std::optional<SaveFailure> saveAtomically(
-    const QString& path, const std::function<void(const Utf8Sink&)>& produce, const std::atomic<bool>* cancelled)
+std::optional<SaveFailure> saveAtomically(const QString& path,
+    const std::function<void(const Utf8Sink&)>& produce, const std::atomic<bool>* cancelled)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -234,7 +234,8 @@ void MainWindow::createControls()
     m_statusPanel = new StatusPanel(this);
     m_statusPanel->setGeometry(px(120), px(8475), px(7800), StatusPanel::height);
     connect(m_statusPanel, &StatusPanel::stopClicked, this, &MainWindow::stopCounting);
-    connect(m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
+    connect(
+        m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
     connect(m_statusPanel, &StatusPanel::filterFocused, m_shown, &ShownResultsModel::preparePhraseText);
     m_job.setProgress([this](const CountProgress& progress) { m_statusPanel->showProgress(progress); });
 }

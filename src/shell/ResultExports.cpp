@@ -96,7 +96,8 @@ std::shared_ptr<PhraseTable> ResultExports::rowsToWrite() const
 
 std::shared_ptr<std::vector<bool>> ResultExports::checkedToWrite() const
 {
-    return std::make_shared<std::vector<bool>>(m_shown ? m_shown->shownCheckedFlags() : m_results.checkedFlags());
+    return std::make_shared<std::vector<bool>>(
+        m_shown ? m_shown->shownCheckedFlags() : m_results.checkedFlags());
 }
 
 bool ResultExports::startTextFile()
