@@ -196,11 +196,19 @@ int main(int argc, char** argv)
         std::printf(
             "%-34s %8.1f ms  %9d rows shown\n", qPrintable(what), ms, window.shownResults().rowCount());
     };
-    // The phrase texts the filter searches are made when the field gets the focus.
+    // The phrase texts the filter searches are made from the event loop once the field has the focus.
     clock.restart();
     field->setFocus();
     window.shownResults().preparePhraseText(); // also without a focus event (an inactive offscreen window)
-    report(QStringLiteral("focus the filter field"), double(clock.nsecsElapsed()) / 1e6);
+    double longestSlice = 0;
+    while (!window.shownResults().isPhraseTextReady()) {
+        QElapsedTimer slice;
+        slice.start();
+        QApplication::processEvents();
+        longestSlice = std::max(longestSlice, double(slice.nsecsElapsed()) / 1e6);
+    }
+    report(QStringLiteral("phrase texts made (in slices)"), double(clock.nsecsElapsed()) / 1e6);
+    report(QStringLiteral("  longest slice"), longestSlice);
     // Typing the filter key by key.
     QString typed;
     for (const QChar c : filter) {

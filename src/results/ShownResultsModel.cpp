@@ -51,6 +51,9 @@ ShownResultsModel::ShownResultsModel(ResultsModel& source, QObject* parent)
     , m_source(source)
 {
     connectSource();
+    // A slice takes some milliseconds, short enough for the window to answer between two.
+    m_preparing.setInterval(0);
+    connect(&m_preparing, &QTimer::timeout, this, [this] { buildPhraseText(m_preparingSlice); });
 }
 
 void ShownResultsModel::connectSource()
@@ -217,16 +220,25 @@ void ShownResultsModel::refilter(bool narrowing)
     });
 }
 
-void ShownResultsModel::buildPhraseText()
+void ShownResultsModel::preparePhraseText()
+{
+    if (!m_phrases.built && !m_preparing.isActive())
+        m_preparing.start();
+}
+
+void ShownResultsModel::buildPhraseText(std::size_t rows)
 {
     if (m_phrases.built)
         return;
     const PhraseTable& table = m_source.table();
-    const auto rows = std::size_t(m_source.rowCount());
-    m_phrases.starts.resize(rows);
-    m_phrases.lengths.resize(rows);
-    m_phrases.text.reserve(rows * 24); // most phrases are a few short words
-    for (std::size_t row = 0; row < rows; ++row) {
+    const auto all = std::size_t(m_source.rowCount());
+    if (m_phrases.rows == 0) {
+        m_phrases.starts.resize(all);
+        m_phrases.lengths.resize(all);
+        m_phrases.text.reserve(all * 24); // most phrases are a few short words
+    }
+    const std::size_t end = all - m_phrases.rows <= rows ? all : m_phrases.rows + rows;
+    for (std::size_t row = m_phrases.rows; row < end; ++row) {
         // Each row's words lie far from the last row's: ask for them a few rows ahead.
         table.prefetchWordNumbers(row + 16);
         table.prefetchUtf8Words(row + 8);
@@ -234,7 +246,16 @@ void ShownResultsModel::buildPhraseText()
         table.appendPhraseUtf8(row, m_phrases.text);
         m_phrases.lengths[row] = std::uint32_t(m_phrases.text.size() - m_phrases.starts[row]);
     }
-    m_phrases.built = true;
+    m_phrases.rows = end;
+    m_phrases.built = end == all;
+    if (m_phrases.built)
+        m_preparing.stop();
+}
+
+void ShownResultsModel::dropPhraseText()
+{
+    m_phrases = PhraseText();
+    m_preparing.stop();
 }
 
 void ShownResultsModel::beginSourceReset()
@@ -244,7 +265,7 @@ void ShownResultsModel::beginSourceReset()
 
 void ShownResultsModel::endSourceReset()
 {
-    m_phrases = PhraseText();
+    dropPhraseText();
     resort();
     refilter(false);
     endResetModel();
@@ -275,6 +296,13 @@ void ShownResultsModel::sourceRowsRemoved(int first, int last)
     if (m_phrases.built) {
         m_phrases.starts.erase(m_phrases.starts.begin() + first, m_phrases.starts.begin() + last + 1);
         m_phrases.lengths.erase(m_phrases.lengths.begin() + first, m_phrases.lengths.begin() + last + 1);
+        m_phrases.rows = m_phrases.starts.size();
+    } else if (m_phrases.rows > 0) {
+        // Made in part: begun again when next needed.
+        const bool preparing = m_preparing.isActive();
+        dropPhraseText();
+        if (preparing)
+            m_preparing.start();
     }
     const Removal removal = std::exchange(m_removal, Removal::None);
     if (removal == Removal::Same || removal == Removal::Shown)

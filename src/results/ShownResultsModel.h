@@ -6,7 +6,9 @@
 #include "counting/PhraseTable.h"
 
 #include <QAbstractTableModel>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,8 +38,12 @@ public:
     void setFilterText(const QString& text);
     const QString& filterText() const { return m_filter; }
     // Makes the phrase texts the filter searches, so that the first key typed need not wait for them:
-    // for when the filter field is about to be used.
-    void preparePhraseText() { buildPhraseText(); }
+    // for when the filter field is about to be used. They are made a slice of rows at a time from the
+    // event loop, so that the window answers meanwhile; a key typed before the end finishes them.
+    void preparePhraseText();
+    bool isPhraseTextReady() const { return m_phrases.built; }
+    // Rows made per slice (100,000 unless set).
+    void setPreparingSlice(std::size_t rows) { m_preparingSlice = std::max<std::size_t>(rows, 1); }
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     // A filter or a sort is switched on, so the shown rows may differ from the model's.
@@ -59,6 +65,7 @@ private:
         std::string text;
         std::vector<std::uint64_t> starts;
         std::vector<std::uint32_t> lengths;
+        std::size_t rows = 0; // made so far
         bool built = false;
     };
 
@@ -72,7 +79,9 @@ private:
     void resort();
     // Recomputes the shown rows; narrowing filters the rows shown now rather than all rows.
     void refilter(bool narrowing);
-    void buildPhraseText();
+    // Makes the phrase texts of up to `rows` further rows.
+    void buildPhraseText(std::size_t rows = SIZE_MAX);
+    void dropPhraseText();
 
     ResultsModel& m_source;
     QString m_filter;
@@ -82,6 +91,8 @@ private:
     std::vector<std::uint32_t> m_sorted; // every model row in the sorted order; empty when not sorted
     std::vector<std::uint32_t> m_shown; // the shown rows' model rows, while active
     PhraseText m_phrases;
+    QTimer m_preparing;
+    std::size_t m_preparingSlice = 100000;
     // How a removal in the model is passed on: as the same rows, as one shown row, or as a reset.
     enum class Removal { None, Same, Shown, Reset } m_removal = Removal::None;
     bool m_settingChecks = false;

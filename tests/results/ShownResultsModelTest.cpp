@@ -5,6 +5,7 @@
 #include "results/ResultsModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,25 @@ TEST(ShownResultsModel, ChecksRemovalsAndNewRowsFollowTheShownOrder)
         ++hidden;
     model.removeRows(hidden, 1);
     EXPECT_EQ(rowsOf(shown), expected);
+    EXPECT_EQ(rowsOf(shown), bruteForce(model, 2, Qt::DescendingOrder, QStringLiteral("a")));
+
+    // The phrase texts made a few rows at a time from the event loop: a removal in the middle and a key
+    // typed before the end give the same rows as ever.
+    int argc = 1;
+    char name[] = "test_results";
+    char* argv[] = { name, nullptr };
+    QCoreApplication application(argc, argv);
+    shown.setFilterText({});
+    model.setTable(generatedTable(9));
+    ASSERT_GT(model.rowCount(), 50);
+    shown.setPreparingSlice(5);
+    shown.preparePhraseText();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown.isPhraseTextReady());
+    model.removeRows(3, 1);
+    QCoreApplication::processEvents();
+    shown.setFilterText(QStringLiteral("a"));
+    EXPECT_TRUE(shown.isPhraseTextReady());
     EXPECT_EQ(rowsOf(shown), bruteForce(model, 2, Qt::DescendingOrder, QStringLiteral("a")));
 
     // A new table is shown with the same sort and filter.
