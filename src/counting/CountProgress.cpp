@@ -18,8 +18,8 @@ QString elapsedText(qint64 milliseconds)
 
 QString describeProgress(const CountProgress& progress, qint64 elapsedMilliseconds)
 {
-    static const char* const phases[] = { "Reading documents", "Counting phrases", "Sorting phrases",
-        "Filling the list", "Stopping after the documents being read" };
+    static const char* const phases[]
+        = { "Reading documents", "Counting phrases", "Sorting phrases", "Filling the list", "Stopping" };
     return QStringLiteral("%1: %2 of %3 read, %4")
         .arg(QLatin1String(phases[int(progress.phase)]))
         .arg(progress.done)
