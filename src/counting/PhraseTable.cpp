@@ -78,6 +78,19 @@ bool PhraseTable::phraseLess(std::size_t a, std::size_t b) const
     return lexomira::phraseLess(m_tokens->span(), *m_vocabulary, m_rows[a], m_rows[b]);
 }
 
+bool PhraseTable::phrasePrefix(std::size_t index, std::array<std::uint32_t, 3>& prefix) const
+{
+    // Words are numbered in word order, and a phrase that ends sorts before its longer ones (0 is no word).
+    const PhraseRow& r = m_rows[index];
+    bool exact = true;
+    for (std::uint16_t k = 0; k < 3; ++k) {
+        prefix[k] = k < r.words ? (*m_tokens)[r.position + k] : 0;
+        if (prefix[k] != 0 && m_vocabulary->hasInnerControl(prefix[k]))
+            exact = false;
+    }
+    return exact;
+}
+
 PhraseTable PhraseTable::selectRows(const std::vector<std::uint32_t>& indices) const
 {
     std::vector<PhraseRow> rows;

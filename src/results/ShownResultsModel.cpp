@@ -3,6 +3,7 @@
 #include "results/ResultsModel.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string_view>
 
@@ -18,29 +19,6 @@ void removeSourceRows(std::vector<std::uint32_t>& rows, int first, int last)
     for (std::uint32_t& row : rows) {
         if (row > std::uint32_t(last))
             row -= count;
-    }
-}
-
-// Sorts rows that come in long ascending runs (the list's rows are in phrase order within each
-// frequency) by merging neighbouring runs: far fewer comparisons than a sort from scratch.
-template <typename Less> void mergeSortedRuns(std::vector<std::uint32_t>& rows, Less less)
-{
-    std::vector<std::size_t> bounds { 0 };
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        if (less(rows[i], rows[i - 1]))
-            bounds.push_back(i);
-    }
-    bounds.push_back(rows.size());
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged { 0 };
-        for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
-            const std::size_t end = k + 2 < bounds.size() ? bounds[k + 2] : bounds[k + 1];
-            if (k + 2 < bounds.size())
-                std::inplace_merge(rows.begin() + std::ptrdiff_t(bounds[k]),
-                    rows.begin() + std::ptrdiff_t(bounds[k + 1]), rows.begin() + std::ptrdiff_t(end), less);
-            merged.push_back(end);
-        }
-        bounds = std::move(merged);
     }
 }
 
@@ -175,8 +153,7 @@ void ShownResultsModel::resort()
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     if (m_sortColumn == 0) {
         // Phrases are all different, so the order is complete.
-        const PhraseTable& table = m_source.table();
-        mergeSortedRuns(m_sorted, [&](std::uint32_t a, std::uint32_t b) { return table.phraseLess(a, b); });
+        sortByPhrase();
         if (descending)
             std::reverse(m_sorted.begin(), m_sorted.end());
         return;
@@ -194,6 +171,30 @@ void ShownResultsModel::resort()
     }
     std::stable_sort(m_sorted.begin(), m_sorted.end(),
         [&](std::uint32_t a, std::uint32_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
+}
+
+void ShownResultsModel::sortByPhrase()
+{
+    // Each row's first word numbers, read once, order most pairs without reading their words again.
+    struct Keyed {
+        std::array<std::uint32_t, 3> prefix;
+        std::uint32_t row;
+        bool exact;
+    };
+    const PhraseTable& table = m_source.table();
+    std::vector<Keyed> keyed(m_sorted.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        table.prefetchWordNumbers(i + 16);
+        keyed[i].row = m_sorted[i];
+        keyed[i].exact = table.phrasePrefix(m_sorted[i], keyed[i].prefix);
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.exact && b.exact && a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return table.phraseLess(a.row, b.row);
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        m_sorted[i] = keyed[i].row;
 }
 
 void ShownResultsModel::refilter(bool narrowing)

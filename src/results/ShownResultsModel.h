@@ -77,6 +77,7 @@ private:
     void sourceDataChanged(
         const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
     void resort();
+    void sortByPhrase();
     // Recomputes the shown rows; narrowing filters the rows shown now rather than all rows.
     void refilter(bool narrowing);
     // Makes the phrase texts of up to `rows` further rows.
