@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "counting/Concordance.h"
+#include "cli/ProgressLine.h"
 #include "counting/CountingRun.h"
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScan.h"
@@ -64,7 +65,9 @@ constexpr const char* helpText =
     "  --version            show the version\n"
     "\n"
     "A document that cannot be read is named on standard error with the reason and the others are\n"
-    "still counted. Exit status: 0 success, 1 a document or folder could not be read, 2 usage error.\n";
+    "still counted. While standard error is a terminal it shows the progress. Ctrl+C stops after the\n"
+    "documents being read and writes nothing.\n"
+    "Exit status: 0 success, 1 a document or folder could not be read, 2 usage error, 130 interrupted.\n";
 
 enum class Format { Tsv, Csv, Json, Aligned, Text, Xlsx };
 
@@ -249,8 +252,10 @@ void renderRows(const CountResult& result, const Arguments& arguments, const Utf
 
 // Writes the workbook to a new temporary file in folder; its path, or nothing after naming the
 // failure on err.
-std::optional<QString> writeWorkbookFile(const CountResult& result, const QString& folder, std::FILE* err)
+std::optional<QString> writeWorkbookFile(
+    const CountResult& result, const QString& folder, const CommandLineStreams& streams)
 {
+    std::FILE* const err = streams.err;
     // A new file of our own, made with the user's usual permissions for new files.
     QString path;
     for (int n = 0; path.isEmpty(); ++n) {
@@ -262,7 +267,13 @@ std::optional<QString> writeWorkbookFile(const CountResult& result, const QStrin
             return std::nullopt;
         }
     }
-    const WorkbookOutcome outcome = writeWorkbook(result.table, {}, path);
+    WorkbookOptions options;
+    options.cancelled = streams.interrupted;
+    const WorkbookOutcome outcome = writeWorkbook(result.table, {}, path, options);
+    if (outcome.cancelled) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
     if (outcome.failure) {
         QFile::remove(path);
         print(err, QStringLiteral("lexomira-count: cannot write the workbook: %1\n").arg(outcome.failure->reason));
@@ -293,7 +304,7 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
     if (arguments.output) {
         const QString& path = *arguments.output;
         if (format == Format::Xlsx) {
-            const auto written = writeWorkbookFile(result, QFileInfo(path).absolutePath(), streams.err);
+            const auto written = writeWorkbookFile(result, QFileInfo(path).absolutePath(), streams);
             if (!written)
                 return false;
             if (const auto failure = replaceFile(*written, path)) {
@@ -302,14 +313,16 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
             }
             return true;
         }
-        if (const auto failure = saveAtomically(path, [&](const Utf8Sink& sink) { renderRows(result, arguments, sink); })) {
-            print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, failure->reason));
+        if (const auto failure = saveAtomically(
+                path, [&](const Utf8Sink& sink) { renderRows(result, arguments, sink); }, streams.interrupted)) {
+            if (!(streams.interrupted && *streams.interrupted))
+                print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, failure->reason));
             return false;
         }
         return true;
     }
     if (format == Format::Xlsx) {
-        const auto written = writeWorkbookFile(result, QDir::tempPath(), streams.err);
+        const auto written = writeWorkbookFile(result, QDir::tempPath(), streams);
         if (!written)
             return false;
         const bool copied = copyFileTo(*written, streams.out);
@@ -317,8 +330,9 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
         if (!copied)
             return false;
     } else {
-        renderRows(result, arguments, [out = streams.out](std::string_view piece) {
-            std::fwrite(piece.data(), 1, piece.size(), out);
+        renderRows(result, arguments, [&streams](std::string_view piece) {
+            if (!(streams.interrupted && *streams.interrupted))
+                std::fwrite(piece.data(), 1, piece.size(), streams.out);
         });
     }
     if (std::fflush(streams.out) != 0 || std::ferror(streams.out)) {
@@ -388,25 +402,28 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     options.jobs = arguments.jobs;
     if (arguments.kwic)
         options.lengths.clear();  // the occurrences need the words read, not the phrases counted
+    const auto interrupted = [&] { return streams.interrupted && streams.interrupted->load(); };
+    ProgressLine progress(streams.err, streams.showProgress, documents.size());
     CountCallbacks callbacks;
+    callbacks.cancelled = interrupted;
     callbacks.documentFailed = [&](const DocumentFailure& failure) {
-        if (streams.showProgress)
-            std::fputs("\r\033[K", streams.err);
-        print(streams.err, QStringLiteral("lexomira-count: %1: %2\n").arg(failure.path, failure.reason));
+        progress.print(QStringLiteral("lexomira-count: %1: %2\n").arg(failure.path, failure.reason));
     };
     if (streams.showProgress) {
-        callbacks.progress = [&](std::size_t done, std::size_t total, const QString& path) {
-            print(streams.err, QStringLiteral("\r\033[K%1/%2 %3").arg(done).arg(total).arg(path));
-        };
+        callbacks.progress = [&](std::size_t done, std::size_t, const QString&) { progress.documentDone(done); };
+        callbacks.phase = [&](CountPhase phase) { progress.enter(phase); };
     }
     const CountResult result = countPhrases(documents, options, reader, callbacks);
-    if (streams.showProgress)
-        std::fputs("\r\033[K", streams.err);
+    progress.clear();
     if (!result.failures.empty())
         status = 1;
 
-    if (!writeResults(result, arguments, streams))
+    if (!interrupted() && !writeResults(result, arguments, streams) && !interrupted())
         return 1;
+    if (interrupted()) {
+        std::fputs("lexomira-count: interrupted\n", streams.err);
+        return 130;
+    }
     return status;
 }
 

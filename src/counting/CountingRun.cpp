@@ -141,6 +141,13 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     const std::size_t minimumWords =
         lengths.empty() ? 1 : std::size_t(*std::min_element(lengths.begin(), lengths.end()));
 
+    const auto enter = [&](CountPhase phase) {
+        if (callbacks.phase)
+            callbacks.phase(phase);
+    };
+    const auto cancelled = [&] { return callbacks.cancelled && callbacks.cancelled(); };
+    enter(CountPhase::Reading);
+
     SharedCorpus corpus;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> read{0};
@@ -159,7 +166,7 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
         DocumentTokenizer tokenizer(corpus);
         std::vector<std::uint32_t> tokens;
         for (;;) {
-            if (callbacks.cancelled && callbacks.cancelled())
+            if (cancelled())
                 return;
             const std::size_t index = next.fetch_add(1);
             if (index >= paths.size())
@@ -203,8 +210,9 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     for (auto& failure : failures)
         result.failures.push_back(std::move(failure.second));
     result.documentsRead = read;
-    if (callbacks.cancelled && callbacks.cancelled())
+    if (cancelled())
         return result;
+    enter(CountPhase::Counting);
 
     // Renumber the words in word order, so that word numbers compare like the words.
     const std::shared_ptr<WordSequence> tokens = corpus.tokens();
@@ -221,7 +229,13 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     std::vector<PhraseRow> rows =
         lengths.empty() ? std::vector<PhraseRow>{}
                         : countRepeatedPhrases(tokens->span(), *vocabulary, lengths, options.minimumFrequency,
-                                               options.method, corpus.documents().get(), ranges ? &rowRanges : nullptr);
+                                               options.method, corpus.documents().get(), ranges ? &rowRanges : nullptr,
+                                               [&] {
+                                                   enter(CountPhase::Sorting);
+                                                   return cancelled();
+                                               });
+    if (cancelled())
+        return result;
     result.table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));
     result.table.setDocuments(corpus.documents());
     if (ranges) {

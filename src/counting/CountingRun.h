@@ -2,6 +2,7 @@
 // words, counts every phrase of every chosen length over all documents and returns the rows.
 #pragma once
 
+#include "counting/CountProgress.h"
 #include "counting/PhraseCounter.h"
 #include "counting/PhraseTable.h"
 
@@ -40,9 +41,12 @@ struct CountCallbacks {
     std::function<void(std::size_t done, std::size_t total, const QString& path)> progress;
     // For each document that cannot be read, as it happens. Called from worker threads, one at a time.
     std::function<void(const DocumentFailure&)> documentFailed;
-    // Polled between documents; true stops the run early: no further document is read and nothing is
-    // counted, so the result has no rows (documentsRead and failures tell what was read).
+    // Polled between documents and between the phases; true stops the run early: no further document
+    // is read and nothing more is counted, so the result has no rows (documentsRead and failures tell
+    // what was read).
     std::function<bool()> cancelled;
+    // As each phase begins (reading, counting, sorting). Called from the calling thread or a worker.
+    std::function<void(CountPhase)> phase;
 };
 
 CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& options,

@@ -268,7 +268,8 @@ void sortForList(std::vector<Item>& items, std::span<const std::uint32_t> tokens
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
                                             std::uint32_t minimumFrequency, CountingMethod method,
-                                            const DocumentSpans* documents, std::vector<std::uint32_t>* ranges)
+                                            const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,
+                                            const std::function<bool()>& sortingStarts)
 {
     RowCollector collector(std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1), ranges ? documents : nullptr);
     if (collector.longest() == 0 || tokens.empty())
@@ -282,6 +283,8 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
         countWithSuffixArray(tokens, vocabulary.size(), collector);
     }
 
+    if (sortingStarts && sortingStarts())
+        return {};
     std::vector<PhraseRow> rows;
     if (!collector.hasRanges()) {
         std::vector<Candidate>& candidates = collector.rows();

@@ -5,6 +5,7 @@
 #include "counting/PhraseTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -25,12 +26,15 @@ enum class CountingMethod {
 // The tokens are used as scratch space and hold their values again on return.
 // With documents (where each lies in tokens) and ranges, ranges receives for each row the number of
 // documents its phrase occurs in; without, no range is counted and the count costs nothing more.
+// sortingStarts, when given, is called once the phrases are counted and before they are sorted;
+// true stops with no rows.
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
                                             std::uint32_t minimumFrequency,
                                             CountingMethod method = CountingMethod::Automatic,
                                             const DocumentSpans* documents = nullptr,
-                                            std::vector<std::uint32_t>* ranges = nullptr);
+                                            std::vector<std::uint32_t>* ranges = nullptr,
+                                            const std::function<bool()>& sortingStarts = {});
 
 // Whether phrase a sorts before phrase b when both are joined with single spaces.
 bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,

@@ -1,5 +1,6 @@
 #include "counting/PhraseTable.h"
 
+#include "counting/PhraseCounter.h"
 #include "counting/Vocabulary.h"
 #include "counting/WordSequence.h"
 
@@ -70,6 +71,42 @@ void PhraseTable::prefetchUtf8Words(std::size_t index) const
     const PhraseRow& r = m_rows[index];
     for (std::uint16_t k = 0; k < r.words; ++k)
         m_vocabulary->prefetchUtf8((*m_tokens)[r.position + k]);
+}
+
+bool PhraseTable::phraseLess(std::size_t a, std::size_t b) const
+{
+    return lexomira::phraseLess(m_tokens->span(), *m_vocabulary, m_rows[a], m_rows[b]);
+}
+
+bool PhraseTable::phrasePrefix(std::size_t index, std::array<std::uint32_t, 3>& prefix) const
+{
+    // Words are numbered in word order, and a phrase that ends sorts before its longer ones (0 is no word).
+    const PhraseRow& r = m_rows[index];
+    bool exact = true;
+    for (std::uint16_t k = 0; k < 3; ++k) {
+        prefix[k] = k < r.words ? (*m_tokens)[r.position + k] : 0;
+        if (prefix[k] != 0 && m_vocabulary->hasInnerControl(prefix[k]))
+            exact = false;
+    }
+    return exact;
+}
+
+PhraseTable PhraseTable::selectRows(const std::vector<std::uint32_t>& indices) const
+{
+    std::vector<PhraseRow> rows;
+    rows.reserve(indices.size());
+    for (const std::uint32_t index : indices)
+        rows.push_back(m_rows[index]);
+    PhraseTable selected(m_tokens, m_vocabulary, std::move(rows));
+    selected.setDocuments(m_documents);
+    if (m_hasRanges) {
+        std::vector<std::uint32_t> ranges;
+        ranges.reserve(indices.size());
+        for (const std::uint32_t index : indices)
+            ranges.push_back(m_ranges[index]);
+        selected.setRanges(std::move(ranges));
+    }
+    return selected;
 }
 
 std::size_t PhraseTable::phraseLength(std::size_t index) const

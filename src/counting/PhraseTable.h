@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,16 @@ public:
     void prefetchUtf8Words(std::size_t index) const;
     // Length of phrase(index) in UTF-16 code units.
     std::size_t phraseLength(std::size_t index) const;
+
+    // Whether row a's phrase sorts before row b's, in the list's phrase order (UTF-16 code units).
+    bool phraseLess(std::size_t a, std::size_t b) const;
+    // The word numbers of the first three words of row index's phrase (0 past its end). Where two rows'
+    // prefixes differ, their order is the phrase order, unless one of these words holds a character
+    // below the space: then false, and only phraseLess orders the row.
+    bool phrasePrefix(std::size_t index, std::array<std::uint32_t, 3>& prefix) const;
+    // The rows at `indices`, in that order, sharing this table's words: the rows a sorted or filtered
+    // list shows.
+    PhraseTable selectRows(const std::vector<std::uint32_t>& indices) const;
 
     void removeRow(std::size_t index);
     void clear();

@@ -9,8 +9,8 @@
 
 namespace lexomira {
 
-std::optional<SaveFailure> saveAtomically(
-    const QString& path, const std::function<void(const Utf8Sink&)>& produce)
+std::optional<SaveFailure> saveAtomically(const QString& path,
+    const std::function<void(const Utf8Sink&)>& produce, const std::atomic<bool>* cancelled)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -20,9 +20,15 @@ std::optional<SaveFailure> saveAtomically(
     produce([&](std::string_view piece) {
         if (writeError)
             return;
+        if (cancelled && cancelled->load(std::memory_order_relaxed)) {
+            writeError = QStringLiteral("interrupted");
+            return;
+        }
         if (file.write(piece.data(), qint64(piece.size())) != qint64(piece.size()))
             writeError = file.errorString();
     });
+    if (!writeError && cancelled && cancelled->load(std::memory_order_relaxed))
+        writeError = QStringLiteral("interrupted");
     if (writeError) {
         file.cancelWriting();
         return SaveFailure { SaveFailure::Step::Write, *writeError };

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -19,9 +20,10 @@ struct SaveFailure {
     QString reason;
 };
 
-// Hands a sink to `produce` and saves what it writes to path. Nothing on success.
-std::optional<SaveFailure> saveAtomically(
-    const QString& path, const std::function<void(const Utf8Sink&)>& produce);
+// Hands a sink to `produce` and saves what it writes to path. Nothing on success. Once `cancelled` is
+// set the rest is dropped and the target is left as it was (a write failure, "interrupted").
+std::optional<SaveFailure> saveAtomically(const QString& path,
+    const std::function<void(const Utf8Sink&)>& produce, const std::atomic<bool>* cancelled = nullptr);
 
 // Replaces path with the finished file at `finishedPath` (in the same folder), keeping the target's
 // permissions when it exists. Nothing on success; the finished file is removed on failure.

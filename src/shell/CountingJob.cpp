@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include <new>
+#include <utility>
 
 namespace lexomira {
 
@@ -17,12 +18,27 @@ void CountingJob::start(std::vector<QString> paths, CountOptions options, const 
 {
     wait();
     m_cancelled = false;
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_latest = CountProgress { CountPhase::Reading, 0, paths.size() };
+    }
     m_thread = std::thread([this, paths = std::move(paths), options = std::move(options), &reader, receiver,
                                finished = std::move(finished)] {
         auto outcome = std::make_shared<CountingOutcome>();
         try {
             CountCallbacks callbacks;
             callbacks.cancelled = [this] { return m_cancelled.load(); };
+            if (m_progress) {
+                callbacks.progress = [this, receiver](std::size_t done, std::size_t total, const QString&) {
+                    report(receiver, [&](CountProgress& progress) {
+                        progress.done = done;
+                        progress.total = total;
+                    });
+                };
+                callbacks.phase = [this, receiver](CountPhase phase) {
+                    report(receiver, [&](CountProgress& progress) { progress.phase = phase; });
+                };
+            }
             outcome->result = countPhrases(paths, options, reader, callbacks);
         } catch (const std::bad_alloc&) {
             outcome->result = CountResult();
@@ -36,6 +52,27 @@ void CountingJob::start(std::vector<QString> paths, CountOptions options, const 
         QMetaObject::invokeMethod(
             receiver, [finished, outcome] { finished(outcome); }, Qt::QueuedConnection);
     });
+}
+
+void CountingJob::report(QObject* receiver, const std::function<void(CountProgress&)>& change)
+{
+    std::lock_guard lock(m_progressMutex);
+    change(m_latest);
+    if (std::exchange(m_reportWaiting, true))
+        return;
+    // Like the finished call: dropped with the receiver, which owns this job.
+    QMetaObject::invokeMethod(
+        receiver,
+        [this] {
+            CountProgress latest;
+            {
+                std::lock_guard lock(m_progressMutex);
+                latest = m_latest;
+                m_reportWaiting = false;
+            }
+            m_progress(latest);
+        },
+        Qt::QueuedConnection);
 }
 
 void CountingJob::wait()

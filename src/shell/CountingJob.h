@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -22,6 +23,7 @@ struct CountingOutcome {
 class CountingJob {
 public:
     using Finished = std::function<void(std::shared_ptr<CountingOutcome>)>;
+    using Progress = std::function<void(const CountProgress&)>;
 
     CountingJob() = default;
     CountingJob(const CountingJob&) = delete;
@@ -32,12 +34,22 @@ public:
     // The receiver must own the job (its destruction waits for the thread) and the reader outlive it.
     void start(std::vector<QString> paths, CountOptions options, const DocumentReader& reader,
         QObject* receiver, Finished finished);
+    // Runs on the receiver's thread as a run goes on, with its latest state; reports that come faster
+    // than the receiver takes them are merged.
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
     // Asks the run to stop after the documents being read now.
     void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
     // Waits for the thread to end.
     void wait();
 
 private:
+    void report(QObject* receiver, const std::function<void(CountProgress&)>& change);
+
+    Progress m_progress;
+    std::mutex m_progressMutex;
+    CountProgress m_latest;
+    bool m_reportWaiting = false;
     std::thread m_thread;
     std::atomic<bool> m_cancelled { false };
 };

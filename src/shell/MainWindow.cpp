@@ -5,16 +5,20 @@
 #include "filelist/DocumentListModel.h"
 #include "filelist/DroppedPaths.h"
 #include "results/ResultsModel.h"
+#include "results/ShownResultsModel.h"
 #include "selection/PhraseLengths.h"
 #include "shell/ErrorReport.h"
 #include "shell/FileChooser.h"
+#include "shell/HeaderMenu.h"
 #include "shell/ListReorder.h"
 #include "shell/Prompter.h"
 #include "shell/RangeAndOccurrences.h"
 #include "shell/ReportListView.h"
 #include "shell/ResultExports.h"
+#include "shell/ResultsSorting.h"
 #include "shell/SampleFiles.h"
 #include "shell/SettingsStore.h"
+#include "shell/StatusPanel.h"
 #include "shell/WindowRules.h"
 
 #include <QAction>
@@ -39,7 +43,6 @@ namespace lexomira {
 namespace {
 
 // The strip below the layout, in twips.
-constexpr int kStripHeight = 480;
 
 // Positions and sizes are given in twips: 15 twips are one device-independent pixel.
 int px(int twips)
@@ -132,12 +135,14 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
           { [this] { return m_shortTitle; }, [this] { beginBusy(); },
               [this](bool arrow) { endBusy(arrow ? Pointer::Arrow : Pointer::Default); } },
           this))
+    , m_shown(new ShownResultsModel(*m_results, this))
     , m_folderScans(services.folderScanner)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(px(8040), px(8475 + kStripHeight));
+    // The strip of progress and list controls sits below the original layout, which stays as it was.
+    setFixedSize(px(8040), px(8475) + StatusPanel::height + 6);
     setFont(arial(9));
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -200,7 +205,7 @@ void MainWindow::createControls()
     createPhraseLengthControls();
 
     addButton(this, "PushButton7", "Start Counting Phrases", 120, 4905, 7800, 405);
-    m_resultsList = makeReportList(this, "ListView2", m_results);
+    m_resultsList = makeReportList(this, "ListView2", m_shown);
     m_resultsList->setGeometry(twipRect(120, 5415, 7800, 1935));
     m_resultsList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultsList->setToolTip(resultsListTip);
@@ -217,29 +222,28 @@ void MainWindow::createControls()
     addAction(QStringLiteral("Check Selected Rows"), [this] { checkSelectedResults(true); });
     addAction(QStringLiteral("Uncheck Selected Rows"), [this] { checkSelectedResults(false); });
     addAction(QStringLiteral("Check All Rows"),
-        [this] { m_results->setCheckedRange(0, m_results->rowCount() - 1, true); });
+        [this] { m_shown->setCheckedRange(0, m_shown->rowCount() - 1, true); });
     addAction(QStringLiteral("Uncheck All Rows"),
-        [this] { m_results->setCheckedRange(0, m_results->rowCount() - 1, false); });
+        [this] { m_shown->setCheckedRange(0, m_shown->rowCount() - 1, false); });
     m_resultsList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_headerMenu = new HeaderMenu(m_resultsList->horizontalHeader());
+    sortOnHeaderClicks(*m_resultsList->horizontalHeader(), *m_shown, *m_headerMenu);
+    m_exports->setShownRows(m_shown);
 
     addButton(this, "PushButton6", "Save Results As Text File", 120, 7440, 3840, 405);
     addButton(this, "PushButton2", "Save Results As Excel File", 4080, 7470, 3840, 405);
     addButton(this, "PushButton8", "Copy Results To Clipboard", 120, 7950, 3840, 405);
     addButton(this, "PushButton9", "Clear List", 4080, 7950, 3840, 405);
 
-    m_rangeAndOccurrences
-        = new RangeAndOccurrences(*m_resultsList, *m_results, *m_services.settings, *createStrip());
-}
-
-QWidget* MainWindow::createStrip()
-{
-    // The window grows by the strip, so every control above stays where it was.
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("Strip"));
-    strip->setGeometry(twipRect(120, 8475 - 60, 7800, kStripHeight));
-    auto* layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return strip;
+    m_statusPanel = new StatusPanel(this);
+    m_statusPanel->setGeometry(px(120), px(8475), px(7800), StatusPanel::height);
+    connect(m_statusPanel, &StatusPanel::stopClicked, this, &MainWindow::stopCounting);
+    connect(
+        m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
+    connect(m_statusPanel, &StatusPanel::filterFocused, m_shown, &ShownResultsModel::preparePhraseText);
+    m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown, *m_services.settings,
+        *m_headerMenu, *m_statusPanel->listControls());
+    m_job.setProgress([this](const CountProgress& progress) { m_statusPanel->showProgress(progress); });
 }
 
 void MainWindow::createPhraseLengthControls()
@@ -457,6 +461,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int key = keyEvent->key();
+        if (key == Qt::Key_Escape && m_statusPanel->isRunning()) {
+            stopCounting();
+            return true;
+        }
         // Return presses the focused button, like Space.
         if (auto* button = qobject_cast<QPushButton*>(watched); button
             && (key == Qt::Key_Return || key == Qt::Key_Enter) && keyEvent->modifiers() == Qt::NoModifier) {
@@ -631,11 +639,11 @@ void MainWindow::PushButton9_Click()
 
 void MainWindow::removeSelectedResult()
 {
-    if (isBusy() || m_results->rowCount() == 0)
+    if (isBusy() || m_shown->rowCount() == 0)
         return;
     const QModelIndex current = m_resultsList->currentIndex();
     if (current.isValid() && m_resultsList->selectionModel()->isRowSelected(current.row(), {}))
-        m_results->removeRows(current.row(), 1);
+        m_shown->removeRows(current.row(), 1);
 }
 
 void MainWindow::checkSelectedResults(std::optional<bool> checked)
@@ -653,12 +661,12 @@ void MainWindow::checkSelectedResults(std::optional<bool> checked)
         bool allChecked = true;
         for (const QItemSelectionRange& range : selection) {
             for (int row = range.top(); row <= range.bottom() && allChecked; ++row)
-                allChecked = m_results->isChecked(row);
+                allChecked = m_shown->isChecked(row);
         }
         checked = !allChecked;
     }
     for (const QItemSelectionRange& range : selection)
-        m_results->setCheckedRange(range.top(), range.bottom(), *checked);
+        m_shown->setCheckedRange(range.top(), range.bottom(), *checked);
 }
 
 bool MainWindow::WarnIfWordOpen()
@@ -712,8 +720,18 @@ void MainWindow::PushButton7_Click()
     options.lengths = std::move(lengths);
     m_rangeAndOccurrences->applyTo(options);
     const QStringList& paths = m_documents->paths();
+    m_statusPanel->runStarted(std::size_t(paths.size()));
     m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
         this, [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });
+}
+
+void MainWindow::stopCounting()
+{
+    // The readers finish their documents first; the busy rules hold until the run has ended.
+    if (!m_statusPanel->isRunning())
+        return;
+    m_job.cancel();
+    m_statusPanel->stopRequested();
 }
 
 void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
@@ -723,12 +741,23 @@ void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
         endBusy();
         return endCounting();
     }
+    const bool stopped = m_job.isCancelled();
+    const std::size_t documentsDone = outcome->result.documentsRead + outcome->result.failures.size();
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton7_Click"));
     if (outcome->failure)
         procedure.report(164, *outcome->failure);
     // The documents that could not be read, in list order, as their reader would report them.
     reportUnreadableDocuments(*m_services.prompter, outcome->result.failures);
+    if (stopped) {
+        // A stopped run lists nothing: its rows would count only some of the documents.
+        m_statusPanel->runEnded(true, documentsDone);
+        endBusy();
+        return endCounting();
+    }
+    m_statusPanel->showPhase(CountPhase::Filling);
+    m_statusPanel->repaint();
     procedure.step(270, [&] { m_results->setTable(std::move(outcome->result.table)); });
+    m_statusPanel->runEnded(false, documentsDone);
     endBusy();
     message(QStringLiteral("Done."));
     endCounting();

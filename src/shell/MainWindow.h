@@ -27,13 +27,16 @@ class Clipboard;
 class DocumentListModel;
 class DocumentReader;
 class FileChooser;
+class HeaderMenu;
 class ListReorder;
 class Prompter;
 class ResultExports;
 class RangeAndOccurrences;
 class ResultsModel;
 class SettingsStore;
+class ShownResultsModel;
 class SpreadsheetLauncher;
+class StatusPanel;
 class UrlOpener;
 
 struct ShellServices {
@@ -76,6 +79,10 @@ public:
     DocumentListModel& documents() { return *m_documents; }
     ResultsModel& results() { return *m_results; }
     ResultExports& exports() { return *m_exports; }
+    // The results list as shown (filtered, sorted), its header's menu and the strip below the layout.
+    ShownResultsModel& shownResults() { return *m_shown; }
+    HeaderMenu& resultsHeaderMenu() { return *m_headerMenu; }
+    StatusPanel& statusPanel() { return *m_statusPanel; }
 
 Q_SIGNALS:
     // A counting run has ended (after "Done." or after it stopped early).
@@ -91,7 +98,6 @@ protected:
 private:
     void createControls();
     void createPhraseLengthControls();
-    QWidget* createStrip(); // below the layout, for controls added to it
     void setTabOrder();
     void connectCommands();
     QPushButton* addButton(
@@ -121,6 +127,7 @@ private:
 
     bool WarnIfWordOpen();
     std::vector<int> readPhraseLengths();
+    void stopCounting();
     void finishCounting(const std::shared_ptr<CountingOutcome>& outcome);
     void endCounting();
 
@@ -128,11 +135,14 @@ private:
     DocumentListModel* m_documents;
     ResultsModel* m_results;
     ResultExports* m_exports;
+    ShownResultsModel* m_shown;
 
     QTableView* m_documentList = nullptr; // ListView1
     ListReorder* m_reorder = nullptr;
     RangeAndOccurrences* m_rangeAndOccurrences = nullptr;
     QTableView* m_resultsList = nullptr; // ListView2
+    HeaderMenu* m_headerMenu = nullptr;
+    StatusPanel* m_statusPanel = nullptr;
     QGroupBox* m_frame = nullptr; // Frame1
     std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)
     QLabel* m_moreLabel = nullptr; // Label1

@@ -3,12 +3,13 @@
 #include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "results/ResultsModel.h"
+#include "results/ShownResultsModel.h"
+#include "shell/HeaderMenu.h"
 #include "shell/OccurrencesDialog.h"
 #include "shell/SettingsStore.h"
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
@@ -24,16 +25,16 @@ constexpr int kRangeColumnWidth = 42;
 
 } // namespace
 
-RangeAndOccurrences::RangeAndOccurrences(
-    QTableView& resultsList, ResultsModel& results, SettingsStore& settings, QWidget& strip)
+RangeAndOccurrences::RangeAndOccurrences(QTableView& resultsList, ResultsModel& results, ShownResultsModel& shown,
+    SettingsStore& settings, HeaderMenu& headerMenu, QHBoxLayout& listControls)
     : QObject(&resultsList)
     , m_resultsList(resultsList)
     , m_results(results)
+    , m_shown(shown)
     , m_settings(settings)
-    , m_minimumRange(new QSpinBox(&strip))
+    , m_minimumRange(new QSpinBox)
 {
-    QHeaderView* header = resultsList.horizontalHeader();
-    auto* rangeAction = new QAction(QStringLiteral("Range"), header);
+    QAction* rangeAction = headerMenu.addAction(QStringLiteral("Range"));
     rangeAction->setObjectName(QStringLiteral("ShowRangeAction"));
     rangeAction->setCheckable(true);
     rangeAction->setChecked(SettingsStore::numericValue(settings.read(QLatin1String(kShowRangeKey))) == 1);
@@ -42,8 +43,6 @@ RangeAndOccurrences::RangeAndOccurrences(
         showRange(shown);
         m_settings.write(QLatin1String(kShowRangeKey), QLatin1String(shown ? "1" : "0"));
     });
-    header->addAction(rangeAction);
-    header->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* separator = new QAction(&resultsList);
     separator->setSeparator(true);
@@ -54,7 +53,7 @@ RangeAndOccurrences::RangeAndOccurrences(
     resultsList.addAction(occurrences);
     resultsList.installEventFilter(this);
 
-    auto* label = new QLabel(QStringLiteral("Minimum range:"), &strip);
+    auto* label = new QLabel(QStringLiteral("Minimum range:"));
     m_minimumRange->setObjectName(QStringLiteral("MinimumRange"));
     m_minimumRange->setRange(1, 1000000);
     m_minimumRange->setSpecialValueText(QStringLiteral("off"));
@@ -64,12 +63,8 @@ RangeAndOccurrences::RangeAndOccurrences(
     connect(m_minimumRange, &QSpinBox::valueChanged, this,
         [this](int value) { m_settings.write(QLatin1String(kMinimumRangeKey), QString::number(value)); });
     label->setBuddy(m_minimumRange);
-    auto* layout = qobject_cast<QHBoxLayout*>(strip.layout());
-    if (!layout)
-        layout = new QHBoxLayout(&strip);
-    layout->addWidget(label);
-    layout->addWidget(m_minimumRange);
-    layout->addStretch(1);
+    listControls.addWidget(label);
+    listControls.addWidget(m_minimumRange);
 }
 
 void RangeAndOccurrences::applyTo(CountOptions& options) const
@@ -88,10 +83,10 @@ void RangeAndOccurrences::showRange(bool shown)
 void RangeAndOccurrences::showOccurrences()
 {
     const QModelIndex current = m_resultsList.currentIndex();
-    if (!current.isValid() || current.row() >= m_results.rowCount())
+    if (!current.isValid() || current.row() >= m_shown.rowCount())
         return;
-    auto* dialog = new OccurrencesDialog(
-        Concordance::ofRow(m_results.table(), std::size_t(current.row())), m_resultsList.window());
+    const int row = m_shown.sourceRow(current.row());
+    auto* dialog = new OccurrencesDialog(Concordance::ofRow(m_results.table(), std::size_t(row)), m_resultsList.window());
     dialog->show();
 }
 

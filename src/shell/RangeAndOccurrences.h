@@ -5,24 +5,26 @@
 
 #include <QObject>
 
+class QHBoxLayout;
 class QSpinBox;
 class QTableView;
-class QWidget;
 
 namespace lexomira {
 
 struct CountOptions;
+class HeaderMenu;
 class ResultsModel;
 class SettingsStore;
+class ShownResultsModel;
 
 class RangeAndOccurrences : public QObject {
     Q_OBJECT
 
 public:
-    // Adds the commands to the results list and the "Minimum range" box to strip, both set from the
-    // settings.
-    RangeAndOccurrences(
-        QTableView& resultsList, ResultsModel& results, SettingsStore& settings, QWidget& strip);
+    // Adds the commands to the results list and its header menu, and the "Minimum range" box to the
+    // list's controls, all set from the settings. The list shows the results through shown.
+    RangeAndOccurrences(QTableView& resultsList, ResultsModel& results, ShownResultsModel& shown,
+        SettingsStore& settings, HeaderMenu& headerMenu, QHBoxLayout& listControls);
 
     // A run counts each phrase's range, so that the column can be shown at any time, and keeps the
     // phrases met in at least the minimum range.
@@ -38,6 +40,7 @@ private:
 
     QTableView& m_resultsList;
     ResultsModel& m_results;
+    ShownResultsModel& m_shown;
     SettingsStore& m_settings;
     QSpinBox* m_minimumRange;
 };

@@ -3,6 +3,7 @@
 #include "results/FileOutput.h"
 #include "results/Renderings.h"
 #include "results/ResultsModel.h"
+#include "results/ShownResultsModel.h"
 #include "results/Workbook.h"
 #include "shell/Clipboard.h"
 #include "shell/ErrorReport.h"
@@ -88,6 +89,17 @@ void ResultExports::PushButton6_Click()
         Q_EMIT exportEnded();
 }
 
+std::shared_ptr<PhraseTable> ResultExports::rowsToWrite() const
+{
+    return std::make_shared<PhraseTable>(m_shown ? m_shown->shownTable() : m_results.table());
+}
+
+std::shared_ptr<std::vector<bool>> ResultExports::checkedToWrite() const
+{
+    return std::make_shared<std::vector<bool>>(
+        m_shown ? m_shown->shownCheckedFlags() : m_results.checkedFlags());
+}
+
 bool ResultExports::startTextFile()
 {
     if (m_textFileTask.isRunning())
@@ -110,7 +122,7 @@ bool ResultExports::startTextFile()
     if (!overwrite)
         return false;
     m_window.beginBusy();
-    auto rows = std::make_shared<PhraseTable>(m_results.table());
+    auto rows = rowsToWrite();
     auto failure = std::make_shared<std::optional<SaveFailure>>();
     m_textFileTask.start(
         [rows, failure, fileName] {
@@ -182,7 +194,7 @@ bool ResultExports::startWorkbook()
         procedure.step(172, [&] { message(excelMissingForFeature); });
         return false;
     }
-    if (m_results.rowCount() == 0)
+    if ((m_shown ? m_shown->rowCount() : m_results.rowCount()) == 0)
         return false;
     m_window.beginBusy();
     QString error;
@@ -193,8 +205,8 @@ bool ResultExports::startWorkbook()
         return false;
     }
     m_unopenedWorkbook = path;
-    auto rows = std::make_shared<PhraseTable>(m_results.table());
-    auto checked = std::make_shared<std::vector<bool>>(m_results.checkedFlags());
+    auto rows = rowsToWrite();
+    auto checked = checkedToWrite();
     auto outcome = std::make_shared<WorkbookOutcome>();
     const bool withRange = m_results.showsRange();
     m_workbookTask.start(
@@ -240,8 +252,8 @@ void ResultExports::CopyListViewToClipboard(std::function<void()> copied)
 {
     // The rows are rendered on a thread of their own (a million rows make hundreds of megabytes of
     // text); the clipboard is then set on this thread, which owns it.
-    auto rows = std::make_shared<PhraseTable>(m_results.table());
-    auto checked = std::make_shared<std::vector<bool>>(m_results.checkedFlags());
+    auto rows = rowsToWrite();
+    auto checked = checkedToWrite();
     auto text = std::make_shared<std::optional<QString>>();
     m_clipboardTask.start(
         [rows, checked, text] {

@@ -11,13 +11,17 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace lexomira {
 
 class Clipboard;
 class FileChooser;
 class Prompter;
+class PhraseTable;
 class ResultsModel;
+class ShownResultsModel;
 class SpreadsheetLauncher;
 
 struct ExportServices {
@@ -48,6 +52,9 @@ public:
     void PushButton2_Click(); // save results as a workbook and open it
     void PushButton8_Click(); // copy the checked rows to the clipboard
 
+    // The exports take the rows as the list shows them, filtered and sorted; the model's rows without.
+    void setShownRows(const ShownResultsModel* shown) { m_shown = shown; }
+
     bool SaveResultsAsExcelFileIsExcelInstalled();
     // Renders the checked rows off this thread, puts them on the clipboard, then calls copied.
     void CopyListViewToClipboard(std::function<void()> copied);
@@ -66,9 +73,12 @@ private:
     bool startTextFile();
     bool startWorkbook();
     void message(const QString& text);
+    std::shared_ptr<PhraseTable> rowsToWrite() const;
+    std::shared_ptr<std::vector<bool>> checkedToWrite() const;
 
     ExportServices m_services;
     ResultsModel& m_results;
+    const ShownResultsModel* m_shown = nullptr;
     ExportWindow m_window;
     std::atomic<bool> m_closing { false }; // before the tasks, whose threads read it until they end
     QString m_unopenedWorkbook; // being written, not yet handed to the spreadsheet application

@@ -179,9 +179,8 @@ private:
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
 {
     open();
-    // The Part's layout, with a strip of added controls below it.
-    EXPECT_EQ(window().size(), QSize(536, 597));
-    EXPECT_EQ(window().findChild<QWidget*>("Strip")->geometry(), QRect(8, 561, 520, 32));
+    // The original layout, with the strip of progress and list controls added below it.
+    EXPECT_EQ(window().size(), QSize(536, 565 + 64));
     EXPECT_EQ(window().minimumSize(), window().maximumSize());
     EXPECT_EQ(window().windowTitle(), title);
     EXPECT_FALSE(window().windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -205,6 +204,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
         { "PushButton2", "Save Results As Excel File", { 272, 498, 256, 27 } },
         { "PushButton8", "Copy Results To Clipboard", { 8, 530, 256, 27 } },
         { "PushButton9", "Clear List", { 272, 530, 256, 27 } },
+        { "StatusPanel", nullptr, { 8, 565, 520, 58 } },
         { "Label1", "More:", { 16, 72, 32, 15 } },
         { "Text1", nullptr, { 56, 68, 377, 23 } },
         { "PushButton10", "Help", { 440, 68, 64, 23 } },
@@ -587,8 +587,9 @@ TEST_F(MainWindowTest, ResultRowsAreCheckedRemovedAndCleared)
         EXPECT_FALSE(rows.isChecked(r));
 
     // Space ticks the selected rows, or unticks them when all are ticked.
+    const QAbstractItemModel& shown = *list(2)->model();
     list(2)->selectionModel()->select(
-        QItemSelection(rows.index(1, 0), rows.index(2, 2)), QItemSelectionModel::ClearAndSelect);
+        QItemSelection(shown.index(1, 0), shown.index(2, 2)), QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(list(2), Qt::Key_Space);
     EXPECT_EQ(rows.checkedFlags(), std::vector<bool>({ false, true, true, false }));
     EXPECT_EQ(rows.renderCheckedRows(), QString(" a\t1\t3\r\n b\t1\t3\r\n"));
@@ -611,7 +612,7 @@ TEST_F(MainWindowTest, ResultRowsAreCheckedRemovedAndCleared)
     EXPECT_EQ(rows.checkedFlags(), std::vector<bool>(4, false));
 
     // Clicking a row's box ticks that row alone.
-    const QRect first = list(2)->visualRect(rows.index(0, 0));
+    const QRect first = list(2)->visualRect(shown.index(0, 0));
     QTest::mouseClick(list(2)->viewport(), Qt::LeftButton, {}, QPoint(first.left() + 8, first.center().y()));
     EXPECT_TRUE(rows.isChecked(0));
 
@@ -908,7 +909,7 @@ TEST_F(MainWindowTest, TabLeavesTheListsForTheNextControl)
         { "ListView2", Qt::Key_Tab, Qt::ControlModifier, "PushButton1" },
         { "ListView2", Qt::Key_Backtab, Qt::ShiftModifier, "ListView1" },
         { "ListView2", Qt::Key_Tab, Qt::ShiftModifier, "ListView1" },
-        // The strip's control follows the Part's last one.
+        // Back from the first control to the last: the strip's last list control, below the layout.
         { "ListView1", Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier, "MinimumRange" },
         { "PushButton1", Qt::Key_Backtab, Qt::ShiftModifier, "ListView2" },
     };

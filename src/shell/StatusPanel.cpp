@@ -1,0 +1,132 @@
+#include "shell/StatusPanel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace lexomira {
+
+StatusPanel::StatusPanel(QWidget* parent)
+    : QWidget(parent)
+    , m_bar(new QProgressBar(this))
+    , m_line(new QLabel(this))
+    , m_stop(new QPushButton(QStringLiteral("Stop"), this))
+    , m_filter(new QLineEdit(this))
+    , m_listControls(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("StatusPanel"));
+    m_bar->setObjectName(QStringLiteral("ProgressBar"));
+    m_bar->setFixedWidth(120);
+    m_bar->setTextVisible(false);
+    m_bar->setRange(0, 1);
+    m_bar->setValue(0);
+    m_line->setObjectName(QStringLiteral("StatusLine"));
+    m_line->setTextFormat(Qt::PlainText);
+    m_stop->setObjectName(QStringLiteral("StopButton"));
+    m_stop->setToolTip(QStringLiteral("Stop counting (Esc)"));
+    m_stop->setAutoDefault(false);
+    m_stop->setEnabled(false);
+    m_filter->setObjectName(QStringLiteral("FilterField"));
+    m_filter->setPlaceholderText(QStringLiteral("Filter phrases"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setToolTip(QStringLiteral("Shows only the phrases that hold this text"));
+    m_filter->installEventFilter(this);
+
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_bar);
+    progressRow->addWidget(m_line, 1);
+    progressRow->addWidget(m_stop);
+    m_listControls->addWidget(m_filter, 1);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    rows->addLayout(progressRow);
+    rows->addLayout(m_listControls);
+
+    connect(m_stop, &QPushButton::clicked, this, &StatusPanel::stopClicked);
+    m_tick.setInterval(500);
+    connect(&m_tick, &QTimer::timeout, this, &StatusPanel::showLine);
+}
+
+void StatusPanel::runStarted(std::size_t documents)
+{
+    m_running = true;
+    m_stopping = false;
+    m_progress = CountProgress { CountPhase::Reading, 0, documents };
+    m_clock.start();
+    m_tick.start();
+    m_stop->setEnabled(true);
+    showLine();
+}
+
+void StatusPanel::showProgress(CountProgress progress)
+{
+    if (!m_running)
+        return;
+    if (m_stopping)
+        progress.phase = CountPhase::Stopping;
+    m_progress = progress;
+    showLine();
+}
+
+void StatusPanel::showPhase(CountPhase phase)
+{
+    CountProgress progress = m_progress;
+    progress.phase = phase;
+    showProgress(progress);
+}
+
+void StatusPanel::stopRequested()
+{
+    if (!m_running || m_stopping)
+        return;
+    m_stopping = true;
+    m_stop->setEnabled(false);
+    showProgress(m_progress);
+}
+
+void StatusPanel::runEnded(bool stopped, std::size_t documentsDone)
+{
+    m_running = false;
+    m_tick.stop();
+    m_stop->setEnabled(false);
+    m_bar->setRange(0, 1);
+    m_bar->setValue(stopped ? 0 : 1);
+    m_line->setText(QStringLiteral("%1: %2 of %3 documents read in %4")
+                        .arg(stopped ? QStringLiteral("Stopped") : QStringLiteral("Done"))
+                        .arg(documentsDone)
+                        .arg(m_progress.total)
+                        .arg(elapsedText(m_clock.elapsed())));
+}
+
+bool StatusPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_filter && event->type() == QEvent::FocusIn)
+        Q_EMIT filterFocused();
+    return QWidget::eventFilter(watched, event);
+}
+
+QString StatusPanel::statusText() const
+{
+    return m_line->text();
+}
+
+void StatusPanel::showLine()
+{
+    if (!m_running)
+        return;
+    // Reading fills the bar document by document; the later phases cannot say how far they are.
+    const bool reading = m_progress.phase == CountPhase::Reading || m_progress.phase == CountPhase::Stopping;
+    const int total = int(std::min<std::size_t>(m_progress.total, INT_MAX));
+    m_bar->setRange(0, reading ? std::max(total, 1) : 0);
+    m_bar->setValue(int(std::min<std::size_t>(m_progress.done, INT_MAX)));
+    m_line->setText(describeProgress(m_progress, m_clock.elapsed()));
+}
+
+} // namespace lexomira

@@ -1,0 +1,65 @@
+// The strip below the window's original layout: a counting run's progress (bar, status line with the
+// phase, the documents read and the time taken) with its Stop button, and under it the results list's
+// own controls, starting with the filter field. Further list controls are appended to listControls().
+#pragma once
+
+#include "counting/CountProgress.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace lexomira {
+
+class StatusPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int height = 58; // in pixels: two rows of controls
+
+    explicit StatusPanel(QWidget* parent = nullptr);
+
+    // The row of the results list's controls, left to right.
+    QHBoxLayout* listControls() const { return m_listControls; }
+    QLineEdit* filterField() const { return m_filter; }
+
+    // A run begins: the clock starts and Stop can be pressed.
+    void runStarted(std::size_t documents);
+    void showProgress(CountProgress progress);
+    void showPhase(CountPhase phase);
+    // A stop was asked for; the run still finishes the documents being read.
+    void stopRequested();
+    void runEnded(bool stopped, std::size_t documentsDone);
+    bool isRunning() const { return m_running; }
+    QString statusText() const;
+
+Q_SIGNALS:
+    void stopClicked();
+    // The filter field got the focus: typing may follow.
+    void filterFocused();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showLine();
+
+    QProgressBar* m_bar;
+    QLabel* m_line;
+    QPushButton* m_stop;
+    QLineEdit* m_filter;
+    QHBoxLayout* m_listControls;
+    QElapsedTimer m_clock;
+    QTimer m_tick; // the elapsed time goes on while a phase reports nothing
+    CountProgress m_progress;
+    bool m_running = false;
+    bool m_stopping = false;
+};
+
+} // namespace lexomira

@@ -1,0 +1,172 @@
+#include "results/ShownResultsModel.h"
+
+#include "../support/FakeReader.h"
+#include "counting/CountingRun.h"
+#include "results/ResultsModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace lexomira {
+namespace {
+
+// Random paragraphs over a few words, with capitals, accents, a surrogate pair and a control character
+// inside a word (where word order and phrase order differ), counted for lengths 1 to 3.
+PhraseTable generatedTable(unsigned seed)
+{
+    static const QString words[]
+        = { "a", "ab", "b", "Ab", "\u00e9t\u00e9", "\U0001F600", "a\u000bb", "zz", "\uFF21", "10", "9" };
+    std::mt19937 random(seed);
+    QString text;
+    for (int p = 0; p < 40; ++p) {
+        const int count = std::uniform_int_distribution<int>(1, 12)(random);
+        for (int w = 0; w < count; ++w)
+            text += words[std::uniform_int_distribution<int>(0, 10)(random)] + u' ';
+        text += u'\r';
+    }
+    test::FakeReader reader;
+    reader.texts.insert(QStringLiteral("/t.docx"), text);
+    CountOptions options;
+    options.lengths = { 1, 2, 3 };
+    return countPhrases({ QStringLiteral("/t.docx") }, options, reader).table;
+}
+
+QStringList rowsOf(const QAbstractItemModel& model)
+{
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        rows.append(model.index(r, 0).data(Qt::EditRole).toString() + u'|'
+            + model.index(r, 1).data(Qt::EditRole).toString() + u'|'
+            + model.index(r, 2).data(Qt::EditRole).toString());
+    }
+    return rows;
+}
+
+// The obvious way: filter the model's rows by their text, then sort stably by the column, the phrase
+// column by UTF-16 code units (QString's operator<).
+QStringList bruteForce(const ResultsModel& model, int column, Qt::SortOrder order, const QString& filter)
+{
+    std::vector<int> rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (model.cellText(r, 0).mid(1).contains(filter.toLower()))
+            rows.push_back(r);
+    }
+    const auto key = [&](int r) { return model.cellText(r, column); };
+    if (column == 0) {
+        std::stable_sort(rows.begin(), rows.end(),
+            [&](int a, int b) { return order == Qt::AscendingOrder ? key(a) < key(b) : key(b) < key(a); });
+    } else if (column > 0) {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const auto ka = key(a).toULongLong(), kb = key(b).toULongLong();
+            return order == Qt::AscendingOrder ? ka < kb : kb < ka;
+        });
+    }
+    QStringList texts;
+    for (const int r : rows)
+        texts.append(model.cellText(r, 0) + u'|' + model.cellText(r, 1) + u'|' + model.cellText(r, 2));
+    return texts;
+}
+
+TEST(ShownResultsModel, SortsAndFiltersLikeTheObviousWay)
+{
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        ResultsModel model;
+        ShownResultsModel shown(model);
+        QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setTable(generatedTable(seed));
+        ASSERT_GT(model.rowCount(), 20);
+        EXPECT_FALSE(shown.isActive());
+        EXPECT_EQ(rowsOf(shown), rowsOf(model));
+
+        // Each filter narrows the last; the sort stays while the filter changes and the other way round.
+        for (const int column : { -1, 0, 1, 2 }) {
+            for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder }) {
+                shown.sort(column, order);
+                for (const QString filter :
+                    { "", "A", "AB", "\u00c9", "\U0001F600", "b a", "\u000b", "nothing", "" }) {
+                    SCOPED_TRACE(QStringLiteral("seed %1 column %2 order %3 filter \"%4\"")
+                                     .arg(seed)
+                                     .arg(column)
+                                     .arg(int(order))
+                                     .arg(filter)
+                                     .toStdString());
+                    shown.setFilterText(filter);
+                    ASSERT_EQ(rowsOf(shown), bruteForce(model, column, order, filter));
+                    EXPECT_EQ(shown.isActive(), column >= 0 || !filter.isEmpty());
+                }
+            }
+        }
+    }
+}
+
+TEST(ShownResultsModel, ChecksRemovalsAndNewRowsFollowTheShownOrder)
+{
+    ResultsModel model;
+    ShownResultsModel shown(model);
+    QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setTable(generatedTable(7));
+    shown.sort(2, Qt::DescendingOrder);
+    shown.setFilterText(QStringLiteral("a"));
+    ASSERT_GT(shown.rowCount(), 6);
+
+    // Ticking shown rows ticks their model rows, and the exports' copy holds them in the shown order.
+    shown.setCheckedRange(1, 3, true);
+    for (int r = 0; r < shown.rowCount(); ++r)
+        EXPECT_EQ(model.isChecked(shown.sourceRow(r)), r >= 1 && r <= 3) << r;
+    const std::vector<bool> flags = shown.shownCheckedFlags();
+    const PhraseTable table = shown.shownTable();
+    ASSERT_EQ(table.size(), std::size_t(shown.rowCount()));
+    for (int r = 0; r < shown.rowCount(); ++r) {
+        EXPECT_EQ(u' ' + table.phrase(std::size_t(r)), shown.index(r, 0).data(Qt::EditRole).toString());
+        EXPECT_EQ(flags[std::size_t(r)], r >= 1 && r <= 3);
+    }
+
+    // Removing a shown row, a hidden one, and one through the model: the rest keep their places.
+    QStringList expected = rowsOf(shown);
+    shown.removeRows(2, 1);
+    expected.removeAt(2);
+    EXPECT_EQ(rowsOf(shown), expected);
+    int hidden = 0;
+    while (model.cellText(hidden, 0).contains(u'a'))
+        ++hidden;
+    model.removeRows(hidden, 1);
+    EXPECT_EQ(rowsOf(shown), expected);
+    EXPECT_EQ(rowsOf(shown), bruteForce(model, 2, Qt::DescendingOrder, QStringLiteral("a")));
+
+    // The phrase texts made a few rows at a time from the event loop: a removal in the middle and a key
+    // typed before the end give the same rows as ever.
+    int argc = 1;
+    char name[] = "test_results";
+    char* argv[] = { name, nullptr };
+    QCoreApplication application(argc, argv);
+    shown.setFilterText({});
+    model.setTable(generatedTable(9));
+    ASSERT_GT(model.rowCount(), 50);
+    shown.setPreparingSlice(5);
+    shown.preparePhraseText();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown.isPhraseTextReady());
+    model.removeRows(3, 1);
+    QCoreApplication::processEvents();
+    shown.setFilterText(QStringLiteral("a"));
+    EXPECT_TRUE(shown.isPhraseTextReady());
+    EXPECT_EQ(rowsOf(shown), bruteForce(model, 2, Qt::DescendingOrder, QStringLiteral("a")));
+
+    // A new table is shown with the same sort and filter.
+    model.setTable(generatedTable(8));
+    EXPECT_EQ(rowsOf(shown), bruteForce(model, 2, Qt::DescendingOrder, QStringLiteral("a")));
+    shown.sort(-1);
+    shown.setFilterText({});
+    EXPECT_EQ(rowsOf(shown), rowsOf(model));
+    model.clear();
+    EXPECT_EQ(shown.rowCount(), 0);
+}
+
+} // namespace
+} // namespace lexomira
