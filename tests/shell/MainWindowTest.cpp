@@ -9,6 +9,7 @@
 #include "counting/CountingRun.h"
 #include "filelist/DocumentListModel.h"
 #include "results/ResultsModel.h"
+#include "results/ShownResultsModel.h"
 #include "shell/MainWindow.h"
 #include "shell/OccurrencesDialog.h"
 #include "shell/ResultExports.h"
@@ -1141,6 +1142,12 @@ TEST_F(RangeAndOccurrencesTest, RangeColumnAndMinimumRangeChangeNothingUntilAske
     ranged[3][3] = number(2);
     ranged[4][3] = number(2);
     EXPECT_EQ(exportedSheet(), ranged);
+    // Sorted by range, highest first, the workbook takes the shown rows with their ranges.
+    window().shownResults().sort(3, Qt::DescendingOrder);
+    const test::SheetRows sortedByRange
+        = { { 1, ranged.at(1) }, { 2, ranged.at(3) }, { 3, ranged.at(4) }, { 4, ranged.at(2) } };
+    EXPECT_EQ(exportedSheet(), sortedByRange);
+    window().shownResults().sort(-1);
     // A removed row takes its range with it.
     window().results().removeRows(0, 1);
     EXPECT_EQ(window().results().cellText(0, 3), "2");
@@ -1195,6 +1202,16 @@ TEST_F(RangeAndOccurrencesTest, ShowOccurrencesListsEachOccurrenceInContext)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->list()->model()->rowCount(), 2);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Occurrences of \u201csmall dog\u201d"));
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // With a filter on, the phrase looked up is the one on the shown row.
+    window().shownResults().setFilterText(QStringLiteral("fox"));
+    select(list(2), 0);
+    action->trigger();
+    dialog = window().findChild<OccurrencesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Occurrences of \u201cred fox\u201d"));
 }
 
 } // namespace
