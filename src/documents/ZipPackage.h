@@ -1,6 +1,9 @@
 // A zip archive opened read-only with libzip, its entry names checked, and its entries streamed
 // with the inflated bytes counted as they come (never trusting the sizes the headers claim) and
-// weighed against the raw bytes actually read from the archive for them.
+// weighed against the raw bytes actually read from the archive for them. A small deflated entry
+// whose header sizes pass those checks is inflated in one call with libdeflate instead, and kept only when it
+// inflates to exactly the size its header gives with the right CRC-32; anything else goes the
+// streaming way, which finds and names the fault.
 #pragma once
 
 #include "documents/DocumentReader.h"
@@ -9,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct zip;
 struct zip_file;
@@ -78,14 +82,25 @@ private:
         , m_maxInflated(maxInflated)
     {
     }
+    // An entry inflated already and checked.
+    ZipEntryStream(std::vector<char> whole, QString name, std::uint64_t maxInflated)
+        : m_file(nullptr)
+        , m_name(std::move(name))
+        , m_rawBytesRead(nullptr)
+        , m_rawStart(0)
+        , m_maxInflated(maxInflated)
+        , m_whole(std::move(whole))
+    {
+    }
 
-    zip_file* m_file;
+    zip_file* m_file; // null when the entry is held whole
     QString m_name;
     const std::uint64_t* m_rawBytesRead; // the package's count of bytes read from the archive file
     std::uint64_t m_rawStart; // that count when the entry was opened
     std::uint64_t m_maxInflated;
     std::uint64_t m_inflated = 0;
     DocumentText m_failure;
+    std::vector<char> m_whole; // the inflated entry, when m_file is null
 };
 
 } // namespace lexomira::documents
