@@ -1,13 +1,15 @@
 #include "counting/WordMap.h"
 
+#include "counting/HugePages.h"
+
 #include <cstring>
 #include <stdexcept>
 
 namespace lexomira {
 
 WordMap::WordMap()
-    : m_offsets{0}
-    , m_slots(1024, Slot{0, 0})
+    : m_offsets { 0 }
+    , m_slots(1024, Slot { 0, 0, 0, 0 })
 {
 }
 
@@ -18,10 +20,17 @@ inline std::uint64_t packShort(const char16_t* p, std::size_t units)
 {
     std::uint64_t v = 0;
     switch (units) {
-    case 4: v |= std::uint64_t(p[3]) << 48; [[fallthrough]];
-    case 3: v |= std::uint64_t(p[2]) << 32; [[fallthrough]];
-    case 2: v |= std::uint64_t(p[1]) << 16; [[fallthrough]];
-    case 1: v |= std::uint64_t(p[0]);
+    case 4:
+        v |= std::uint64_t(p[3]) << 48;
+        [[fallthrough]];
+    case 3:
+        v |= std::uint64_t(p[2]) << 32;
+        [[fallthrough]];
+    case 2:
+        v |= std::uint64_t(p[1]) << 16;
+        [[fallthrough]];
+    case 1:
+        v |= std::uint64_t(p[0]);
     }
     return v;
 }
@@ -33,7 +42,23 @@ inline std::uint64_t load4(const char16_t* p)
     return v;
 }
 
-}  // namespace
+// Most words are a few letters long: compared here in 8-byte steps rather than through memcmp.
+inline bool sameLetters(const char16_t* stored, std::u16string_view word)
+{
+    const char16_t* p = word.data();
+    std::size_t n = word.size();
+    for (; n >= 4; n -= 4, p += 4, stored += 4) {
+        if (load4(p) != load4(stored))
+            return false;
+    }
+    for (; n > 0; --n) {
+        if (*p++ != *stored++)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 std::uint64_t WordMap::hash(std::u16string_view word)
 {
@@ -65,7 +90,8 @@ std::size_t WordMap::slotOf(std::u16string_view word, std::uint32_t h) const
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
         const Slot& s = m_slots[slot];
-        if (s.id == 0 || (s.hash == h && this->word(s.id) == word))
+        if (s.id == 0
+            || (s.hash == h && s.length == word.size() && sameLetters(m_pool.data() + s.offset, word)))
             return slot;
     }
 }
@@ -83,10 +109,11 @@ std::uint32_t WordMap::insert(std::u16string_view word, std::uint64_t fullHash)
         return m_slots[slot].id;
     if (m_pool.size() + word.size() > UINT32_MAX || size() >= UINT32_MAX / 4)
         throw std::length_error("too many distinct words");
+    const auto offset = static_cast<std::uint32_t>(m_pool.size());
     m_pool.insert(m_pool.end(), word.begin(), word.end());
     m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
     const auto id = static_cast<std::uint32_t>(size());
-    m_slots[slot] = {id, h};
+    m_slots[slot] = { id, h, offset, static_cast<std::uint32_t>(word.size()) };
     if (size() * 2 > m_slots.size())
         grow();
     return id;
@@ -94,7 +121,7 @@ std::uint32_t WordMap::insert(std::u16string_view word, std::uint64_t fullHash)
 
 void WordMap::grow()
 {
-    std::vector<Slot> slots(m_slots.size() * 2, Slot{0, 0});
+    std::vector<Slot> slots(m_slots.size() * 2, Slot { 0, 0, 0, 0 });
     const std::size_t mask = slots.size() - 1;
     for (const Slot& s : m_slots) {
         if (s.id == 0)
@@ -107,4 +134,4 @@ void WordMap::grow()
     m_slots.swap(slots);
 }
 
-}  // namespace lexomira
+} // namespace lexomira
