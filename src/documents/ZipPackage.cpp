@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace lexomira::documents {
 
@@ -47,8 +48,8 @@ libdeflate_decompressor* threadDecompressor()
 // Inflates a deflated entry in one call when its header's sizes are within the limits (the inflated
 // size, and its ratio to the compressed size). True only when the entry inflated to exactly the size
 // the header gives and its CRC-32 matches; on false the caller streams the entry instead.
-bool inflateWhole(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::uint64_t maxInflated,
-    std::vector<char>& out)
+bool inflateWhole(
+    zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::uint64_t maxInflated, WholeEntry& out)
 {
     constexpr auto needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
     if ((stat.valid & needed) != needed || stat.comp_method != ZIP_CM_DEFLATE)
@@ -66,7 +67,9 @@ bool inflateWhole(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, st
     zip_file_t* file = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
     if (!file)
         return false;
-    std::vector<char> raw(static_cast<std::size_t>(packed));
+    thread_local std::vector<char> raw;
+    if (raw.size() < packed)
+        raw.resize(static_cast<std::size_t>(packed));
     std::uint64_t got = 0;
     while (got < packed) {
         const zip_int64_t n = zip_fread(file, raw.data() + got, packed - got);
@@ -77,18 +80,74 @@ bool inflateWhole(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, st
     zip_fclose(file);
     if (got != packed)
         return false;
-    out.resize(static_cast<std::size_t>(size));
+    WholeEntry whole(static_cast<std::size_t>(size));
     // Without a place for the actual size, anything but exactly `size` bytes is a failure.
-    if (libdeflate_deflate_decompress(decompressor, raw.data(), raw.size(), out.data(), out.size(), nullptr)
+    if (libdeflate_deflate_decompress(decompressor, raw.data(), packed, whole.data(), whole.size(), nullptr)
             != LIBDEFLATE_SUCCESS
-        || libdeflate_crc32(0, out.data(), out.size()) != stat.crc) {
-        out = {};
+        || libdeflate_crc32(0, whole.data(), whole.size()) != stat.crc)
         return false;
-    }
+    out = std::move(whole);
     return true;
 }
 
 } // namespace
+
+namespace {
+
+// The buffer this thread let go of last, kept for its next whole entry.
+struct SpareBuffer {
+    std::unique_ptr<char[]> data;
+    std::size_t capacity = 0;
+};
+thread_local SpareBuffer spare;
+
+} // namespace
+
+WholeEntry::WholeEntry(std::size_t size)
+    : m_size(size)
+{
+    if (spare.capacity >= size) {
+        m_data = std::move(spare.data);
+        m_capacity = spare.capacity;
+        spare.capacity = 0;
+    } else {
+        m_data.reset(new char[size]);
+        m_capacity = size;
+    }
+}
+
+WholeEntry::~WholeEntry()
+{
+    release();
+}
+
+WholeEntry::WholeEntry(WholeEntry&& other) noexcept
+    : m_data(std::move(other.m_data))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+{
+}
+
+WholeEntry& WholeEntry::operator=(WholeEntry&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+}
+
+void WholeEntry::release()
+{
+    if (m_data && m_capacity > spare.capacity) {
+        spare.data = std::move(m_data);
+        spare.capacity = m_capacity;
+    }
+    m_data.reset();
+    m_size = m_capacity = 0;
+}
 
 ZipPackage::~ZipPackage()
 {
@@ -192,7 +251,7 @@ std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(
             ReadFailure::PasswordProtected, name + QStringLiteral(": encrypted zip entry"));
         return nullptr;
     }
-    std::vector<char> whole;
+    WholeEntry whole;
     if (inflateWhole(m_archive, static_cast<zip_uint64_t>(index), stat, maxInflated, whole))
         return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(std::move(whole), name, maxInflated));
     zip_file_t* file = zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), 0);

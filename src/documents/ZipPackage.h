@@ -31,6 +31,28 @@ struct ZipLimits {
 
 class ZipEntryStream;
 
+// The inflated bytes of an entry read whole. A thread keeps the buffer of the last entry it let go
+// of for its next one, so that reading document after document touches no fresh pages.
+class WholeEntry {
+public:
+    WholeEntry() = default;
+    explicit WholeEntry(std::size_t size); // uninitialised bytes
+    ~WholeEntry();
+    WholeEntry(WholeEntry&& other) noexcept;
+    WholeEntry& operator=(WholeEntry&& other) noexcept;
+
+    char* data() { return m_data.get(); }
+    const char* data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    void release();
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 class ZipPackage {
 public:
     ~ZipPackage();
@@ -83,7 +105,7 @@ private:
     {
     }
     // An entry inflated already and checked.
-    ZipEntryStream(std::vector<char> whole, QString name, std::uint64_t maxInflated)
+    ZipEntryStream(WholeEntry whole, QString name, std::uint64_t maxInflated)
         : m_file(nullptr)
         , m_name(std::move(name))
         , m_rawBytesRead(nullptr)
@@ -100,7 +122,7 @@ private:
     std::uint64_t m_maxInflated;
     std::uint64_t m_inflated = 0;
     DocumentText m_failure;
-    std::vector<char> m_whole; // the inflated entry, when m_file is null
+    WholeEntry m_whole; // the inflated entry, when m_file is null
 };
 
 } // namespace lexomira::documents
