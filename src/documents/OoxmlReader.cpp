@@ -122,6 +122,8 @@ DocumentText readMainPart(const ZipPackage& package, std::int64_t index, const Q
     if (!stream)
         return failure;
     WordprocessingTextHandler handler;
+    // Text is seldom more than a quarter of the markup's bytes: one buffer, no growing copies.
+    handler.reserve(stream->knownSize() / 4);
     if (!parseXmlPart(*stream, handler, failure))
         return failure;
     const std::u16string text = handler.finish();

@@ -6,6 +6,7 @@
 
 #include "documents/XmlPart.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     // Keeps the white space of every text element, as Word 2003 XML asks with xml:space="preserve"
     // on its root element.
     void setPreserveSpace(bool preserve) { m_preserveAllSpace = preserve; }
+
+    // Room for this many characters of text before the parse, when the part's size is known.
+    void reserve(std::size_t characters) { m_text.reserve(std::min(characters, m_maxTextLength)); }
 
     // Call once after the part has been parsed; returns the text (moved out).
     std::u16string finish();

@@ -90,6 +90,8 @@ public:
     const DocumentText& failure() const { return m_failure; }
     const QString& name() const { return m_name; }
     std::uint64_t inflated() const { return m_inflated; }
+    // The entry's inflated size when it is held whole (checked), else 0.
+    std::uint64_t knownSize() const { return m_file ? 0 : m_whole.size(); }
 
     // Reads the whole entry into memory; for small parts only (bounded by maxInflated).
     bool readAll(QByteArray& out);
