@@ -21,6 +21,8 @@ usage: bench/run_bench.sh [options]
   --corpus DIR       generate the corpus into DIR and keep it (default: a temporary folder)
   --yardstick        also time the yardstick script and docx2txt on the yardstick corpus
                      (needs ../shared/bench beside the repository)
+  --sweep PATH       corpus_sweep for the yardstick's reading against inflating alone
+                     (default build/bench/corpus_sweep/corpus_sweep when it exists)
   --help             show this text
 EOF
 }
@@ -35,6 +37,8 @@ rounds=3
 corpus=""
 yardstick=0
 pass_files=0
+sweep=""
+
 while [[ $# -gt 0 ]]; do
     case "$1" in
     --count) count="$2"; shift 2 ;;
@@ -46,6 +50,7 @@ while [[ $# -gt 0 ]]; do
     --rounds) rounds="$2"; shift 2 ;;
     --corpus) corpus="$2"; shift 2 ;;
     --yardstick) yardstick=1; shift ;;
+    --sweep) sweep="$2"; shift 2 ;;
     --files) pass_files=1; shift ;;
     --help | -h) usage; exit 0 ;;
     *) echo "run_bench.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
@@ -182,6 +187,9 @@ docx2txt_all() {
     for f in "$@"; do docx2txt "$f" -; done
 }
 export -f docx2txt_all
+[[ -n "$sweep" ]] || sweep="$root/build/bench/corpus_sweep/corpus_sweep"
+have_sweep=0
+[[ -x "$sweep" ]] && have_sweep=1
 
 for ((round = 1; round <= rounds; round++)); do
     echo "round $round"
@@ -194,12 +202,17 @@ for ((round = 1; round <= rounds; round++)); do
     if [[ $have_docx2txt -eq 1 ]]; then
         measure "Y docx2txt (reading)" "$yard_words" bash -c 'docx2txt_all "$@"' docx2txt_all "${yard_files[@]}"
     fi
+    if [[ $have_sweep -eq 1 ]]; then
+        # Three passes each, so that starting the process weighs little.
+        measure "Y corpus_sweep reading" "$yard_words" "$sweep" --quiet --repeat 3 "${yard_files[@]}"
+        measure "Y corpus_sweep inflating only" "$yard_words" "$sweep" --quiet --repeat 3 --inflate-only "${yard_files[@]}"
+    fi
 done
 
 echo
 summary_header
 for label in "Y lexomira 2,...,19" "Y script 2-19" "Y lexomira 2" "Y script 2" "Y lexomira 1 (reading)" \
-    "Y script extract only" "Y docx2txt (reading)"; do
+    "Y script extract only" "Y docx2txt (reading)" "Y corpus_sweep reading" "Y corpus_sweep inflating only"; do
     [[ -n "$(words_of "$label")" ]] && summary_row "$label"
 done
 echo
@@ -208,4 +221,7 @@ echo "script over lexomira, lengths 2:       cpu $(ratio "Y script 2" "Y lexomir
 echo "memory, lengths 2 to 19 over lengths 2: lexomira $(ratio "Y lexomira 2,...,19" "Y lexomira 2" 4)x, script $(ratio "Y script 2-19" "Y script 2" 4)x"
 if [[ $have_docx2txt -eq 1 ]]; then
     echo "reading, docx2txt over lexomira --lengths 1: cpu $(ratio "Y docx2txt (reading)" "Y lexomira 1 (reading)" 3)x, wall $(ratio "Y docx2txt (reading)" "Y lexomira 1 (reading)" 2)x"
+fi
+if [[ $have_sweep -eq 1 ]]; then
+    echo "reading alone over inflating the same parts (corpus_sweep): cpu $(ratio "Y corpus_sweep reading" "Y corpus_sweep inflating only" 3)x"
 fi

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libzip-dev libexpat1-dev libxml2-dev
+  libdeflate-dev  # whole-entry inflate of document parts
   fonts-liberation  # Liberation Sans: metric-compatible with Arial, the window's font
   libxlsxwriter-dev  # the spreadsheet export
   librevenge-dev libwpd-dev libwps-dev libmwaw-dev  # WordPerfect, Works, old Macintosh word processors

@@ -3,11 +3,18 @@
 // agrees with a reference text DIR/<file name>.txt (share of the reference's case-folded word
 // occurrences the text also holds, and the reverse). Ends with totals.
 //
-//   corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--worst N] [--converter] [--quiet] [--print] PATH...
+//   corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--worst N] [--converter] [--quiet] [--print]
+//                [--inflate-only] PATH...
+// --inflate-only does no reading: it only inflates the parts the Word reader inflates from each zip
+// package ([Content_Types].xml, _rels/.rels and word/document.xml), the same way, and counts the bytes,
+// so that reading can be weighed against inflating alone. Both print the CPU time they took.
 // --print writes each text to stdout instead, control characters shown as \r \a \t \v \f \xNN.
 // --worst N lists the N files with the most word occurrences that one reading holds and the other not; the totals are also given per
 // file extension. --converter lets LibreOffice read what the built-in readers do not know.
+#include "documents/ByteSource.h"
 #include "documents/DocumentReader.h"
+#include "documents/OoxmlReader.h"
+#include "documents/ZipPackage.h"
 #include "support/WordAgreement.h"
 
 #include <QCoreApplication>
@@ -25,6 +32,11 @@
 #include <map>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using lexomira::DocumentText;
 using lexomira::ReadFailure;
@@ -51,6 +63,54 @@ QString share(long long part, long long whole)
     return whole == 0 ? QStringLiteral("-") : QString::number(100.0 * double(part) / double(whole), 'f', 1);
 }
 
+std::atomic<long long> inflatedBytes{0};
+
+// Inflates the zip parts the Word reader reads, with nothing else done to them. Adds the bytes
+// inflated to inflatedBytes.
+DocumentText inflateOnly(const QString& path)
+{
+    namespace d = lexomira::documents;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("cannot open"));
+    }
+    const d::FileByteSource source(fd, static_cast<std::uint64_t>(info.st_size));
+    DocumentText failure;
+    const auto package = d::ZipPackage::open(source, failure);
+    if (!package)
+        return failure;
+    qsizetype bytes = 0;
+    for (const QString& name : {QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+                                QStringLiteral("word/document.xml")}) {
+        const std::int64_t index = package->find(name);
+        if (index < 0)
+            continue;
+        const auto entry = package->openEntry(index, name, d::OoxmlLimits::kMaxMainPart, failure);
+        if (!entry)
+            return failure;
+        char buffer[64 * 1024];
+        for (std::int64_t got; (got = entry->read(buffer, sizeof buffer)) != 0;) {
+            if (got < 0)
+                return entry->failure();
+            bytes += got;
+        }
+    }
+    inflatedBytes += bytes;
+    return DocumentText::success(QString());
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -59,7 +119,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     QString referenceDir;
     int repeat = 1, threads = 1, worst = 0;
-    bool quiet = false, print = false, converter = false;
+    bool quiet = false, print = false, converter = false, inflate = false;
     QStringList paths;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--reference") && i + 1 < args.size())
@@ -72,6 +132,8 @@ int main(int argc, char** argv)
             worst = std::max(0, args[++i].toInt());
         else if (args[i] == QLatin1String("--converter"))
             converter = true;
+        else if (args[i] == QLatin1String("--inflate-only"))
+            inflate = true;
         else if (args[i] == QLatin1String("--quiet"))
             quiet = true;
         else if (args[i] == QLatin1String("--print"))
@@ -93,7 +155,7 @@ int main(int argc, char** argv)
         }
     }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--worst N] [--converter] [--quiet] [--print] PATH...\n");
+        std::fprintf(stderr, "usage: corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--worst N] [--converter] [--quiet] [--print] [--inflate-only] PATH...\n");
         return 2;
     }
 
@@ -102,13 +164,15 @@ int main(int argc, char** argv)
     std::vector<double> millis(results.size(), 0.0);
     QElapsedTimer wall;
     wall.start();
+    const double cpuStart = processCpuSeconds();
     for (int round = 0; round < repeat; ++round) {
         std::atomic<std::size_t> next{0};
         auto work = [&] {
             for (std::size_t i; (i = next++) < results.size();) {
                 QElapsedTimer t;
                 t.start();
-                results[i] = reader->read(files[static_cast<qsizetype>(i)]);
+                results[i] = inflate ? inflateOnly(files[static_cast<qsizetype>(i)])
+                                     : reader->read(files[static_cast<qsizetype>(i)]);
                 millis[i] += double(t.nsecsElapsed()) / 1e6;
             }
         };
@@ -119,6 +183,7 @@ int main(int argc, char** argv)
             t.join();
     }
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+    const double cpuSeconds = processCpuSeconds() - cpuStart;
 
     if (print) {
         for (std::size_t i = 0; i < results.size(); ++i) {
@@ -200,6 +265,9 @@ int main(int argc, char** argv)
     std::printf("# files %lld, wall %.3f s (%d round(s), %d thread(s)), %.3f ms per file per round, %lld chars\n",
                 static_cast<long long>(files.size()), wallSeconds, repeat, threads,
                 1000.0 * wallSeconds / double(repeat) / double(files.size()), chars / repeat);
+    std::printf("# cpu %.3f s %s (%.3f ms per file per round)%s\n", cpuSeconds, inflate ? "inflating" : "reading",
+                1000.0 * cpuSeconds / double(repeat) / double(files.size()),
+                inflate ? qPrintable(QStringLiteral(", %1 bytes inflated").arg(inflatedBytes / repeat)) : "");
     for (const auto& [outcome, count] : outcomes)
         std::printf("# %s: %d\n", outcome.c_str(), count);
     if (compared > 0)

@@ -80,8 +80,8 @@ public:
     {
         out.clear();
         std::size_t paragraphStart = 0;
-        // Words wait a few steps between hashing and lookup, so that their slots can be fetched
-        // from memory in the meantime.
+        // Words wait a few steps between hashing and lookup: their slots are fetched from memory
+        // halfway, and the letters of the word in the slot in the second half.
         constexpr std::size_t ahead = 8;
         std::array<std::pair<std::u16string_view, std::uint64_t>, ahead> waiting;
         std::size_t first = 0, count = 0;
@@ -99,6 +99,8 @@ public:
                 const std::u16string_view w = view(word);
                 const std::uint64_t hash = WordMap::hash(w);
                 m_spellings.prefetch(hash);
+                if (count >= ahead / 2)
+                    m_spellings.prefetchWord(waiting[(first + count - ahead / 2) % ahead].second);
                 waiting[(first + count++) % ahead] = {w, hash};
             },
             [&] {

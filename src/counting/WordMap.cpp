@@ -1,13 +1,18 @@
 #include "counting/WordMap.h"
 
+#include "counting/HugePages.h"
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace lexomira {
 
 WordMap::WordMap()
     : m_offsets{0}
-    , m_slots(1024, Slot{0, 0})
+    , m_slots(allocateSlots(1024))
+    , m_slotCount(1024)
 {
 }
 
@@ -31,6 +36,22 @@ inline std::uint64_t load4(const char16_t* p)
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// Most words are a few letters long: compared here in 8-byte steps rather than through memcmp.
+inline bool sameLetters(const char16_t* stored, std::u16string_view word)
+{
+    const char16_t* p = word.data();
+    std::size_t n = word.size();
+    for (; n >= 4; n -= 4, p += 4, stored += 4) {
+        if (load4(p) != load4(stored))
+            return false;
+    }
+    for (; n > 0; --n) {
+        if (*p++ != *stored++)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,10 +83,10 @@ std::uint64_t WordMap::hash(std::u16string_view word)
 
 std::size_t WordMap::slotOf(std::u16string_view word, std::uint32_t h) const
 {
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_slotCount - 1;
     for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
         const Slot& s = m_slots[slot];
-        if (s.id == 0 || (s.hash == h && this->word(s.id) == word))
+        if (s.id == 0 || (s.hash == h && s.length == word.size() && sameLetters(m_pool.data() + s.offset, word)))
             return slot;
     }
 }
@@ -83,20 +104,42 @@ std::uint32_t WordMap::insert(std::u16string_view word, std::uint64_t fullHash)
         return m_slots[slot].id;
     if (m_pool.size() + word.size() > UINT32_MAX || size() >= UINT32_MAX / 4)
         throw std::length_error("too many distinct words");
+    const auto offset = static_cast<std::uint32_t>(m_pool.size());
     m_pool.insert(m_pool.end(), word.begin(), word.end());
     m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
     const auto id = static_cast<std::uint32_t>(size());
-    m_slots[slot] = {id, h};
-    if (size() * 2 > m_slots.size())
+    m_slots[slot] = {id, h, offset, static_cast<std::uint32_t>(word.size())};
+    if (size() * 2 > m_slotCount)
         grow();
     return id;
 }
 
+WordMap::SlotTable WordMap::allocateSlots(std::size_t count)
+{
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    const std::size_t bytes = count * sizeof(Slot);
+    Slot* slots = nullptr;
+    if (bytes >= hugePage) {
+        slots = static_cast<Slot*>(std::aligned_alloc(hugePage, (bytes + hugePage - 1) & ~(hugePage - 1)));
+        if (slots) {
+            adviseHugePages(slots, bytes);
+            std::memset(static_cast<void*>(slots), 0, bytes);
+        }
+    } else {
+        slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+    }
+    if (!slots)
+        throw std::bad_alloc();
+    return SlotTable(slots);
+}
+
 void WordMap::grow()
 {
-    std::vector<Slot> slots(m_slots.size() * 2, Slot{0, 0});
-    const std::size_t mask = slots.size() - 1;
-    for (const Slot& s : m_slots) {
+    const std::size_t count = m_slotCount * 2;
+    SlotTable slots = allocateSlots(count);
+    const std::size_t mask = count - 1;
+    for (std::size_t i = 0; i < m_slotCount; ++i) {
+        const Slot& s = m_slots[i];
         if (s.id == 0)
             continue;
         std::size_t slot = s.hash & mask;
@@ -104,7 +147,8 @@ void WordMap::grow()
             slot = (slot + 1) & mask;
         slots[slot] = s;
     }
-    m_slots.swap(slots);
+    m_slots = std::move(slots);
+    m_slotCount = count;
 }
 
 }  // namespace lexomira

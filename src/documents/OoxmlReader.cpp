@@ -307,6 +307,8 @@ DocumentText readMainPart(
             return DocumentText::error(ReadFailure::Damaged, QStringLiteral("altChunk: ") + why);
         return chunks.read(chunkName, depth);
     });
+    // Text is seldom more than a quarter of the markup's bytes: one buffer, no growing copies.
+    handler.reserve(stream->knownSize() / 4);
     if (!parseXmlPart(*stream, handler, failure))
         return chunks.failure().ok() ? failure : chunks.failure();
     const std::u16string text = handler.finish();

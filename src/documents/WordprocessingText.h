@@ -7,6 +7,7 @@
 
 #include "documents/XmlPart.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,6 +64,9 @@ public:
     // with 13) is put in the altChunk's place. A failure stops the parse with its reason.
     using AltChunkReader = std::function<DocumentText(std::string_view relationshipId)>;
     void setAltChunkReader(AltChunkReader reader) { m_altChunkReader = std::move(reader); }
+
+    // Room for this many characters of text before the parse, when the part's size is known.
+    void reserve(std::size_t characters) { m_text.reserve(std::min(characters, m_maxTextLength)); }
 
     // Call once after the part has been parsed; returns the text (moved out).
     std::u16string finish();

@@ -2,9 +2,15 @@
 
 #include "documents/ByteSource.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <QHash>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 namespace lexomira::documents {
 
@@ -21,7 +27,127 @@ QString equivalenceKey(const QString& name)
     return name.toCaseFolded();
 }
 
+// The ratio check weighs what an entry has inflated to against the raw bytes read for it so far, so
+// that a bomb padded with incompressible bytes after its start is caught early. An entry is inflated
+// whole only when it is small enough that no start of it could fail that check: its inflated size is
+// within the grace or at most the ratio times the first window of raw bytes read (or the whole
+// entry, if shorter). Larger entries are streamed.
+constexpr std::uint64_t kWholeEntryWindow = 8 * 1024;
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+libdeflate_decompressor* threadDecompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+        libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
+// Inflates a deflated entry in one call when its header's sizes are within the limits (the inflated
+// size, and its ratio to the compressed size). True only when the entry inflated to exactly the size
+// the header gives and its CRC-32 matches; on false the caller streams the entry instead.
+bool inflateWhole(
+    zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::uint64_t maxInflated, WholeEntry& out)
+{
+    constexpr auto needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    if ((stat.valid & needed) != needed || stat.comp_method != ZIP_CM_DEFLATE)
+        return false;
+    const std::uint64_t size = stat.size;
+    const std::uint64_t packed = stat.comp_size;
+    const std::uint64_t allowed
+        = std::max(ZipLimits::kRatioGrace, ZipLimits::kMaxRatio * std::min(packed, kWholeEntryWindow));
+    if (size == 0 || size > maxInflated || size > allowed
+        || packed > size + size / 16 + 4096) // deflate never grows data by this much
+        return false;
+    libdeflate_decompressor* decompressor = threadDecompressor();
+    if (!decompressor)
+        return false;
+    zip_file_t* file = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
+    if (!file)
+        return false;
+    thread_local std::vector<char> raw;
+    if (raw.size() < packed)
+        raw.resize(static_cast<std::size_t>(packed));
+    std::uint64_t got = 0;
+    while (got < packed) {
+        const zip_int64_t n = zip_fread(file, raw.data() + got, packed - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::uint64_t>(n);
+    }
+    zip_fclose(file);
+    if (got != packed)
+        return false;
+    WholeEntry whole(static_cast<std::size_t>(size));
+    // Without a place for the actual size, anything but exactly `size` bytes is a failure.
+    if (libdeflate_deflate_decompress(decompressor, raw.data(), packed, whole.data(), whole.size(), nullptr)
+            != LIBDEFLATE_SUCCESS
+        || libdeflate_crc32(0, whole.data(), whole.size()) != stat.crc)
+        return false;
+    out = std::move(whole);
+    return true;
+}
+
 } // namespace
+
+namespace {
+
+// The buffer this thread let go of last, kept for its next whole entry.
+struct SpareBuffer {
+    std::unique_ptr<char[]> data;
+    std::size_t capacity = 0;
+};
+thread_local SpareBuffer spare;
+
+} // namespace
+
+WholeEntry::WholeEntry(std::size_t size)
+    : m_size(size)
+{
+    if (spare.capacity >= size) {
+        m_data = std::move(spare.data);
+        m_capacity = spare.capacity;
+        spare.capacity = 0;
+    } else {
+        m_data.reset(new char[size]);
+        m_capacity = size;
+    }
+}
+
+WholeEntry::~WholeEntry()
+{
+    release();
+}
+
+WholeEntry::WholeEntry(WholeEntry&& other) noexcept
+    : m_data(std::move(other.m_data))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+{
+}
+
+WholeEntry& WholeEntry::operator=(WholeEntry&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+}
+
+void WholeEntry::release()
+{
+    if (m_data && m_capacity > spare.capacity) {
+        spare.data = std::move(m_data);
+        spare.capacity = m_capacity;
+    }
+    m_data.reset();
+    m_size = m_capacity = 0;
+}
 
 ZipPackage::~ZipPackage()
 {
@@ -125,6 +251,9 @@ std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(
             ReadFailure::PasswordProtected, name + QStringLiteral(": encrypted zip entry"));
         return nullptr;
     }
+    WholeEntry whole;
+    if (inflateWhole(m_archive, static_cast<zip_uint64_t>(index), stat, maxInflated, whole))
+        return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(std::move(whole), name, maxInflated));
     zip_file_t* file = zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         const zip_error_t* error = zip_get_error(m_archive);
@@ -149,6 +278,12 @@ std::int64_t ZipEntryStream::read(char* buffer, std::size_t capacity)
 {
     if (!m_failure.ok())
         return -1;
+    if (!m_file) {
+        const std::size_t n = std::min<std::size_t>(capacity, m_whole.size() - m_inflated);
+        std::memcpy(buffer, m_whole.data() + m_inflated, n);
+        m_inflated += n;
+        return static_cast<std::int64_t>(n);
+    }
     const zip_int64_t got = zip_fread(m_file, buffer, capacity);
     if (got < 0) {
         zip_error_t* error = zip_file_get_error(m_file);
@@ -181,6 +316,11 @@ std::int64_t ZipEntryStream::read(char* buffer, std::size_t capacity)
 bool ZipEntryStream::readAll(QByteArray& out)
 {
     out.clear();
+    if (!m_file && m_failure.ok()) {
+        out = QByteArray(m_whole.data() + m_inflated, static_cast<qsizetype>(m_whole.size() - m_inflated));
+        m_inflated = m_whole.size();
+        return true;
+    }
     char buffer[16384];
     for (;;) {
         const std::int64_t got = read(buffer, sizeof buffer);

@@ -1,6 +1,9 @@
 // A zip archive opened read-only with libzip, its entry names checked, and its entries streamed
 // with the inflated bytes counted as they come (never trusting the sizes the headers claim) and
-// weighed against the raw bytes actually read from the archive for them.
+// weighed against the raw bytes actually read from the archive for them. A small deflated entry
+// whose header sizes pass those checks is inflated in one call with libdeflate instead, and kept only when it
+// inflates to exactly the size its header gives with the right CRC-32; anything else goes the
+// streaming way, which finds and names the fault.
 #pragma once
 
 #include "documents/DocumentReader.h"
@@ -9,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct zip;
 struct zip_file;
@@ -26,6 +30,28 @@ struct ZipLimits {
 };
 
 class ZipEntryStream;
+
+// The inflated bytes of an entry read whole. A thread keeps the buffer of the last entry it let go
+// of for its next one, so that reading document after document touches no fresh pages.
+class WholeEntry {
+public:
+    WholeEntry() = default;
+    explicit WholeEntry(std::size_t size); // uninitialised bytes
+    ~WholeEntry();
+    WholeEntry(WholeEntry&& other) noexcept;
+    WholeEntry& operator=(WholeEntry&& other) noexcept;
+
+    char* data() { return m_data.get(); }
+    const char* data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    void release();
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
 
 class ZipPackage {
 public:
@@ -64,6 +90,8 @@ public:
     const DocumentText& failure() const { return m_failure; }
     const QString& name() const { return m_name; }
     std::uint64_t inflated() const { return m_inflated; }
+    // The entry's inflated size when it is held whole (checked), else 0.
+    std::uint64_t knownSize() const { return m_file ? 0 : m_whole.size(); }
 
     // Reads the whole entry into memory; for small parts only (bounded by maxInflated).
     bool readAll(QByteArray& out);
@@ -78,14 +106,25 @@ private:
         , m_maxInflated(maxInflated)
     {
     }
+    // An entry inflated already and checked.
+    ZipEntryStream(WholeEntry whole, QString name, std::uint64_t maxInflated)
+        : m_file(nullptr)
+        , m_name(std::move(name))
+        , m_rawBytesRead(nullptr)
+        , m_rawStart(0)
+        , m_maxInflated(maxInflated)
+        , m_whole(std::move(whole))
+    {
+    }
 
-    zip_file* m_file;
+    zip_file* m_file; // null when the entry is held whole
     QString m_name;
     const std::uint64_t* m_rawBytesRead; // the package's count of bytes read from the archive file
     std::uint64_t m_rawStart; // that count when the entry was opened
     std::uint64_t m_maxInflated;
     std::uint64_t m_inflated = 0;
     DocumentText m_failure;
+    WholeEntry m_whole; // the inflated entry, when m_file is null
 };
 
 } // namespace lexomira::documents

@@ -4,12 +4,16 @@
 #include "PackageBuilder.h"
 #include "../support/TestFiles.h"
 
+#include "documents/ByteSource.h"
 #include "documents/DocumentReader.h"
+#include "documents/ZipPackage.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <QTemporaryDir>
+
+#include <random>
 
 namespace lexomira {
 namespace {
@@ -252,6 +256,64 @@ TEST(HostileDocx, DamagedArchives)
     const DocumentText result = readBytes(garbled);
     EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(ReadFailure::Damaged)) << result.reason().toStdString();
     EXPECT_TRUE(result.detail.startsWith(QStringLiteral("word/document.xml: "))) << result.reason().toStdString();
+}
+
+// Entry bytes as the readers get them, read in chunks; empty with `failure` filled when refused.
+QByteArray entryBytes(const QByteArray& zip, const std::string& name, QString& failure)
+{
+    documents::MemoryByteSource source(zip.constData(), static_cast<std::size_t>(zip.size()));
+    DocumentText why;
+    const auto package = documents::ZipPackage::open(source, why);
+    const auto index = package ? package->find(QString::fromStdString(name)) : -1;
+    const auto entry = index >= 0 ? package->openEntry(index, QString::fromStdString(name), 64u << 20, why) : nullptr;
+    QByteArray out;
+    char buffer[5000];
+    for (std::int64_t got; entry && (got = entry->read(buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            failure = entry->failure().reason();
+            return {};
+        }
+        out.append(buffer, static_cast<qsizetype>(got));
+    }
+    if (!entry)
+        failure = why.reason();
+    return out;
+}
+
+TEST(HostileDocx, SmallEntriesInflatedWholeAndLargeOnesStreamedGiveTheSameBytes)
+{
+    // Small entries are inflated in one call, entries past the ratio window are streamed; both must
+    // give exactly the stored bytes, and a header that lies about the small one must not pass.
+    std::mt19937 random(5);
+    const auto text = [&random](qsizetype size) {
+        QByteArray t(size, ' ');
+        for (char& c : t)
+            c = "etaoin shrdlu\n"[random() % 14];
+        return t;
+    };
+    const QByteArray small = text(300 * 1024), large = text(3 * 1024 * 1024);
+    const QByteArray zip = test::makeZip({{"small.txt", small}, {"large.txt", large}});
+    QString failure;
+    EXPECT_TRUE(entryBytes(zip, "small.txt", failure) == small) << failure.toStdString();
+    EXPECT_TRUE(entryBytes(zip, "large.txt", failure) == large) << failure.toStdString();
+
+    const auto records = test::zipRecords(zip);
+    struct Lie {
+        test::ZipField field;
+        std::uint32_t value;
+    };
+    for (const Lie lie : {Lie{test::ZipField::Crc, 0x12345678}, Lie{test::ZipField::UncompressedSize, 200 * 1024},
+                          Lie{test::ZipField::UncompressedSize, 400 * 1024}}) {
+        QByteArray patched = zip;
+        test::patchZipField(patched, recordNamed(records, "small.txt"), lie.field, lie.value);
+        failure.clear();
+        const QByteArray got = entryBytes(patched, "small.txt", failure);
+        SCOPED_TRACE(lie.value);
+        EXPECT_TRUE(got.isEmpty() || got == small) << got.size();
+        if (lie.field == test::ZipField::Crc) {
+            EXPECT_TRUE(failure.contains(QStringLiteral("CRC mismatch"))) << failure.toStdString();
+        }
+    }
 }
 
 TEST(HostileDocx, CompoundFiles)
