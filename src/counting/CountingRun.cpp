@@ -1,11 +1,14 @@
 #include "counting/CountingRun.h"
 
+#include "counting/HugePages.h"
 #include "counting/PhraseCounter.h"
 #include "counting/TextSplitter.h"
 #include "counting/Vocabulary.h"
 #include "counting/WordMap.h"
 #include "counting/WordSequence.h"
 #include "documents/DocumentReader.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -169,8 +172,10 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
                     if (corpus.append(tokens))
                         ++read;
                     else
-                        reason = QStringLiteral("too many words: the documents hold more than %1 words in all")
-                                     .arg(maximumWords);
+                        reason = QStringLiteral("too many words: one count holds at most %1 words and paragraph "
+                                                "ends in all (about 2.1 billion), and this document goes past "
+                                                "that; count the documents in smaller groups")
+                                     .arg(QLocale(QLocale::English).toString(qulonglong(maximumWords)));
                 }
             } catch (const std::exception& e) {
                 reason = QStringLiteral("cannot be counted: %1").arg(QString::fromLocal8Bit(e.what()));
@@ -208,7 +213,7 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     corpus.words() = WordMap();
     for (std::size_t i = 0; i < tokens->size(); ++i)
         (*tokens)[i] = rankOf[(*tokens)[i]];
-    rankOf = {};
+    releaseStorage(rankOf);
     tokens->shrinkToFit();
 
     std::vector<PhraseRow> rows =

@@ -144,11 +144,11 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
         if (tokens[i] != 0 && count[tokens[i]] >= minimum)
             places.push_back(std::uint32_t(i));
     }
-    count = {};
+    releaseStorage(count);
     countingSort(places, sorted, 1);
     countingSort(sorted, places, 0);
-    sorted = {};
-    starts = {};
+    releaseStorage(sorted);
+    releaseStorage(starts);
 
     struct Group {
         std::uint32_t lo, hi;
@@ -209,7 +209,7 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                : method == CountingMethod::PartialSort ? SIZE_MAX
                                                                        : 8 * tokens.size() + (1U << 20);
     if (!countWithPartialSort(tokens, vocabulary.size(), collector, budget)) {
-        collector.rows().clear();
+        releaseStorage(collector.rows());
         countWithSuffixArray(tokens, vocabulary.size(), collector);
     }
 
