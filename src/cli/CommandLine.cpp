@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "counting/CountingRun.h"
+#include "counting/MemoryBudget.h"
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScan.h"
 #include "results/FileOutput.h"
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <optional>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace lexomira {
@@ -24,7 +26,7 @@ namespace {
 
 constexpr const char* usageText =
     "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned|text|xlsx] [--output FILE]\n"
-    "                      [--min-frequency N] [--jobs N] PATH...\n";
+    "                      [--min-frequency N] [--jobs N] [--memory-limit SIZE] PATH...\n";
 
 constexpr const char* helpText =
     "Counts the phrases used most often in Word documents and prints every phrase met at least twice\n"
@@ -49,11 +51,18 @@ constexpr const char* helpText =
     "                       .json, .txt or .xlsx\n"
     "  --min-frequency N    list phrases met at least N times (default 2)\n"
     "  --jobs N             worker threads (default: one per core)\n"
+    "  --memory-limit SIZE  memory the count may use, e.g. 512M or 2G (default: 60% of the machine's\n"
+    "                       memory). A count that needs more runs in passes, each over the phrases\n"
+    "                       starting with a range of words, and merges their rows from temporary\n"
+    "                       files (in TMPDIR or /tmp); the rows are the same. The words of all\n"
+    "                       documents are held throughout, about 4 bytes a word.\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
     "A document that cannot be read is named on standard error with the reason and the others are\n"
-    "still counted. Exit status: 0 success, 1 a document or folder could not be read, 2 usage error.\n";
+    "still counted. When memory runs out the count stops with a message naming the limit to set.\n"
+    "Exit status: 0 success, 1 a document or folder could not be read or the count failed, 2 usage\n"
+    "error.\n";
 
 enum class Format { Tsv, Csv, Json, Aligned, Text, Xlsx };
 
@@ -82,6 +91,7 @@ struct Arguments {
     std::optional<QString> output;
     std::uint32_t minimumFrequency = 2;
     int jobs = 0;
+    std::optional<std::uint64_t> memoryLimit;
     std::vector<QString> paths;
     bool help = false;
     bool version = false;
@@ -125,7 +135,7 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             value = arg.substr(eq + 1);
         }
         if (name != "--lengths" && name != "--format" && name != "--min-frequency" && name != "--jobs"
-            && name != "--output")
+            && name != "--output" && name != "--memory-limit")
             return "unknown option " + name;
         if (!value) {
             if (i + 1 >= args.size())
@@ -142,6 +152,10 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             if (value->empty())
                 return "--output needs a file name";
             out.output = QFile::decodeName(QByteArray::fromStdString(*value));
+        } else if (name == "--memory-limit") {
+            out.memoryLimit = parseMemorySize(QString::fromStdString(*value));
+            if (!out.memoryLimit)
+                return "--memory-limit needs a size of at least 1M, such as 512M or 2G";
         } else if (name == "--min-frequency") {
             const auto n = readWholeNumber(*value, 1, UINT32_MAX);
             if (!n)
@@ -294,6 +308,78 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
     return true;
 }
 
+// One message for a count that ran out of memory, naming the limit to set: half the address space
+// the process may use when that is capped, else half the limit it had.
+QString outOfMemoryMessage(std::uint64_t limit)
+{
+    std::uint64_t suggestion = limit / 2;
+    rlimit space {};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        suggestion = std::min<std::uint64_t>(suggestion, space.rlim_cur / 2);
+    suggestion = std::max<std::uint64_t>(suggestion >> 20, 1) << 20;
+    return QStringLiteral(
+        "lexomira-count: out of memory: the count needed more memory than the system gave it "
+        "(its memory limit was %1). Give a lower limit, such as --memory-limit %2M, so that "
+        "it counts in passes within it, or count fewer documents at a time.\n")
+        .arg(describeMemorySize(limit))
+        .arg(suggestion >> 20);
+}
+
+// Counts the documents of the paths and writes the rows; the exit status.
+int countAndWrite(const Arguments& arguments, const std::vector<int>& lengths, int status,
+    const DocumentReader& reader, const CommandLineStreams& streams)
+{
+    std::vector<QString> documents;
+    if (!collectDocuments(arguments.paths, streams.err, documents))
+        status = 1;
+
+    CountOptions options;
+    options.lengths = lengths;
+    options.minimumFrequency = arguments.minimumFrequency;
+    options.jobs = arguments.jobs;
+    options.memoryLimit = arguments.memoryLimit.value_or(defaultMemoryBudget());
+    CountCallbacks callbacks;
+    callbacks.documentFailed = [&](const DocumentFailure& failure) {
+        if (streams.showProgress)
+            std::fputs("\r\033[K", streams.err);
+        print(streams.err, QStringLiteral("lexomira-count: %1: %2\n").arg(failure.path, failure.reason));
+    };
+    if (streams.showProgress) {
+        callbacks.progress = [&](std::size_t done, std::size_t total, const QString& path) {
+            print(streams.err, QStringLiteral("\r\033[K%1/%2 %3").arg(done).arg(total).arg(path));
+        };
+    }
+    callbacks.memoryLimitTooSmall = [&](std::uint64_t needed) {
+        if (streams.showProgress)
+            std::fputs("\r\033[K", streams.err);
+        print(streams.err,
+            QStringLiteral("lexomira-count: the memory limit %1 is less than the words of all documents "
+                           "need: the count goes on in the smallest passes and needs about %2\n")
+                .arg(describeMemorySize(options.memoryLimit), describeMemorySize(needed)));
+    };
+    if (streams.showProgress) {
+        callbacks.countingPass = [&](const CountingPass& pass) {
+            if (pass.pass == 0)
+                print(streams.err, QStringLiteral("\r\033[Kmerging the rows of %1 passes").arg(pass.passes));
+            else
+                print(streams.err,
+                    QStringLiteral("\r\033[Kpass %1 of about %2: phrases starting with \"%3\" to \"%4\"")
+                        .arg(pass.pass)
+                        .arg(pass.passes)
+                        .arg(pass.firstWord.left(30), pass.lastWord.left(30)));
+        };
+    }
+    const CountResult result = countPhrases(documents, options, reader, callbacks);
+    if (streams.showProgress)
+        std::fputs("\r\033[K", streams.err);
+    if (!result.failures.empty())
+        status = 1;
+
+    if (!writeResults(result, arguments, streams))
+        return 1;
+    return status;
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, const DocumentReader& reader,
@@ -342,34 +428,18 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
         arguments.paths.push_back(samples);
     }
 
-    std::vector<QString> documents;
-    if (!collectDocuments(arguments.paths, streams.err, documents))
-        status = 1;
-
-    CountOptions options;
-    options.lengths = lengths;
-    options.minimumFrequency = arguments.minimumFrequency;
-    options.jobs = arguments.jobs;
-    CountCallbacks callbacks;
-    callbacks.documentFailed = [&](const DocumentFailure& failure) {
+    try {
+        return countAndWrite(arguments, lengths, status, reader, streams);
+    } catch (const std::bad_alloc&) {
         if (streams.showProgress)
             std::fputs("\r\033[K", streams.err);
-        print(streams.err, QStringLiteral("lexomira-count: %1: %2\n").arg(failure.path, failure.reason));
-    };
-    if (streams.showProgress) {
-        callbacks.progress = [&](std::size_t done, std::size_t total, const QString& path) {
-            print(streams.err, QStringLiteral("\r\033[K%1/%2 %3").arg(done).arg(total).arg(path));
-        };
+        print(streams.err, outOfMemoryMessage(arguments.memoryLimit.value_or(defaultMemoryBudget())));
+    } catch (const std::exception& e) {
+        if (streams.showProgress)
+            std::fputs("\r\033[K", streams.err);
+        std::fprintf(streams.err, "lexomira-count: the count failed: %s\n", e.what());
     }
-    const CountResult result = countPhrases(documents, options, reader, callbacks);
-    if (streams.showProgress)
-        std::fputs("\r\033[K", streams.err);
-    if (!result.failures.empty())
-        status = 1;
-
-    if (!writeResults(result, arguments, streams))
-        return 1;
-    return status;
+    return 1;
 }
 
 }  // namespace lexomira

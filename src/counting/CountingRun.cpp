@@ -15,6 +15,7 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace lexomira {
@@ -153,11 +154,13 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
         failures.emplace_back(index, std::move(failure));
     };
 
-    const auto work = [&] {
+    // Out of memory ends the run: every further document would fail the same way.
+    std::atomic<bool> outOfMemory{false};
+    const auto readDocuments = [&] {
         DocumentTokenizer tokenizer(corpus);
         std::vector<std::uint32_t> tokens;
         for (;;) {
-            if (callbacks.cancelled && callbacks.cancelled())
+            if ((callbacks.cancelled && callbacks.cancelled()) || outOfMemory)
                 return;
             const std::size_t index = next.fetch_add(1);
             if (index >= paths.size())
@@ -177,6 +180,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
                                                 "that; count the documents in smaller groups")
                                      .arg(QLocale(QLocale::English).toString(qulonglong(maximumWords)));
                 }
+            } catch (const std::bad_alloc&) {
+                throw;
             } catch (const std::exception& e) {
                 reason = QStringLiteral("cannot be counted: %1").arg(QString::fromLocal8Bit(e.what()));
             }
@@ -186,6 +191,13 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
             ++done;
             if (callbacks.progress)
                 callbacks.progress(done, paths.size(), paths[index]);
+        }
+    };
+    const auto work = [&] {
+        try {
+            readDocuments();
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         }
     };
 
@@ -198,6 +210,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     work();
     for (std::thread& worker : workers)
         worker.join();
+    if (outOfMemory)
+        throw std::bad_alloc();
 
     std::sort(failures.begin(), failures.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& failure : failures)
@@ -216,9 +230,11 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     releaseStorage(rankOf);
     tokens->shrinkToFit();
 
+    const MemoryBudget budget{options.memoryLimit, callbacks.countingPass, callbacks.memoryLimitTooSmall};
     std::vector<PhraseRow> rows =
         lengths.empty() ? std::vector<PhraseRow>{}
-                        : countRepeatedPhrases(tokens->span(), *vocabulary, lengths, options.minimumFrequency, options.method);
+                        : countWithinBudget(tokens->span(), *vocabulary, lengths, options.minimumFrequency,
+                                            options.method, budget);
     result.table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "counting/PhraseCounter.h"
 #include "counting/PhraseTable.h"
+#include "counting/ShardedCount.h"
 
 #include <QString>
 
@@ -19,6 +20,7 @@ struct CountOptions {
     std::uint32_t minimumFrequency = 2;  // phrases met fewer times are not listed
     int jobs = 0;                      // worker threads; 0 = one per core
     CountingMethod method = CountingMethod::Automatic;
+    std::uint64_t memoryLimit = 0;  // bytes the count may hold; 0 = no limit (see ShardedCount.h)
 };
 
 struct DocumentFailure {
@@ -41,8 +43,12 @@ struct CountCallbacks {
     // Polled between documents; true stops the run early: no further document is read and nothing is
     // counted, so the result has no rows (documentsRead and failures tell what was read).
     std::function<bool()> cancelled;
+    // When the count runs in passes to stay within options.memoryLimit (see MemoryBudget).
+    std::function<void(const CountingPass&)> countingPass;
+    std::function<void(std::uint64_t heldBytes)> memoryLimitTooSmall;
 };
 
+// Throws std::bad_alloc when memory runs out, after every worker has stopped.
 CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& options,
                          const DocumentReader& reader, const CountCallbacks& callbacks = {});
 

@@ -23,9 +23,12 @@ struct Candidate {
 
 class RowCollector {
 public:
-    RowCollector(std::vector<int> lengths, std::uint32_t minimumFrequency)
-        : m_lengths(std::move(lengths))
+    RowCollector(std::span<const std::uint32_t> tokens, std::vector<int> lengths,
+        std::uint32_t minimumFrequency, FirstWords firstWords)
+        : m_tokens(tokens)
+        , m_lengths(std::move(lengths))
         , m_minimumFrequency(minimumFrequency)
+        , m_firstWords(firstWords)
     {
         std::sort(m_lengths.begin(), m_lengths.end());
         m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
@@ -35,7 +38,7 @@ public:
     void add(std::int32_t rank, std::int32_t position, std::int32_t shorter, std::int32_t longer,
              std::uint32_t count)
     {
-        if (count < m_minimumFrequency)
+        if (count < m_minimumFrequency || !m_firstWords.contains(m_tokens[std::size_t(position)]))
             return;
         for (auto it = std::upper_bound(m_lengths.begin(), m_lengths.end(), shorter);
              it != m_lengths.end() && *it <= longer; ++it)
@@ -45,10 +48,13 @@ public:
     std::vector<Candidate>& rows() { return m_rows; }
     int longest() const { return m_lengths.empty() ? 0 : m_lengths.back(); }
     std::uint32_t minimumFrequency() const { return m_minimumFrequency; }
+    FirstWords firstWords() const { return m_firstWords; }
 
 private:
+    std::span<const std::uint32_t> m_tokens;
     std::vector<int> m_lengths;
     std::uint32_t m_minimumFrequency;
+    FirstWords m_firstWords;
     std::vector<Candidate> m_rows;
 };
 
@@ -138,10 +144,16 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
         for (const std::uint32_t place : from)
             to[starts[tokens[place + offset]]++] = place;
     };
+    // Only the places whose word starts a phrase the collector keeps.
+    const FirstWords firstWords = collector.firstWords();
+    std::size_t kept = 0;
+    for (std::uint32_t word = std::max<std::uint32_t>(firstWords.first, 1);
+         word <= firstWords.last && word <= vocabularySize; ++word)
+        kept += count[word] >= minimum ? count[word] : 0;
     std::vector<std::uint32_t> places, sorted;
-    reserveLarge(places, n);
+    reserveLarge(places, kept);
     for (std::size_t i = 0; i < n; ++i) {
-        if (tokens[i] != 0 && count[tokens[i]] >= minimum)
+        if (tokens[i] != 0 && firstWords.contains(tokens[i]) && count[tokens[i]] >= minimum)
             places.push_back(std::uint32_t(i));
     }
     releaseStorage(count);
@@ -199,9 +211,10 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
 
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
-                                            std::uint32_t minimumFrequency, CountingMethod method)
+                                            std::uint32_t minimumFrequency, CountingMethod method,
+                                            FirstWords firstWords)
 {
-    RowCollector collector(std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1));
+    RowCollector collector(tokens, std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1), firstWords);
     if (collector.longest() == 0 || tokens.empty())
         return {};
     // The partial sort may spend up to eight visits per word before the suffix array takes over.

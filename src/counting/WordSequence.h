@@ -44,8 +44,8 @@ public:
     std::size_t size() const { return m_size; }
     std::uint32_t operator[](std::size_t i) const { return m_data[i]; }
     std::uint32_t& operator[](std::size_t i) { return m_data[i]; }
-    std::span<const std::uint32_t> span() const { return {m_data, m_size}; }
-    std::span<std::uint32_t> span() { return {m_data, m_size}; }
+    std::span<const std::uint32_t> span() const { return { m_data, m_size }; }
+    std::span<std::uint32_t> span() { return { m_data, m_size }; }
 
 private:
 #ifdef __linux__
@@ -59,12 +59,12 @@ private:
     {
         const std::size_t bytes = mappedBytes(capacity);
         void* grown = m_data == nullptr
-                          ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                          : mremap(m_data, mappedBytes(m_capacity), bytes, MREMAP_MAYMOVE);
+            ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+            : mremap(m_data, mappedBytes(m_capacity), bytes, MREMAP_MAYMOVE);
         if (grown == MAP_FAILED)
             throw std::bad_alloc();
         if (bytes >= (4U << 20))
-            madvise(grown, bytes, MADV_HUGEPAGE);  // advice only: failure is harmless
+            madvise(grown, bytes, MADV_HUGEPAGE); // advice only: failure is harmless
         m_data = static_cast<std::uint32_t*>(grown);
         m_capacity = bytes / sizeof(std::uint32_t);
     }
@@ -82,7 +82,10 @@ private:
         m_data = static_cast<std::uint32_t*>(grown);
         m_capacity = capacity;
     }
-    void release() { std::free(m_data); }
+    void release()
+    {
+        std::free(m_data);
+    }
 #endif
 
     std::uint32_t* m_data = nullptr;
@@ -90,4 +93,4 @@ private:
     std::size_t m_capacity = 0;
 };
 
-}  // namespace lexomira
+} // namespace lexomira
