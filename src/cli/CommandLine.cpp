@@ -353,8 +353,8 @@ int countAndWrite(const Arguments& arguments, const std::vector<int>& lengths, i
         if (streams.showProgress)
             std::fputs("\r\033[K", streams.err);
         print(streams.err,
-            QStringLiteral("lexomira-count: the memory limit %1 is less than the words of all documents "
-                           "need: the count goes on in the smallest passes and needs about %2\n")
+            QStringLiteral("lexomira-count: the memory limit %1 is less than the count holds before counting "
+                           "(the words of all documents, about %2): it goes on in many small passes\n")
                 .arg(describeMemorySize(options.memoryLimit), describeMemorySize(needed)));
     };
     if (streams.showProgress) {

@@ -32,8 +32,8 @@ constexpr double bytesPerPlace = 8;
 constexpr double bytesPerRow = 32;
 // Memory beyond the estimates: buffers, the rows of the sorting step, the allocator's slack.
 constexpr std::uint64_t margin = std::uint64_t(16) << 20;
-// The smallest share of the budget a pass is given, however much the count holds already.
-constexpr std::uint64_t smallestPass = std::uint64_t(8) << 20;
+// However small the budget, a count takes no more passes than this (each pass reads all words once).
+constexpr double mostPasses = 256;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -130,21 +130,23 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         held = tokens.size_bytes() + words * 48;
     // The counter's own tables of a number per word, and the final rows merge into memory later.
     const std::uint64_t perPass = 2 * (words + 2) * sizeof(std::uint32_t) + margin;
-    std::uint64_t allowance = budget.bytes > held + perPass ? budget.bytes - held - perPass : 0;
-    if (allowance < smallestPass) {
-        if (budget.tooSmall)
-            budget.tooSmall(held + perPass + smallestPass);
-        allowance = smallestPass;
-    }
+    const std::uint64_t room = budget.bytes > held + perPass ? budget.bytes - held - perPass : 0;
 
     // Rows per place: a guess at first (half a row per length asked for), then the most seen so far.
     const double guessedRate = 0.5 * double(std::max<std::size_t>(lengths.size(), 1));
     double rate = guessedRate;
     const auto cost = [&](std::uint64_t p) { return double(p) * (bytesPerPlace + bytesPerRow * rate); };
-    if (cost(allPlaces) <= double(allowance))
+    if (cost(allPlaces) <= double(room))
         return countRepeatedPhrases(tokens, vocabulary, lengths, minimumFrequency, method);
+    if (room == 0 && budget.tooSmall)
+        budget.tooSmall(held + perPass);
+    const auto passRoom = [&] { return std::max(double(room), cost(allPlaces) / mostPasses); };
 
-    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/lexomira-count-XXXXXX"));
+    // QDir::tempPath() is empty when TMPDIR names no folder.
+    const QString temporary = QDir::tempPath();
+    if (temporary.isEmpty())
+        throw std::runtime_error("cannot count in passes: the temporary folder (TMPDIR) does not exist");
+    const QTemporaryDir folder(temporary + QStringLiteral("/lexomira-count-XXXXXX"));
     if (!folder.isValid())
         throw std::runtime_error(QStringLiteral("cannot make a temporary folder for counting in passes: %1")
                                      .arg(folder.errorString())
@@ -160,10 +162,11 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         // The next range of first words: as many as the allowance holds at the present rate, at least one.
         std::uint32_t last = next;
         std::uint64_t passPlaces = places[next];
-        while (last < words && cost(passPlaces + places[last + 1]) <= double(allowance))
+        const double allowance = passRoom();
+        while (last < words && cost(passPlaces + places[last + 1]) <= allowance)
             passPlaces += places[++last];
         if (budget.pass) {
-            const double left = cost(allPlaces - placesDone - passPlaces) / double(allowance);
+            const double left = cost(allPlaces - placesDone - passPlaces) / allowance;
             budget.pass({ rowsOfPass.size() + 1, rowsOfPass.size() + 1 + std::size_t(std::ceil(left)),
                 wordText(next), wordText(last) });
         }

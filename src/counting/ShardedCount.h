@@ -25,8 +25,8 @@ struct MemoryBudget {
     std::uint64_t bytes = 0; // 0: no limit, one pass
     // Before each pass and before the merge, when the count runs in passes.
     std::function<void(const CountingPass&)> pass;
-    // Once, when even the smallest passes cannot stay within the budget: the memory the count holds
-    // before counting (the words of all documents, the vocabulary) leaves too little of it.
+    // Once, when the memory the count holds before counting (the words of all documents, the
+    // vocabulary), heldBytes, leaves nothing of the budget: the count goes on in up to 256 passes.
     std::function<void(std::uint64_t heldBytes)> tooSmall;
 };
 

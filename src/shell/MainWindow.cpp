@@ -691,6 +691,7 @@ void MainWindow::PushButton7_Click()
 
     CountOptions options;
     options.lengths = std::move(lengths);
+    options.memoryLimit = memoryLimitSetting(*m_services.settings);
     const QStringList& paths = m_documents->paths();
     m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
         this, [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });
