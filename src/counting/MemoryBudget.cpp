@@ -1,8 +1,10 @@
 #include "counting/MemoryBudget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace lexomira {
@@ -57,9 +59,13 @@ std::uint64_t defaultMemoryBudget()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::uint64_t(4) << 30;
-    return std::uint64_t(pages) * std::uint64_t(pageSize) / 10 * 6;
+    std::uint64_t budget = pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) / 10 * 6
+                                                     : std::uint64_t(4) << 30;
+    // Under a cap on the address space (ulimit -v) half of it: libraries and thread stacks take the rest.
+    rlimit space {};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        budget = std::min<std::uint64_t>(budget, space.rlim_cur / 2);
+    return budget;
 }
 
 std::uint64_t residentMemory()

@@ -17,6 +17,7 @@ std::optional<std::uint64_t> parseMemorySize(const QString& text);
 QString describeMemorySize(std::uint64_t bytes);
 
 // 60% of the physical memory: a count within it leaves the desktop room and never drives it into swap.
+// At most half the address space the process may use, when that is capped.
 std::uint64_t defaultMemoryBudget();
 
 // The memory the process holds now (resident set), or 0 where that cannot be told.

@@ -33,7 +33,7 @@ constexpr double bytesPerRow = 32;
 // Memory beyond the estimates: buffers, the rows of the sorting step, the allocator's slack.
 constexpr std::uint64_t margin = std::uint64_t(16) << 20;
 // However small the budget, a count takes no more passes than this (each pass reads all words once).
-constexpr double mostPasses = 256;
+constexpr double mostPasses = 64;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -48,26 +48,31 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
             .toStdString());
 }
 
-void writeRows(const QString& path, const std::vector<PhraseRow>& rows)
+// Writes the rows to a new file at path and returns it open; its name is removed at once, so that the
+// file goes when it is closed, even when the process is killed.
+File writeRows(const QString& path, const std::vector<PhraseRow>& rows)
 {
-    File file(std::fopen(QFile::encodeName(path).constData(), "wb"));
+    const QByteArray name = QFile::encodeName(path);
+    File file(std::fopen(name.constData(), "w+b"));
     if (!file)
         fail(QStringLiteral("create"), path);
+    std::remove(name.constData());
     if (!rows.empty() && std::fwrite(rows.data(), sizeof(PhraseRow), rows.size(), file.get()) != rows.size())
         fail(QStringLiteral("write"), path);
-    if (std::fclose(file.release()) != 0)
+    if (std::fflush(file.get()) != 0)
         fail(QStringLiteral("write"), path);
+    return file;
 }
 
 // Reads one pass's rows back in order, a block at a time.
 class RowReader {
 public:
-    RowReader(const QString& path, std::size_t rows)
+    RowReader(const QString& path, File file, std::size_t rows)
         : m_path(path)
-        , m_file(std::fopen(QFile::encodeName(path).constData(), "rb"))
+        , m_file(std::move(file))
         , m_left(rows)
     {
-        if (!m_file)
+        if (std::fseek(m_file.get(), 0, SEEK_SET) != 0)
             fail(QStringLiteral("read"), path);
         m_buffer.reserve(blockRows);
         refill();
@@ -157,6 +162,7 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         return QString::fromUtf16(text.data(), qsizetype(text.size()));
     };
     std::vector<std::size_t> rowsOfPass;
+    std::vector<File> files;
     std::uint64_t placesDone = 0;
     for (std::uint32_t next = 1; next <= words;) {
         // The next range of first words: as many as the allowance holds at the present rate, at least one.
@@ -172,7 +178,7 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         }
         std::vector<PhraseRow> rows = countRepeatedPhrases(
             tokens, vocabulary, lengths, minimumFrequency, method, FirstWords { next, last });
-        writeRows(folder.filePath(QString::number(rowsOfPass.size())), rows);
+        files.push_back(writeRows(folder.filePath(QString::number(rowsOfPass.size())), rows));
         rowsOfPass.push_back(rows.size());
         if (passPlaces > 0) {
             const double seen = double(rows.size()) / double(passPlaces);
@@ -190,7 +196,7 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
     readers.reserve(rowsOfPass.size());
     for (std::size_t i = 0; i < rowsOfPass.size(); ++i) {
         total += rowsOfPass[i];
-        readers.emplace_back(folder.filePath(QString::number(i)), rowsOfPass[i]);
+        readers.emplace_back(folder.filePath(QString::number(i)), std::move(files[i]), rowsOfPass[i]);
     }
     // Least frequent first; among equals, passes in the order of their words, unless words with
     // characters below the space make the joined phrases' order differ from the words' order.

@@ -1,7 +1,8 @@
 // Counting within a memory budget. When the rows of a count would not fit, the phrases are counted
 // in passes, each over the phrases whose first word lies in one range of word numbers (a shard); each
 // pass's sorted rows go to a file in a private temporary folder, and the files are merged into the
-// rows one pass would give.
+// rows one pass would give. The files' names are removed as soon as they are open, so that nothing is
+// left behind, even when the process is killed.
 #pragma once
 
 #include "counting/PhraseCounter.h"
@@ -26,7 +27,7 @@ struct MemoryBudget {
     // Before each pass and before the merge, when the count runs in passes.
     std::function<void(const CountingPass&)> pass;
     // Once, when the memory the count holds before counting (the words of all documents, the
-    // vocabulary), heldBytes, leaves nothing of the budget: the count goes on in up to 256 passes.
+    // vocabulary), heldBytes, leaves nothing of the budget: the count goes on in up to 64 passes.
     std::function<void(std::uint64_t heldBytes)> tooSmall;
 };
 

@@ -33,6 +33,8 @@
 #include <QScreen>
 #include <QTableView>
 
+#include <limits>
+
 namespace lexomira {
 namespace {
 
@@ -709,7 +711,10 @@ void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
         procedure.report(164, *outcome->failure);
     // The documents that could not be read, in list order, as their reader would report them.
     reportUnreadableDocuments(*m_services.prompter, outcome->result.failures);
+    const std::size_t rows = outcome->result.table.size();
     procedure.step(270, [&] { m_results->setTable(std::move(outcome->result.table)); });
+    if (rows > std::size_t(std::numeric_limits<int>::max()))  // a list view counts its rows in int
+        message(QStringLiteral("The list shows the first 2,147,483,647 of %1 rows.").arg(rows));
     endBusy();
     message(QStringLiteral("Done."));
     endCounting();
