@@ -3,6 +3,7 @@
 #include "counting/Concordance.h"
 #include "cli/ProgressLine.h"
 #include "counting/CountingRun.h"
+#include "counting/MemoryBudget.h"
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScan.h"
 #include "results/ConcordanceLines.h"
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <optional>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace lexomira {
@@ -27,7 +29,8 @@ namespace {
 
 constexpr const char* usageText =
     "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned|text|xlsx] [--output FILE]\n"
-    "                      [--min-frequency N] [--range] [--min-range N] [--jobs N] PATH...\n"
+    "                      [--min-frequency N] [--range] [--min-range N] [--jobs N]\n"
+    "                      [--memory-limit SIZE] PATH...\n"
     "       lexomira-count --kwic PHRASE [--output FILE] [--jobs N] PATH...\n";
 
 constexpr const char* helpText =
@@ -61,13 +64,21 @@ constexpr const char* helpText =
     "                       eight words before the phrase, the phrase, up to eight words after it.\n"
     "                       The context stays within the phrase's paragraph; words are lower case.\n"
     "  --jobs N             worker threads (default: one per core)\n"
+    "  --memory-limit SIZE  memory the count may use, e.g. 512M or 2G (default: 60% of the machine's\n"
+    "                       memory, at most half a capped address space). A count that needs more\n"
+    "                       runs in passes, each over the phrases starting with a range of words,\n"
+    "                       and merges their rows from temporary files (in TMPDIR or /tmp); the rows\n"
+    "                       are the same. The words of all documents are held throughout, about 4\n"
+    "                       bytes a word.\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
     "A document that cannot be read is named on standard error with the reason and the others are\n"
     "still counted. While standard error is a terminal it shows the progress. Ctrl+C stops after the\n"
-    "documents being read and writes nothing.\n"
-    "Exit status: 0 success, 1 a document or folder could not be read, 2 usage error, 130 interrupted.\n";
+    "documents being read and writes nothing. When memory runs out the count stops with a message\n"
+    "naming the limit to set.\n"
+    "Exit status: 0 success, 1 a document or folder could not be read or the count failed, 2 usage\n"
+    "error, 130 interrupted.\n";
 
 enum class Format { Tsv, Csv, Json, Aligned, Text, Xlsx };
 
@@ -99,6 +110,7 @@ struct Arguments {
     std::uint32_t minimumRange = 1;
     std::optional<QString> kwic;
     int jobs = 0;
+    std::optional<std::uint64_t> memoryLimit;
     std::vector<QString> paths;
     bool help = false;
     bool version = false;
@@ -146,7 +158,7 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             value = arg.substr(eq + 1);
         }
         if (name != "--lengths" && name != "--format" && name != "--min-frequency" && name != "--jobs"
-            && name != "--output" && name != "--min-range" && name != "--kwic")
+            && name != "--output" && name != "--min-range" && name != "--kwic" && name != "--memory-limit")
             return "unknown option " + name;
         if (!value) {
             if (i + 1 >= args.size())
@@ -170,6 +182,10 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             if (!n)
                 return "--min-range needs a whole number of at least 1";
             out.minimumRange = std::uint32_t(*n);
+        } else if (name == "--memory-limit") {
+            out.memoryLimit = parseMemorySize(QString::fromStdString(*value));
+            if (!out.memoryLimit)
+                return "--memory-limit needs a size of at least 1M, such as 512M or 2G";
         } else if (name == "--min-frequency") {
             const auto n = readWholeNumber(*value, 1, UINT32_MAX);
             if (!n)
@@ -342,6 +358,80 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
     return true;
 }
 
+// One message for a count that ran out of memory, naming the limit to set: half the address space
+// the process may use when that is capped, else half the limit it had.
+QString outOfMemoryMessage(std::uint64_t limit)
+{
+    std::uint64_t suggestion = limit / 2;
+    rlimit space {};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        suggestion = std::min<std::uint64_t>(suggestion, space.rlim_cur / 2);
+    suggestion = std::max<std::uint64_t>(suggestion >> 20, 1) << 20;
+    return QStringLiteral(
+        "lexomira-count: out of memory: the count needed more memory than the system gave it "
+        "(its memory limit was %1). Give a lower limit, such as --memory-limit %2M, so that "
+        "it counts in passes within it, or count fewer documents at a time.\n")
+        .arg(describeMemorySize(limit))
+        .arg(suggestion >> 20);
+}
+
+// Counts the documents of the paths and writes the rows; the exit status.
+int countAndWrite(const Arguments& arguments, const std::vector<int>& lengths, int status,
+    const DocumentReader& reader, const CommandLineStreams& streams)
+{
+    std::vector<QString> documents;
+    if (!collectDocuments(arguments.paths, streams.err, documents))
+        status = 1;
+
+    CountOptions options;
+    options.lengths = lengths;
+    options.minimumFrequency = arguments.minimumFrequency;
+    options.ranges = arguments.range;
+    options.minimumRange = arguments.minimumRange;
+    options.jobs = arguments.jobs;
+    options.memoryLimit = arguments.memoryLimit.value_or(defaultMemoryBudget());
+    if (arguments.kwic)
+        options.lengths.clear();  // the occurrences need the words read, not the phrases counted
+    const auto interrupted = [&] { return streams.interrupted && streams.interrupted->load(); };
+    ProgressLine progress(streams.err, streams.showProgress, documents.size());
+    CountCallbacks callbacks;
+    callbacks.cancelled = interrupted;
+    callbacks.documentFailed = [&](const DocumentFailure& failure) {
+        progress.print(QStringLiteral("lexomira-count: %1: %2\n").arg(failure.path, failure.reason));
+    };
+    if (streams.showProgress) {
+        callbacks.progress = [&](std::size_t done, std::size_t, const QString&) { progress.documentDone(done); };
+        callbacks.phase = [&](CountPhase phase) { progress.enter(phase); };
+        callbacks.countingPass = [&](const CountingPass& pass) {
+            if (pass.pass == 0)
+                progress.print(QStringLiteral("merging the rows of %1 passes\n").arg(pass.passes));
+            else
+                progress.print(QStringLiteral("pass %1 of about %2: phrases starting with \"%3\" to \"%4\"\n")
+                                   .arg(pass.pass)
+                                   .arg(pass.passes)
+                                   .arg(pass.firstWord.left(30), pass.lastWord.left(30)));
+        };
+    }
+    callbacks.memoryLimitTooSmall = [&](std::uint64_t needed) {
+        progress.print(
+            QStringLiteral("lexomira-count: the memory limit %1 is less than the count holds before counting "
+                           "(the words of all documents, about %2): it goes on in many small passes\n")
+                .arg(describeMemorySize(options.memoryLimit), describeMemorySize(needed)));
+    };
+    const CountResult result = countPhrases(documents, options, reader, callbacks);
+    progress.clear();
+    if (!result.failures.empty())
+        status = 1;
+
+    if (!interrupted() && !writeResults(result, arguments, streams) && !interrupted())
+        return 1;
+    if (interrupted()) {
+        std::fputs("lexomira-count: interrupted\n", streams.err);
+        return 130;
+    }
+    return status;
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, const DocumentReader& reader,
@@ -390,41 +480,18 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
         arguments.paths.push_back(samples);
     }
 
-    std::vector<QString> documents;
-    if (!collectDocuments(arguments.paths, streams.err, documents))
-        status = 1;
-
-    CountOptions options;
-    options.lengths = lengths;
-    options.minimumFrequency = arguments.minimumFrequency;
-    options.ranges = arguments.range;
-    options.minimumRange = arguments.minimumRange;
-    options.jobs = arguments.jobs;
-    if (arguments.kwic)
-        options.lengths.clear();  // the occurrences need the words read, not the phrases counted
-    const auto interrupted = [&] { return streams.interrupted && streams.interrupted->load(); };
-    ProgressLine progress(streams.err, streams.showProgress, documents.size());
-    CountCallbacks callbacks;
-    callbacks.cancelled = interrupted;
-    callbacks.documentFailed = [&](const DocumentFailure& failure) {
-        progress.print(QStringLiteral("lexomira-count: %1: %2\n").arg(failure.path, failure.reason));
-    };
-    if (streams.showProgress) {
-        callbacks.progress = [&](std::size_t done, std::size_t, const QString&) { progress.documentDone(done); };
-        callbacks.phase = [&](CountPhase phase) { progress.enter(phase); };
+    try {
+        return countAndWrite(arguments, lengths, status, reader, streams);
+    } catch (const std::bad_alloc&) {
+        if (streams.showProgress)
+            std::fputs("\r\033[K", streams.err);
+        print(streams.err, outOfMemoryMessage(arguments.memoryLimit.value_or(defaultMemoryBudget())));
+    } catch (const std::exception& e) {
+        if (streams.showProgress)
+            std::fputs("\r\033[K", streams.err);
+        std::fprintf(streams.err, "lexomira-count: the count failed: %s\n", e.what());
     }
-    const CountResult result = countPhrases(documents, options, reader, callbacks);
-    progress.clear();
-    if (!result.failures.empty())
-        status = 1;
-
-    if (!interrupted() && !writeResults(result, arguments, streams) && !interrupted())
-        return 1;
-    if (interrupted()) {
-        std::fputs("lexomira-count: interrupted\n", streams.err);
-        return 130;
-    }
-    return status;
+    return 1;
 }
 
 }  // namespace lexomira

@@ -1,6 +1,7 @@
 #include "counting/CountingRun.h"
 
 #include "counting/DocumentSpans.h"
+#include "counting/HugePages.h"
 #include "counting/PhraseCounter.h"
 #include "counting/TextSplitter.h"
 #include "counting/Vocabulary.h"
@@ -8,11 +9,14 @@
 #include "counting/WordSequence.h"
 #include "documents/DocumentReader.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace lexomira {
@@ -164,11 +168,13 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
         failures.emplace_back(index, std::move(failure));
     };
 
-    const auto work = [&] {
+    // Out of memory ends the run: every further document would fail the same way.
+    std::atomic<bool> outOfMemory{false};
+    const auto readDocuments = [&] {
         DocumentTokenizer tokenizer(corpus);
         std::vector<std::uint32_t> tokens;
         for (;;) {
-            if (cancelled())
+            if (cancelled() || outOfMemory)
                 return;
             const std::size_t index = next.fetch_add(1);
             if (index >= paths.size())
@@ -183,9 +189,13 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
                     if (corpus.append(tokens, paths[index], index))
                         ++read;
                     else
-                        reason = QStringLiteral("too many words: the documents hold more than %1 words in all")
-                                     .arg(maximumWords);
+                        reason = QStringLiteral("too many words: one count holds at most %1 words and paragraph "
+                                                "ends in all (about 2.1 billion), and this document goes past "
+                                                "that; count the documents in smaller groups")
+                                     .arg(QLocale(QLocale::English).toString(qulonglong(maximumWords)));
                 }
+            } catch (const std::bad_alloc&) {
+                throw;
             } catch (const std::exception& e) {
                 reason = QStringLiteral("cannot be counted: %1").arg(QString::fromLocal8Bit(e.what()));
             }
@@ -195,6 +205,13 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
             ++done;
             if (callbacks.progress)
                 callbacks.progress(done, paths.size(), paths[index]);
+        }
+    };
+    const auto work = [&] {
+        try {
+            readDocuments();
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         }
     };
 
@@ -207,6 +224,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     work();
     for (std::thread& worker : workers)
         worker.join();
+    if (outOfMemory)
+        throw std::bad_alloc();
 
     std::sort(failures.begin(), failures.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& failure : failures)
@@ -223,19 +242,20 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     corpus.words() = WordMap();
     for (std::size_t i = 0; i < tokens->size(); ++i)
         (*tokens)[i] = rankOf[(*tokens)[i]];
-    rankOf = {};
+    releaseStorage(rankOf);
     tokens->shrinkToFit();
 
     const bool ranges = options.ranges || options.minimumRange > 1;
     std::vector<std::uint32_t> rowRanges;
+    const MemoryBudget budget{options.memoryLimit, callbacks.countingPass, callbacks.memoryLimitTooSmall};
     std::vector<PhraseRow> rows =
         lengths.empty() ? std::vector<PhraseRow>{}
-                        : countRepeatedPhrases(tokens->span(), *vocabulary, lengths, options.minimumFrequency,
-                                               options.method, corpus.documents().get(), ranges ? &rowRanges : nullptr,
-                                               [&] {
-                                                   enter(CountPhase::Sorting);
-                                                   return cancelled();
-                                               });
+                        : countWithinBudget(tokens->span(), *vocabulary, lengths, options.minimumFrequency,
+                                            options.method, budget, corpus.documents().get(),
+                                            ranges ? &rowRanges : nullptr, [&] {
+                                                enter(CountPhase::Sorting);
+                                                return cancelled();
+                                            });
     if (cancelled())
         return result;
     result.table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));

@@ -5,6 +5,7 @@
 #include "counting/CountProgress.h"
 #include "counting/PhraseCounter.h"
 #include "counting/PhraseTable.h"
+#include "counting/ShardedCount.h"
 
 #include <QString>
 
@@ -22,6 +23,7 @@ struct CountOptions {
     CountingMethod method = CountingMethod::Automatic;
     bool ranges = false;                // also count each phrase's range (documents it occurs in)
     std::uint32_t minimumRange = 1;     // with ranges: phrases met in fewer documents are not listed
+    std::uint64_t memoryLimit = 0;  // bytes the count may hold; 0 = no limit (see ShardedCount.h)
 };
 
 struct DocumentFailure {
@@ -47,8 +49,12 @@ struct CountCallbacks {
     std::function<bool()> cancelled;
     // As each phase begins (reading, counting, sorting). Called from the calling thread or a worker.
     std::function<void(CountPhase)> phase;
+    // When the count runs in passes to stay within options.memoryLimit (see MemoryBudget).
+    std::function<void(const CountingPass&)> countingPass;
+    std::function<void(std::uint64_t heldBytes)> memoryLimitTooSmall;
 };
 
+// Throws std::bad_alloc when memory runs out, after every worker has stopped.
 CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& options,
                          const DocumentReader& reader, const CountCallbacks& callbacks = {});
 

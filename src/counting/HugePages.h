@@ -24,6 +24,13 @@ inline void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::s
 #endif
 }
 
+// Frees a vector's storage at once: assigning {} or clear() keeps the capacity.
+template <typename T>
+void releaseStorage(std::vector<T>& v)
+{
+    std::vector<T>().swap(v);
+}
+
 // Reserves room for `count` elements and advises huge pages for it.
 template <typename T>
 void reserveLarge(std::vector<T>& v, std::size_t count)

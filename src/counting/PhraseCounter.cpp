@@ -33,9 +33,12 @@ struct RangedCandidate {
 class RowCollector {
 public:
     // With documents, each row also gets its range.
-    RowCollector(std::vector<int> lengths, std::uint32_t minimumFrequency, const DocumentSpans* documents)
-        : m_lengths(std::move(lengths))
+    RowCollector(std::span<const std::uint32_t> tokens, std::vector<int> lengths,
+        std::uint32_t minimumFrequency, const DocumentSpans* documents, FirstWords firstWords)
+        : m_tokens(tokens)
+        , m_lengths(std::move(lengths))
         , m_minimumFrequency(minimumFrequency)
+        , m_firstWords(firstWords)
     {
         std::sort(m_lengths.begin(), m_lengths.end());
         m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
@@ -49,7 +52,7 @@ public:
     void add(std::int32_t rank, std::span<const Place> places, std::int32_t shorter, std::int32_t longer)
     {
         const auto count = std::uint32_t(places.size());
-        if (count < m_minimumFrequency)
+        if (count < m_minimumFrequency || !m_firstWords.contains(m_tokens[std::size_t(places[0])]))
             return;
         auto it = std::upper_bound(m_lengths.begin(), m_lengths.end(), shorter);
         if (it == m_lengths.end() || *it > longer)
@@ -69,17 +72,21 @@ public:
     bool hasRanges() const { return m_rangeCounter.has_value(); }
     std::vector<Candidate>& rows() { return m_rows; }
     std::vector<RangedCandidate>& rangedRows() { return m_ranged; }
+    // Gives back the rows and their storage, for a count that starts again.
     void clear()
     {
-        m_rows.clear();
-        m_ranged.clear();
+        releaseStorage(m_rows);
+        releaseStorage(m_ranged);
     }
     int longest() const { return m_lengths.empty() ? 0 : m_lengths.back(); }
     std::uint32_t minimumFrequency() const { return m_minimumFrequency; }
+    FirstWords firstWords() const { return m_firstWords; }
 
 private:
+    std::span<const std::uint32_t> m_tokens;
     std::vector<int> m_lengths;
     std::uint32_t m_minimumFrequency;
+    FirstWords m_firstWords;
     std::vector<Candidate> m_rows;
     std::vector<RangedCandidate> m_ranged;
     std::optional<RangeCounter> m_rangeCounter;
@@ -172,17 +179,23 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
         for (const std::uint32_t place : from)
             to[starts[tokens[place + offset]]++] = place;
     };
+    // Only the places whose word starts a phrase the collector keeps.
+    const FirstWords firstWords = collector.firstWords();
+    std::size_t kept = 0;
+    for (std::uint32_t word = std::max<std::uint32_t>(firstWords.first, 1);
+         word <= firstWords.last && word <= vocabularySize; ++word)
+        kept += count[word] >= minimum ? count[word] : 0;
     std::vector<std::uint32_t> places, sorted;
-    reserveLarge(places, n);
+    reserveLarge(places, kept);
     for (std::size_t i = 0; i < n; ++i) {
-        if (tokens[i] != 0 && count[tokens[i]] >= minimum)
+        if (tokens[i] != 0 && firstWords.contains(tokens[i]) && count[tokens[i]] >= minimum)
             places.push_back(std::uint32_t(i));
     }
-    count = {};
+    releaseStorage(count);
     countingSort(places, sorted, 1);
     countingSort(sorted, places, 0);
-    sorted = {};
-    starts = {};
+    releaseStorage(sorted);
+    releaseStorage(starts);
 
     struct Group {
         std::uint32_t lo, hi;
@@ -269,9 +282,10 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const Vocabulary& vocabulary, std::vector<int> lengths,
                                             std::uint32_t minimumFrequency, CountingMethod method,
                                             const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,
-                                            const std::function<bool()>& sortingStarts)
+                                            const std::function<bool()>& sortingStarts, FirstWords firstWords)
 {
-    RowCollector collector(std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1), ranges ? documents : nullptr);
+    RowCollector collector(tokens, std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1),
+        ranges ? documents : nullptr, firstWords);
     if (collector.longest() == 0 || tokens.empty())
         return {};
     // The partial sort may spend up to eight visits per word before the suffix array takes over.

@@ -21,6 +21,15 @@ enum class CountingMethod {
     PartialSort,  // always the partial sort (however long it takes)
 };
 
+// A contiguous range of word numbers [first, last]: a count limited to it lists only the phrases whose
+// first word lies in it. The rows of such counts over consecutive ranges, merged by frequency, are the
+// rows of one count over all words, since word numbers follow word order.
+struct FirstWords {
+    std::uint32_t first = 0;
+    std::uint32_t last = UINT32_MAX;
+    bool contains(std::uint32_t word) const { return word >= first && word <= last; }
+};
+
 // Rows for every phrase of a length in `lengths` met at least minimumFrequency times, sorted for the
 // results list: frequency ascending, then the joined phrase in UTF-16 code-unit order.
 // The tokens are used as scratch space and hold their values again on return.
@@ -34,7 +43,8 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             CountingMethod method = CountingMethod::Automatic,
                                             const DocumentSpans* documents = nullptr,
                                             std::vector<std::uint32_t>* ranges = nullptr,
-                                            const std::function<bool()>& sortingStarts = {});
+                                            const std::function<bool()>& sortingStarts = {},
+                                            FirstWords firstWords = {});
 
 // Whether phrase a sorts before phrase b when both are joined with single spaces.
 bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,

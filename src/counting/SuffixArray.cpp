@@ -139,7 +139,7 @@ void sais(std::uint32_t* s, std::int32_t* sa, std::int32_t n, std::uint32_t uppe
             for (std::int32_t i = 0; i < m; ++i)
                 sa[reduced[std::size_t(i)]] = i;
         }
-        reduced = {};
+        releaseStorage(reduced);
         for (std::int32_t i = 0; i < m; ++i)
             sa[i] = lms[std::size_t(sa[i])];
         std::copy(sa, sa + m, lms.begin());

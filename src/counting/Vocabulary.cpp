@@ -83,7 +83,7 @@ Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf)
         const bool innerControl = std::any_of(w.begin() + 1, w.end(), [](char16_t c) { return c < u' '; });
         m_innerControl.push_back(innerControl);
         m_anyInnerControl = m_anyInnerControl || innerControl;
-        m_utf8Offsets.push_back(static_cast<std::uint32_t>(m_utf8.size()));
+        m_utf8Offsets.push_back(m_utf8.size());
     }
 }
 

@@ -37,7 +37,7 @@ public:
     // Asks the processor for the UTF-8 entry of a word ahead of its use.
     void prefetchUtf8(std::uint32_t number) const
     {
-        const std::uint32_t* offset = m_utf8Offsets.data() + number - 1;
+        const std::uint64_t* offset = m_utf8Offsets.data() + number - 1;
         __builtin_prefetch(offset);
         __builtin_prefetch(m_utf8.data() + *offset);
     }
@@ -48,7 +48,8 @@ private:
     std::vector<bool> m_innerControl;
     bool m_anyInnerControl = false;
     std::string m_utf8;
-    std::vector<std::uint32_t> m_utf8Offsets;
+    // 64 bits: the UTF-8 text may pass 4 GiB where the UTF-16 text (held below 2^32 units) does not.
+    std::vector<std::uint64_t> m_utf8Offsets;
 };
 
 }  // namespace lexomira

@@ -103,7 +103,8 @@ std::uint32_t WordMap::insert(std::u16string_view word, std::uint64_t fullHash)
     if (m_slots[slot].id != 0)
         return m_slots[slot].id;
     if (m_pool.size() + word.size() > UINT32_MAX || size() >= UINT32_MAX / 4)
-        throw std::length_error("too many distinct words");
+        throw std::length_error("too many distinct words: a count holds at most 1,073,741,823 different words "
+                                "and 4,294,967,295 characters of different words");
     const auto offset = static_cast<std::uint32_t>(m_pool.size());
     m_pool.insert(m_pool.end(), word.begin(), word.end());
     m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));

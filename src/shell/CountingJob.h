@@ -15,6 +15,12 @@
 
 namespace lexomira {
 
+class SettingsStore;
+
+// The memory a count from the window may hold: the setting "MemoryLimit" ("512M", "2G" ...), or 60% of
+// the machine's memory when it is absent or not a size.
+std::uint64_t memoryLimitSetting(const SettingsStore& settings);
+
 struct CountingOutcome {
     CountResult result;
     std::optional<QString> failure; // the count itself failed (out of memory ...)

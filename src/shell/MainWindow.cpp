@@ -39,6 +39,8 @@
 #include <QScreen>
 #include <QTableView>
 
+#include <limits>
+
 namespace lexomira {
 namespace {
 
@@ -719,6 +721,7 @@ void MainWindow::PushButton7_Click()
     CountOptions options;
     options.lengths = std::move(lengths);
     m_rangeAndOccurrences->applyTo(options);
+    options.memoryLimit = memoryLimitSetting(*m_services.settings);
     const QStringList& paths = m_documents->paths();
     m_statusPanel->runStarted(std::size_t(paths.size()));
     m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
@@ -756,8 +759,11 @@ void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
     }
     m_statusPanel->showPhase(CountPhase::Filling);
     m_statusPanel->repaint();
+    const std::size_t rows = outcome->result.table.size();
     procedure.step(270, [&] { m_results->setTable(std::move(outcome->result.table)); });
     m_statusPanel->runEnded(false, documentsDone);
+    if (rows > std::size_t(std::numeric_limits<int>::max()))  // a list view counts its rows in int
+        message(QStringLiteral("The list shows the first 2,147,483,647 of %1 rows.").arg(rows));
     endBusy();
     message(QStringLiteral("Done."));
     endCounting();

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lexomira {
 namespace {
@@ -92,6 +97,7 @@ TEST(CommandLine, UsageErrors)
         {"--jobs", "many", "a.docx"},  {"--colour", "a.docx"},          {"a.docx", "--lengths"},
         {"--output", "rows.ods", "a.docx"}, {"--output", "rows", "a.docx"}, {"--output=", "a.docx"},
         {"--min-range", "0", "a.docx"}, {"--kwic", "the cat", "--format", "csv", "a.docx"}, {"a.docx", "--kwic"},
+        {"--memory-limit", "lots", "a.docx"}, {"--memory-limit=100K", "a.docx"}, {"--memory-limit", "-2G", "a.docx"},
     };
     for (const auto& args : cases) {
         const Outcome outcome = run(args, reader);
@@ -100,6 +106,66 @@ TEST(CommandLine, UsageErrors)
         EXPECT_NE(outcome.err.find("usage: lexomira-count"), std::string::npos) << outcome.err;
     }
 }
+
+TEST(CommandLine, MemoryLimitBelowWhatTheWordsNeedGivesTheSameRowsAndSaysSo)
+{
+    const test::FakeReader reader = twoDocuments();
+    const Outcome unbounded = run({"--lengths", "1,2,3", "--min-frequency", "1", "a.docx", "b.docx"}, reader);
+    for (const char* limit : {"1M", "1.5m", "2MiB"}) {
+        const Outcome bounded =
+            run({"--memory-limit", limit, "--lengths", "1,2,3", "--min-frequency", "1", "a.docx", "b.docx"}, reader);
+        EXPECT_EQ(bounded.status, 0) << bounded.err;
+        EXPECT_EQ(bounded.out, unbounded.out) << limit;
+        EXPECT_NE(bounded.err.find("the memory limit"), std::string::npos) << bounded.err;
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they reserve address space up front
+// Under an address-space cap the count runs out of memory: one message naming the option to set, exit
+// status 1, no crash and no line per document.
+TEST(CommandLine, OutOfMemoryEndsTheCountWithOneMessage)
+{
+    test::FakeReader reader;
+    QString text;
+    text.reserve(40'000'000);
+    for (int i = 0; i < 4'000'000; ++i)
+        text += QStringLiteral("w%1 ").arg(i);  // distinct words: the word table grows past the cap
+    reader.texts.insert("big.docx", text);
+    std::vector<std::string> args = {"--jobs", "1"};
+    for (int i = 0; i < 50; ++i)
+        args.push_back("big.docx");
+
+    std::FILE* err = std::tmpfile();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit cap{};
+        getrlimit(RLIMIT_AS, &cap);
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        unsigned long long pages = 0;
+        if (statm == nullptr || std::fscanf(statm, "%llu", &pages) != 1)
+            _exit(99);
+        std::fclose(statm);
+        cap.rlim_cur = rlim_t(pages * std::uint64_t(sysconf(_SC_PAGESIZE)) + (64U << 20));
+        setrlimit(RLIMIT_AS, &cap);
+        CommandLineStreams streams;
+        streams.out = std::fopen("/dev/null", "w");
+        streams.err = err;
+        const int status = runCommandLine(args, reader, "", streams);
+        std::fflush(err);
+        _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string message = test::readAndClose(err);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << message;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << message;
+    EXPECT_NE(message.find("out of memory"), std::string::npos) << message;
+    EXPECT_NE(message.find("--memory-limit "), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+#endif
 
 TEST(CommandLine, OutputFilesInEveryFormat)
 {

@@ -6,6 +6,10 @@
 #include "counting/SuffixArray.h"
 #include "counting/TextSplitter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,6 +272,87 @@ TEST(CountPhrases, RepeatsLongerThanAnyLengthAndWholeDocumentsTwice)
     for (const CountingMethod method :
          {CountingMethod::Automatic, CountingMethod::SuffixArray, CountingMethod::PartialSort})
         EXPECT_EQ(rowsOf(count(documents, lengths, 2, 2, method)), expected);
+}
+
+// A wider vocabulary than randomDocument's, so that one pass of a bounded count holds several words.
+QString wideDocument(std::mt19937& random)
+{
+    QString text;
+    const int n = std::uniform_int_distribution<int>(0, 2000)(random);
+    for (int i = 0; i < n; ++i) {
+        const int word = std::uniform_int_distribution<int>(0, 120)(random);
+        text += QStringLiteral("w%1").arg(word * word % 400);  // frequent low numbers, a long tail
+        text += i % 23 == 22 ? u'\r' : u' ';
+    }
+    return text;
+}
+
+TEST(CountPhrases, WithinATinyMemoryLimitPassesGiveTheRowsOfOneCount)
+{
+    std::mt19937 random(14);
+    const std::vector<std::vector<int>> lengthSets = {{2}, {1, 2, 3}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}};
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    for (int round = 0; round < 24; ++round) {
+        std::vector<QString> documents(std::uniform_int_distribution<int>(1, 4)(random));
+        for (QString& d : documents)
+            d = round % 2 == 0 ? randomDocument(random) : wideDocument(random);
+        const auto& lengths = lengthSets[std::size_t(round) % lengthSets.size()];
+        const std::uint32_t minimum = std::uint32_t(1 + round % 3);
+        FakeReader reader;
+        std::vector<QString> paths;
+        for (std::size_t i = 0; i < documents.size(); ++i) {
+            paths.push_back(QStringLiteral("doc%1").arg(i));
+            reader.texts.insert(paths.back(), documents[i]);
+        }
+        CountOptions options;
+        options.lengths = lengths;
+        options.minimumFrequency = minimum;
+        options.jobs = 1;
+        options.method = round % 4 == 3 ? CountingMethod::SuffixArray : CountingMethod::Automatic;
+        options.ranges = round % 2 == 1; // each row's range goes through the passes with it
+        const std::vector<NaiveRow> unbounded = rowsOf(countPhrases(paths, options, reader));
+
+        options.memoryLimit = 1;  // less than the words need: as many passes as a count may take
+        std::size_t passes = 0, merges = 0;
+        bool tooSmall = false;
+        CountCallbacks callbacks;
+        callbacks.countingPass = [&](const CountingPass& pass) {
+            if (pass.pass == 0)
+                ++merges;
+            else
+                EXPECT_EQ(pass.pass, ++passes);
+        };
+        callbacks.memoryLimitTooSmall = [&](std::uint64_t held) { tooSmall = held > 0; };
+        const CountResult parts = countPhrases(paths, options, reader, callbacks);
+        const std::vector<NaiveRow> bounded = rowsOf(parts);
+        ASSERT_EQ(bounded, unbounded) << "round " << round;
+        ASSERT_EQ(parts.table.hasRanges(), options.ranges);
+        ASSERT_EQ(bounded, test::naiveCount(documents, lengths, minimum, options.ranges)) << "round " << round;
+        if (!unbounded.empty()) {
+            EXPECT_GT(passes, 2U) << "round " << round;
+            EXPECT_EQ(merges, 1U);
+            EXPECT_TRUE(tooSmall);
+        }
+        EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "temporary files left behind";
+    }
+    // No folder for the passes' files: the count fails with the reason instead of losing rows.
+    QFile notAFolder(temporary.filePath("not-a-folder"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+    FakeReader reader;
+    reader.texts.insert("doc", QStringLiteral("a b a b c d c d"));
+    CountOptions options;
+    options.lengths = {2};
+    options.memoryLimit = 1;
+    EXPECT_THROW(countPhrases({"doc"}, options, reader), std::runtime_error);
+    if (savedTemporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemporary);
 }
 
 TEST(SuffixArray, SortsLikeAPlainSort)

@@ -501,6 +501,22 @@ TEST_F(MainWindowTest, RunFillsTheListLikeTheCoreAndReportsUnreadableDocuments)
     EXPECT_EQ(window().pointer(), Pointer::Default);
 }
 
+TEST_F(MainWindowTest, OutOfMemoryIsOneReportNamingTheMemoryLimitSetting)
+{
+    storeSettings({ { "MemoryLimit", "3G" } });
+    open();
+    reader.outOfMemory = true;
+    addDocuments({ "/d/a.docx", "/d/b.docx", "/d/c.docx" });
+    lengthBox(2)->setChecked(true);
+    count();
+    ASSERT_EQ(prompter.shown.size(), 2U);
+    EXPECT_TRUE(prompter.shown[0].text.startsWith("Out of memory: ")) << prompter.shown[0].text.toStdString();
+    EXPECT_TRUE(prompter.shown[0].text.contains("(its memory limit was 3.0 GiB)"));
+    EXPECT_TRUE(prompter.shown[0].text.contains("MemoryLimit=1536M"));
+    EXPECT_EQ(prompter.shown[1], note(done));
+    EXPECT_EQ(resultRows(), QStringList());
+}
+
 TEST_F(MainWindowTest, WindowAnswersDuringARunAndGuardsItsLists)
 {
     open();

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -226,6 +227,7 @@ public:
     QHash<QString, QString> texts;
     bool outsideApplicationRunning = false;
     bool available = true;
+    bool outOfMemory = false;  // every read fails to allocate
 
     DocumentText read(const QString& path) const override
     {
@@ -234,6 +236,8 @@ public:
             m_read.append(path);
         }
         m_gate.pass();
+        if (outOfMemory)
+            throw std::bad_alloc();
         const auto it = texts.constFind(path);
         return it == texts.constEnd() ? DocumentText::error(ReadFailure::NotFound)
                                       : DocumentText::success(*it);

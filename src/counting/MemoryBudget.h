@@ -1,0 +1,26 @@
+// The memory a count may use: sizes as users write them ("512M", "2G"), the default share of the
+// machine's memory, and what the process holds now.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace lexomira {
+
+// "1500000", "512K", "512M", "2G", "1.5G", "1T" (binary units, case-insensitive, an optional trailing
+// "B" or "iB") in bytes; nothing when the text is not such a size or is below one mebibyte.
+std::optional<std::uint64_t> parseMemorySize(const QString& text);
+
+// A size in the same units for messages: "512 MiB", "2.5 GiB".
+QString describeMemorySize(std::uint64_t bytes);
+
+// 60% of the physical memory: a count within it leaves the desktop room and never drives it into swap.
+// At most half the address space the process may use, when that is capped.
+std::uint64_t defaultMemoryBudget();
+
+// The memory the process holds now (resident set), or 0 where that cannot be told.
+std::uint64_t residentMemory();
+
+} // namespace lexomira
