@@ -1,8 +1,5 @@
 #include "documents/FastXml.h"
 
-#include "documents/XmlPart.h"
-#include "documents/ZipPackage.h"
-
 #include <expat.h>
 
 #include <algorithm>
@@ -1307,61 +1304,6 @@ FastXmlResult FastXmlScanner::scan(const FastXmlSource& source, FastXmlSink& sin
 std::string_view FastXmlScanner::consumed() const
 {
     return std::string_view(m_impl->m_buffer.get(), m_impl->m_end);
-}
-
-// Hands the scanner's events to a package part's handler.
-class FastXmlPartParser final : public FastXmlSink {
-public:
-    explicit FastXmlPartParser(XmlPartHandler& handler) : m_handler(handler) {}
-
-    void startElement(const FastXmlStartTag& tag) override
-    {
-        m_handler.startElement(XmlName{tag.ns, tag.local}, XmlAttributes(tag));
-    }
-    void endElement(std::string_view, std::string_view) override { m_handler.endElement(); }
-    void characters(const char* data, int length) override { m_handler.characters(data, length); }
-    bool stopped() const override { return m_handler.m_stopFailure != ReadFailure::None; }
-
-    bool run(const XmlSource& stream, DocumentText& failure)
-    {
-        FastXmlScanner scanner;
-        const FastXmlResult result = scanner.scan(stream.read, *this);
-        const QString& part = stream.name;
-        const auto at = [&result] {
-            return QStringLiteral(" at line %1, column %2").arg(result.line).arg(result.column);
-        };
-        switch (result.status) {
-        case FastXmlResult::Status::Ok:
-            return true;
-        case FastXmlResult::Status::NeedsFallback:
-            return parseXmlSourceWithExpat(stream, m_handler, failure, scanner.consumed());
-        case FastXmlResult::Status::ReadFailed:
-            failure = stream.failure();
-            return false;
-        case FastXmlResult::Status::Stopped:
-            failure = DocumentText::error(m_handler.m_stopFailure,
-                                          part + QStringLiteral(": ") + m_handler.m_stopDetail + at());
-            return false;
-        case FastXmlResult::Status::Malformed:
-            break;
-        }
-        failure = DocumentText::error(ReadFailure::Damaged,
-                                      part + QStringLiteral(": ") + QString::fromStdString(result.message) + at());
-        return false;
-    }
-
-private:
-    XmlPartHandler& m_handler;
-};
-
-bool parseXmlSource(const XmlSource& source, XmlPartHandler& handler, DocumentText& failure)
-{
-    return FastXmlPartParser(handler).run(source, failure);
-}
-
-bool parseXmlPart(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure)
-{
-    return parseXmlSource(xmlSourceOf(stream), handler, failure);
 }
 
 }  // namespace lexomira::documents
