@@ -1,7 +1,7 @@
 #include "documents/DocumentReader.h"
 
-#include "documents/ByteSource.h"
-#include "documents/ExternalConverter.h"
+#include "documents/container/ByteSource.h"
+#include "documents/foreign/ExternalConverter.h"
 #include "documents/FormatDetection.h"
 
 #include <QFile>

@@ -1,14 +1,14 @@
 #include "documents/FormatDetection.h"
 
-#include "documents/ByteSource.h"
-#include "documents/CompoundFile.h"
-#include "documents/MarkupReaders.h"
-#include "documents/OoxmlReader.h"
-#include "documents/PlainTextReader.h"
-#include "documents/RevengeReader.h"
-#include "documents/RtfReader.h"
-#include "documents/WebArchiveReader.h"
-#include "documents/WordBinaryReader.h"
+#include "documents/container/ByteSource.h"
+#include "documents/container/CompoundFile.h"
+#include "documents/ooxml/MarkupReaders.h"
+#include "documents/ooxml/OoxmlReader.h"
+#include "documents/plain/PlainTextReader.h"
+#include "documents/foreign/RevengeReader.h"
+#include "documents/rtf/RtfReader.h"
+#include "documents/html/WebArchiveReader.h"
+#include "documents/doc/WordBinaryReader.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // source, spelling out control characters in failure messages, and checking a failure.
 #pragma once
 
-#include "documents/ByteSource.h"
+#include "documents/container/ByteSource.h"
 #include "documents/DocumentReader.h"
 #include "documents/FormatDetection.h"
 
