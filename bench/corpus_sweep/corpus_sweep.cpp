@@ -7,7 +7,7 @@
 // --print writes each text to stdout instead, control characters shown as \r \a \t \v \f \xNN.
 // --worst N lists the N files with the most word occurrences that one reading holds and the other not; the totals are also given per
 // file extension. --converter lets LibreOffice read what the built-in readers do not know.
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 #include "support/WordAgreement.h"
 
 #include <QCoreApplication>

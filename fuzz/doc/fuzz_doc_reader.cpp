@@ -3,7 +3,7 @@
 // Word for Windows 2.0 text. Any input must end in text or a failure with a reason; never a crash.
 #include "ReaderContract.h"
 
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // OLE2 layers. Any input must end in text or a failure with a reason; never a crash or a hang.
 #include "ReaderContract.h"
 
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 
 #include <cstddef>
 #include <cstdint>

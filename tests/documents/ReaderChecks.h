@@ -3,7 +3,7 @@
 #pragma once
 
 #include "documents/container/ByteSource.h"
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 #include "documents/FormatDetection.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "../support/FakeReader.h"
 #include "../support/TestFiles.h"
 #include "counting/CountingRun.h"
+#include "documents/DefaultDocumentReader.h"
 #include "filelist/DocumentListModel.h"
 #include "results/ResultsModel.h"
 #include "shell/MainWindow.h"

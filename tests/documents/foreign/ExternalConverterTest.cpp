@@ -4,7 +4,7 @@
 #include "PackageBuilder.h"
 #include "ForeignFiles.h"
 
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 
 #include <gtest/gtest.h>
 

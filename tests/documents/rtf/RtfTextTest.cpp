@@ -3,7 +3,7 @@
 #include "ReaderChecks.h"
 #include "../../support/TestFiles.h"
 
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 
 #include <gtest/gtest.h>
 
