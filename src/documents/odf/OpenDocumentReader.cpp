@@ -1,6 +1,6 @@
 #include "documents/odf/OpenDocumentReader.h"
 
-#include "documents/ooxml/OoxmlReader.h"
+#include "documents/container/PackageLimits.h"
 #include "documents/odf/OpenDocumentText.h"
 #include "documents/xml/XmlPart.h"
 #include "documents/container/ZipPackage.h"
@@ -78,7 +78,7 @@ DocumentText readOpenDocumentPackage(const ZipPackage& package, std::int64_t mim
     const std::int64_t content = package.find(kContentPart);
     if (content < 0)
         return DocumentText::error(ReadFailure::Damaged, what + QStringLiteral(" without content.xml"));
-    const auto contentStream = package.openEntry(content, kContentPart, OoxmlLimits::kMaxMainPart, failure);
+    const auto contentStream = package.openEntry(content, kContentPart, PackageLimits::kMaxMainPart, failure);
     if (!contentStream)
         return failure;
     OpenDocumentTextHandler handler;

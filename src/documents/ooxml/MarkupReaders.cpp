@@ -1,9 +1,6 @@
 #include "documents/ooxml/MarkupReaders.h"
 
-#include "documents/html/HtmlReader.h"
 #include "documents/ooxml/OoxmlReader.h"
-#include "documents/odf/OpenDocumentReader.h"
-#include "documents/plain/PlainTextReader.h"
 #include "documents/ooxml/WordprocessingText.h"
 #include "documents/xml/XmlPart.h"
 
@@ -171,6 +168,8 @@ private:
     QString m_partName;
 };
 
+}  // namespace
+
 DocumentText readWord2003Xml(const ByteSource& source)
 {
     Word2003Handler handler;
@@ -194,94 +193,6 @@ DocumentText readFlatOpc(const ByteSource& source)
         return DocumentText::error(ReadFailure::UnsupportedFormat,
                                    QStringLiteral("XML package (flat OPC) without a Word main document part"));
     return handler.text();
-}
-
-enum class Markup { Unknown, Html, Word2003, FlatOpc, FlatOpenDocument, OtherXml, NotMarkup };
-
-bool isNameChar(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'
-        || c == '_' || c == '-' || c == '.';
-}
-
-// The name of the first element in `head`, skipping the XML declaration, processing
-// instructions, comments and a DOCTYPE; empty when the head ends first.
-QByteArray rootElementName(const QByteArray& head)
-{
-    qsizetype i = 0;
-    for (;;) {
-        i = head.indexOf('<', i);
-        if (i < 0 || i + 1 >= head.size())
-            return {};
-        if (head.mid(i, 4) == "<!--") {
-            i = head.indexOf("-->", i + 4);
-            if (i < 0)
-                return {};
-            continue;
-        }
-        const char next = head[i + 1];
-        if (next == '?' || next == '!') {
-            i = head.indexOf('>', i + 1);
-            if (i < 0)
-                return {};
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < head.size() && isNameChar(head[end]))
-            ++end;
-        return head.mid(i + 1, end - i - 1);
-    }
-}
-
-Markup markupOf(const QByteArray& head)
-{
-    // Text that merely starts with "<" ("<<Title>>", "< 5 minutes"): no tag, declaration or comment.
-    const char second = head.size() > 1 ? head[1] : ' ';
-    if (!(isNameChar(second) && second != '-' && second != '.' && !(second >= '0' && second <= '9')) && second != '?'
-        && second != '!')
-        return Markup::NotMarkup;
-    const QByteArray lower = head.toLower();
-    const QByteArray root = rootElementName(head);
-    const QByteArray local = root.mid(root.indexOf(':') + 1);
-    // A page, or a fragment of one saved without its html element.
-    static const char* const kHtmlRoots[] = {
-        "html", "head", "body", "meta", "title", "link", "style", "script", "p", "div", "span", "table", "h1", "h2",
-        "h3", "h4", "h5", "h6", "ul", "ol", "pre", "blockquote", "center", "font", "b", "i", "u", "a", "br", "hr", "img",
-    };
-    for (const char* html : kHtmlRoots)
-        if (root.compare(html, Qt::CaseInsensitive) == 0)
-            return Markup::Html;
-    if (local == "wordDocument")
-        return Markup::Word2003;
-    if (local == "package" && head.contains(kXmlPackage.data()))
-        return Markup::FlatOpc;
-    if (local == "document" && head.contains("urn:oasis:names:tc:opendocument:xmlns:office:1.0"))
-        return Markup::FlatOpenDocument;
-    if (!root.isEmpty() && local.compare("body", Qt::CaseInsensitive) != 0
-        && local.compare("head", Qt::CaseInsensitive) != 0)
-        return lower.startsWith("<!doctype html") ? Markup::Html : Markup::OtherXml;
-    // No root in sight (a long prologue), or an HTML fragment.
-    if (lower.contains("<html") || lower.contains("<!doctype html") || lower.contains("<body")
-        || lower.contains("<head"))
-        return Markup::Html;
-    return Markup::Unknown;
-}
-
-}  // namespace
-
-DocumentText readMarkupDocument(const ByteSource& source, const QByteArray& head)
-{
-    switch (markupOf(head)) {
-    case Markup::Html: return readHtmlDocument(source);
-    case Markup::Word2003: return readWord2003Xml(source);
-    case Markup::FlatOpc: return readFlatOpc(source);
-    case Markup::FlatOpenDocument: return readFlatOpenDocument(source);
-    case Markup::NotMarkup: return readPlainTextDocument(source, /*mayBeMarkup=*/false);
-    case Markup::OtherXml:
-    case Markup::Unknown: break;
-    }
-    return DocumentText::error(ReadFailure::UnsupportedFormat, QStringLiteral("XML document, not a Word document"));
 }
 
 }  // namespace lexomira::documents

@@ -1,17 +1,17 @@
-// The readers of documents stored as one markup file: Word 2003 XML, flat OPC (Word XML package),
-// flat OpenDocument (.fodt) and HTML pages saved under a Word name.
+// The readers of Word documents stored as one XML file: Word 2003 XML and flat OPC (Word XML
+// package). Which markup a file holds is decided by the format detection.
 #pragma once
 
 #include "documents/DocumentReader.h"
-
-#include <QByteArray>
 
 namespace lexomira::documents {
 
 class ByteSource;
 
-// `head` is the start of the file with any UTF-8 byte order mark and leading white space removed;
-// it starts with '<'.
-DocumentText readMarkupDocument(const ByteSource& source, const QByteArray& head);
+// Word 2003 XML: one w:wordDocument element with the body in w:body.
+DocumentText readWord2003Xml(const ByteSource& source);
+
+// A flat OPC file (Word's "XML document"): the package's parts inline in a pkg:package element.
+DocumentText readFlatOpc(const ByteSource& source);
 
 }  // namespace lexomira::documents

@@ -2,7 +2,7 @@
 
 #include "documents/container/ByteSource.h"
 #include "documents/html/HtmlReader.h"
-#include "documents/odf/OpenDocumentReader.h"
+#include "documents/container/PackageLimits.h"
 #include "documents/plain/PlainTextReader.h"
 #include "documents/rtf/RtfReader.h"
 #include "documents/html/WebArchiveReader.h"
@@ -157,7 +157,7 @@ public:
 bool parseSmallPart(const ZipPackage& package, std::int64_t index, const QString& name, XmlPartHandler& handler,
                     DocumentText& failure)
 {
-    const auto stream = package.openEntry(index, name, OoxmlLimits::kMaxSmallPart, failure);
+    const auto stream = package.openEntry(index, name, PackageLimits::kMaxSmallPart, failure);
     return stream && parseXmlPart(*stream, handler, failure);
 }
 
@@ -172,13 +172,14 @@ QString resolvePartTarget(const QString& source, const QString& target, QString*
 }
 
 DocumentText readZipDocumentAt(const ByteSource& source, int depth);
+DocumentText readPackageAt(const ZipPackage& package, int depth);
 
 // Whether a styles part can hide text at all: most never say "vanish", and are then not parsed. The
 // part is searched as it inflates, in UTF-8; a part in UTF-16 is always parsed.
 bool saysVanish(const ZipPackage& package, std::int64_t index, const QString& name)
 {
     DocumentText ignored;
-    const auto stream = package.openEntry(index, name, OoxmlLimits::kMaxSmallPart, ignored);
+    const auto stream = package.openEntry(index, name, PackageLimits::kMaxSmallPart, ignored);
     if (!stream)
         return false;
     constexpr std::string_view kWord = "vanish";
@@ -289,7 +290,7 @@ DocumentText readMainPart(
         break;
     }
 
-    const auto stream = package.openEntry(index, name, OoxmlLimits::kMaxMainPart, failure);
+    const auto stream = package.openEntry(index, name, PackageLimits::kMaxMainPart, failure);
     if (!stream)
         return failure;
     WordprocessingTextHandler handler;
@@ -345,7 +346,7 @@ DocumentText AltChunks::readUncached(const QString& name, int depth)
         return DocumentText::success({});
 
     DocumentText failure;
-    const auto stream = m_package.openEntry(index, name, OoxmlLimits::kMaxAltChunkPart, failure);
+    const auto stream = m_package.openEntry(index, name, PackageLimits::kMaxAltChunkPart, failure);
     QByteArray bytes;
     if (!stream)
         return failure;
@@ -360,7 +361,7 @@ DocumentText AltChunks::readUncached(const QString& name, int depth)
     case Reader::Rtf:
         return readRtfDocument(source);
     case Reader::Text:
-        return readPlainTextDocument(source, /*mayBeMarkup=*/false);
+        return readPlainTextDocument(source);
     case Reader::Package:
         return readZipDocumentAt(source, depth + 1);
     case Reader::None:
@@ -417,9 +418,9 @@ QString resolvePackageTarget(const QString& target, QString* error)
     return segments.join(QLatin1Char('/'));
 }
 
-DocumentText readZipDocument(const ByteSource& source)
+DocumentText readOoxmlPackage(const ZipPackage& package)
 {
-    return readZipDocumentAt(source, 0);
+    return readPackageAt(package, 0);
 }
 
 namespace {
@@ -430,14 +431,16 @@ DocumentText readZipDocumentAt(const ByteSource& source, int depth)
     const auto package = ZipPackage::open(source, failure);
     if (!package)
         return failure;
+    return readPackageAt(*package, depth);
+}
 
-    const std::int64_t contentTypes = package->find(kContentTypesPart);
-    const std::int64_t rootRelationships = package->find(kRootRelationshipsPart);
+DocumentText readPackageAt(const ZipPackage& package, int depth)
+{
+    DocumentText failure;
+    const std::int64_t contentTypes = package.find(kContentTypesPart);
+    const std::int64_t rootRelationships = package.find(kRootRelationshipsPart);
     if (contentTypes < 0) {
-        const std::int64_t mimetype = package->find(QStringLiteral("mimetype"));
-        if (mimetype >= 0)
-            return readOpenDocumentPackage(*package, mimetype);
-        if (rootRelationships >= 0 || package->find(QStringLiteral("word/document.xml")) >= 0)
+        if (rootRelationships >= 0 || package.find(QStringLiteral("word/document.xml")) >= 0)
             return DocumentText::error(ReadFailure::Damaged, QStringLiteral("package has no [Content_Types].xml"));
         return DocumentText::error(ReadFailure::UnsupportedFormat,
                                    QStringLiteral("zip archive without a Word document part"));
@@ -446,7 +449,7 @@ DocumentText readZipDocumentAt(const ByteSource& source, int depth)
         return DocumentText::error(ReadFailure::Damaged, QStringLiteral("package has no _rels/.rels"));
 
     RootRelationshipsHandler relationships;
-    if (!parseSmallPart(*package, rootRelationships, kRootRelationshipsPart, relationships, failure))
+    if (!parseSmallPart(package, rootRelationships, kRootRelationshipsPart, relationships, failure))
         return failure;
     if (!relationships.found)
         return DocumentText::error(ReadFailure::Damaged,
@@ -456,19 +459,19 @@ DocumentText readZipDocumentAt(const ByteSource& source, int depth)
     if (mainName.isEmpty())
         return DocumentText::error(ReadFailure::Damaged, QStringLiteral("_rels/.rels: main document part ") + why);
 
-    const std::int64_t main = package->find(mainName);
+    const std::int64_t main = package.find(mainName);
     if (main < 0)
         return DocumentText::error(ReadFailure::Damaged,
                                    QStringLiteral("main document part \"%1\" is missing").arg(mainName));
     ContentTypesHandler types;
-    if (!parseSmallPart(*package, contentTypes, kContentTypesPart, types, failure))
+    if (!parseSmallPart(package, contentTypes, kContentTypesPart, types, failure))
         return failure;
     const QString type = types.typeOf(mainName);
     if (!isWordMainType(type))
         return DocumentText::error(ReadFailure::UnsupportedFormat, describeOtherPackage(type));
 
-    AltChunks chunks(*package, types);
-    return readMainPart(*package, chunks, main, mainName, depth);
+    AltChunks chunks(package, types);
+    return readMainPart(package, chunks, main, mainName, depth);
 }
 
 } // namespace

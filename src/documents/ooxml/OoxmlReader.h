@@ -1,27 +1,18 @@
-// The reader of zip-based documents: WordprocessingML packages (.docx .docm .dotx .dotm, found
-// through [Content_Types].xml and the package relationships, never by name), with OpenDocument
-// and other zips told apart and refused clearly.
+// The reader of WordprocessingML packages (.docx .docm .dotx .dotm, found through
+// [Content_Types].xml and the package relationships, never by name); other zips are refused clearly.
 #pragma once
 
 #include "documents/DocumentReader.h"
 
 #include <QString>
 
-#include <cstdint>
-
 namespace lexomira::documents {
 
-class ByteSource;
+class ZipPackage;
 
-struct OoxmlLimits {
-    static constexpr std::uint64_t kMaxMainPart = std::uint64_t{1} << 30;  // inflated bytes
-    static constexpr std::uint64_t kMaxSmallPart = 16 * 1024 * 1024; // content types, relationships, styles
-    static constexpr std::uint64_t kMaxAltChunkPart
-        = 128 * 1024 * 1024; // a part altChunk imports, held in memory
-};
-
-// Reads a zip archive; `source` must start with a zip signature.
-DocumentText readZipDocument(const ByteSource& source);
+// Reads a WordprocessingML package. A package without [Content_Types].xml is refused: as damaged
+// when it has the other parts of one, else as a zip that holds no Word document.
+DocumentText readOoxmlPackage(const ZipPackage& package);
 
 // Whether a part of this content type holds a WordprocessingML main story (document, template, macro-enabled).
 bool isWordMainType(const QString& type);

@@ -2,7 +2,6 @@
 #include "documents/text/WordTextMarks.h"
 
 #include "documents/container/ByteSource.h"
-#include "documents/ooxml/MarkupReaders.h"
 #include "documents/text/Windows1252.h"
 
 #include <QByteArray>
@@ -131,7 +130,7 @@ void decodeWindows1252(const QByteArray& bytes, LineText& out)
 
 }  // namespace
 
-DocumentText readPlainTextDocument(const ByteSource& source, bool mayBeMarkup)
+DocumentText readPlainTextDocument(const ByteSource& source)
 {
     if (source.size() > PlainTextLimits::kMaxFileSize)
         return DocumentText::error(ReadFailure::Damaged, QStringLiteral("plain text file larger than %1 bytes, the limit")
@@ -142,17 +141,6 @@ DocumentText readPlainTextDocument(const ByteSource& source, bool mayBeMarkup)
 
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     const bool bigEndian = bytes.startsWith("\xFE\xFF");
-    if (utf16 && mayBeMarkup) {
-        // A web page or XML document saved as UTF-16: its readers decode UTF-16 themselves.
-        LineText start(4096);
-        decodeUtf16(bytes.mid(2, 4096), bigEndian, start);
-        const std::u16string head = start.finish();
-        const QByteArray headUtf8 =
-            QString(reinterpret_cast<const QChar*>(head.data()), static_cast<qsizetype>(head.size())).toUtf8().trimmed();
-        if (headUtf8.startsWith('<'))
-            return readMarkupDocument(source, headUtf8);
-    }
-
     LineText text(static_cast<std::size_t>(bytes.size()));
     if (utf16) {
         bytes.remove(0, 2);

@@ -16,8 +16,8 @@ struct PlainTextLimits {
     static constexpr std::size_t kMaxTextLength = std::size_t{64} * 1024 * 1024;     // UTF-16 code units
 };
 
-// Each line (ended by CR LF, LF or CR) becomes a paragraph ending with 13. A UTF-16 file that starts
-// with markup goes to the markup readers, unless `mayBeMarkup` is false (they sent it here).
-DocumentText readPlainTextDocument(const ByteSource& source, bool mayBeMarkup = true);
+// Each line (ended by CR LF, LF or CR) becomes a paragraph ending with 13. Whether a file is text
+// at all, or markup (in UTF-16 too), is decided by the format detection.
+DocumentText readPlainTextDocument(const ByteSource& source);
 
 }  // namespace lexomira::documents
