@@ -5,7 +5,7 @@
 #include "documents/html/HtmlReader.h"
 #include "documents/odf/OpenDocumentReader.h"
 #include "documents/container/CompoundFile.h"
-#include "documents/ooxml/MarkupReaders.h"
+#include "documents/ooxml/WordXmlReaders.h"
 #include "documents/ooxml/OoxmlReader.h"
 #include "documents/plain/PlainTextReader.h"
 #include "documents/foreign/RevengeReader.h"

@@ -1,4 +1,4 @@
-#include "documents/ooxml/MarkupReaders.h"
+#include "documents/ooxml/WordXmlReaders.h"
 
 #include "documents/ooxml/OoxmlReader.h"
 #include "documents/ooxml/WordprocessingText.h"
