@@ -31,6 +31,15 @@ std::pair<std::string_view, std::string_view> splitQualified(const char* name)
     return {all.substr(0, colon), all.substr(colon + 1)};
 }
 
+// A name that namespace processing accepts: no colon, or one with a prefix and a local part.
+bool isQualifiedName(std::string_view name)
+{
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos)
+        return true;
+    return colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos;
+}
+
 bool isNamespaceDeclaration(const char* name)
 {
     return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
@@ -179,6 +188,37 @@ private:
         }
     }
 
+    void stopUnbound(std::string_view prefix)
+    {
+        m_handler.stop(ReadFailure::Damaged,
+            QStringLiteral("XML error: unbound prefix \"%1\"")
+                .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
+    }
+
+    // Element and attribute names of one colon at most, with a prefix and a local part around it,
+    // and every attribute prefix bound; else the parse stops.
+    bool namesAreQualified(const XML_Char* name, const XML_Char** attributes)
+    {
+        bool qualified = isQualifiedName(name);
+        for (const XML_Char** a = attributes; qualified && *a; a += 2)
+            qualified = isQualifiedName(a[0]);
+        if (!qualified) {
+            m_handler.stop(
+                ReadFailure::Damaged, QStringLiteral("XML error: not well-formed (invalid token)"));
+            return false;
+        }
+        for (const XML_Char** a = attributes; *a; a += 2) {
+            if (isNamespaceDeclaration(a[0]))
+                continue;
+            const auto [prefix, local] = splitQualified(a[0]);
+            if (!prefix.empty() && !resolve(prefix)) {
+                stopUnbound(prefix);
+                return false;
+            }
+        }
+        return true;
+    }
+
     static void onStart(void* self, const XML_Char* name, const XML_Char** attributes)
     {
         auto* p = static_cast<XmlPartParser*>(self);
@@ -191,12 +231,15 @@ private:
         }
         if (attributes[0])
             p->declare(attributes);
+        // expat runs without namespace processing (the prefixes are resolved here, faster), so the
+        // names are checked here as namespace processing would check them: the fast scanner
+        // refuses the same documents.
+        if (!p->namesAreQualified(name, attributes))
+            return;
         const auto [prefix, local] = splitQualified(name);
         const std::string_view* uri = p->resolve(prefix);
         if (!uri) {
-            p->m_handler.stop(ReadFailure::Damaged,
-                              QStringLiteral("XML error: unbound prefix \"%1\"")
-                                  .arg(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))));
+            p->stopUnbound(prefix);
             return;
         }
         p->m_handler.startElement(XmlName{*uri, local}, XmlAttributes(attributes, *p));
@@ -274,6 +317,26 @@ const char* XmlAttributes::find(std::string_view ns, std::string_view local) con
             return a[1];
     }
     return nullptr;
+}
+
+void XmlAttributes::forEach(
+    const std::function<void(std::string_view ns, std::string_view local, std::string_view value)>& visit)
+    const
+{
+    if (m_fast) {
+        for (std::size_t i = 0; i < m_fast->attributeCount(); ++i) {
+            const FastXmlAttribute& a = m_fast->attribute(i);
+            visit(a.ns, a.local, std::string_view(a.value, a.valueLength));
+        }
+        return;
+    }
+    for (const char** a = m_raw; *a; a += 2) {
+        if (isNamespaceDeclaration(a[0]))
+            continue;
+        const auto [prefix, name] = splitQualified(a[0]);
+        const std::string_view* uri = prefix.empty() ? nullptr : m_parser->resolve(prefix);
+        visit(prefix.empty() ? std::string_view() : uri ? *uri : std::string_view("?"), name, a[1]);
+    }
 }
 
 XmlSource xmlSourceOf(ZipEntryStream& stream)

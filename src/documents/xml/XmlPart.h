@@ -35,6 +35,12 @@ public:
     // The value of the attribute, or null. Unprefixed attributes have no namespace.
     const char* find(std::string_view ns, std::string_view local) const;
 
+    // Every attribute in document order, namespace declarations left out; an attribute whose
+    // prefix is unbound is given the namespace "?". For checking the two parsers against each other.
+    void forEach(
+        const std::function<void(std::string_view ns, std::string_view local, std::string_view value)>& visit)
+        const;
+
 private:
     friend class XmlPartParser;
     friend class FastXmlPartParser;

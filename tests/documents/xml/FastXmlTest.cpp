@@ -3,8 +3,9 @@
 #include "../../support/TestFiles.h"
 
 #include "documents/container/ByteSource.h"
-#include "documents/xml/FastXml.h"
 #include "documents/container/ZipPackage.h"
+#include "documents/xml/FastXml.h"
+#include "documents/xml/XmlPart.h"
 
 #include <expat.h>
 #include <gtest/gtest.h>
@@ -641,6 +642,36 @@ TEST(FastXml, AgreesWithExpatOnRealDocuments)
         ++compared;
     }
     EXPECT_GT(compared, 0);
+}
+
+// The package readers' expat path runs expat without namespace processing and resolves prefixes
+// itself; it must still refuse the names namespace processing refuses, as the fast scanner does,
+// or a part would read differently by the encoding it is saved in.
+TEST(XmlPartParsers, RefuseTheSameNames)
+{
+    struct Ignore final : XmlPartHandler {
+        void startElement(const XmlName&, const XmlAttributes&) override { }
+        void endElement() override { }
+        void characters(const char*, int) override { }
+    };
+    const char* const cases[] = {
+        "<r xmlns:p=\"urn:p\"><x a=\"1\" q:b=\"2\"/></r>", // attribute prefix unbound
+        "<r :a=\"1\"/>", // empty prefix
+        "<r a:=\"1\" xmlns:a=\"urn:a\"/>", // empty local name
+        "<r xmlns:p=\"urn:p\" p:x:y=\"1\"/>", // two colons
+        "<p:r:s xmlns:p=\"urn:p\"/>", // two colons in an element name
+    };
+    for (const char* xml : cases) {
+        SCOPED_TRACE(xml);
+        const MemoryByteSource source(xml, std::strlen(xml));
+        Ignore fast, expat;
+        DocumentText failure;
+        EXPECT_FALSE(parseXmlSource(xmlSourceOf(source, QStringLiteral("part")), fast, failure));
+        EXPECT_EQ(failure.failure, ReadFailure::Damaged);
+        EXPECT_FALSE(parseXmlSourceWithExpat(xmlSourceOf(source, QStringLiteral("part")), expat, failure));
+        EXPECT_EQ(failure.failure, ReadFailure::Damaged);
+        EXPECT_TRUE(failure.detail.contains(QStringLiteral("XML error"))) << failure.detail.toStdString();
+    }
 }
 
 }  // namespace
