@@ -24,8 +24,7 @@ inline void checkReaderContract(const DocumentText& result)
 
 // Reads the input with one reader entry point, as if the format detection had sent it there, and
 // checks the promise.
-template <typename Read>
-void checkReaderOnBytes(const std::uint8_t* data, std::size_t size, Read read)
+template <typename Read> void checkReaderOnBytes(const std::uint8_t* data, std::size_t size, Read read)
 {
     const documents::MemoryByteSource source(reinterpret_cast<const char*>(data), size);
     checkReaderContract(read(source));

@@ -13,6 +13,7 @@ using namespace lexomira::documents;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    lexomira::fuzz::checkReaderContract(lexomira::readDocumentBytes(reinterpret_cast<const char*>(data), size));
+    lexomira::fuzz::checkReaderContract(
+        lexomira::readDocumentBytes(reinterpret_cast<const char*>(data), size));
     return 0;
 }

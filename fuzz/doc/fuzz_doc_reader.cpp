@@ -16,11 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     lexomira::fuzz::checkReaderOnBytes(data, size, [](const ByteSource& source) {
         const CompoundFile file(source);
-        const CompoundFileDirectory directory{file.names(), file.error()};
+        const CompoundFileDirectory directory { file.names(), file.error() };
         if (!directory.ok())
             return lexomira::DocumentText::error(lexomira::ReadFailure::Damaged, directory.error);
         if (!directory.contains(QStringLiteral("WordDocument")))
-            return lexomira::DocumentText::error(lexomira::ReadFailure::UnsupportedFormat, QStringLiteral("no Word stream"));
+            return lexomira::DocumentText::error(
+                lexomira::ReadFailure::UnsupportedFormat, QStringLiteral("no Word stream"));
         return readWordBinaryDocument(file);
     });
     return 0;

@@ -15,9 +15,11 @@ using namespace lexomira::documents;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (!bytes.startsWith(QByteArray("\xDB\xA5\x2D\x00", 4)) && !bytes.startsWith(QByteArray("\x9B\xA5\x21\x00", 4)))
+    if (!bytes.startsWith(QByteArray("\xDB\xA5\x2D\x00", 4))
+        && !bytes.startsWith(QByteArray("\x9B\xA5\x21\x00", 4)))
         bytes.prepend(QByteArray("\xDB\xA5\x2D\x00", 4));
     lexomira::fuzz::checkReaderOnBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-        static_cast<std::size_t>(bytes.size()), [](const ByteSource& source) { return readWordForWindowsDocument(source); });
+        static_cast<std::size_t>(bytes.size()),
+        [](const ByteSource& source) { return readWordForWindowsDocument(source); });
     return 0;
 }

@@ -11,6 +11,7 @@ using namespace lexomira::documents;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    lexomira::fuzz::checkReaderOnBytes(data, size, [](const ByteSource& source) { return readFlatOpc(source); });
+    lexomira::fuzz::checkReaderOnBytes(
+        data, size, [](const ByteSource& source) { return readFlatOpc(source); });
     return 0;
 }

@@ -40,7 +40,10 @@ public:
         flushText();
         log += "</>\n";
     }
-    void characters(const char* data, int length) override { text.append(data, static_cast<std::size_t>(length)); }
+    void characters(const char* data, int length) override
+    {
+        text.append(data, static_cast<std::size_t>(length));
+    }
 
     void flushText()
     {
@@ -53,7 +56,7 @@ public:
     std::string text;
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -61,12 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EventLog fast, expat;
     lexomira::DocumentText fastFailure, expatFailure;
     const bool fastOk = parseXmlSource(xmlSourceOf(source, QStringLiteral("part")), fast, fastFailure);
-    const bool expatOk = parseXmlSourceWithExpat(xmlSourceOf(source, QStringLiteral("part")), expat, expatFailure);
+    const bool expatOk
+        = parseXmlSourceWithExpat(xmlSourceOf(source, QStringLiteral("part")), expat, expatFailure);
     fast.flushText();
     expat.flushText();
     if (fastOk != expatOk)
-        std::abort();  // one refuses what the other reads
+        std::abort(); // one refuses what the other reads
     if (fastOk && fast.log != expat.log)
-        std::abort();  // both read it, differently
+        std::abort(); // both read it, differently
     return 0;
 }
