@@ -1,8 +1,8 @@
 #include "documents/DefaultDocumentReader.h"
 
+#include "documents/FormatDetection.h"
 #include "documents/container/ByteSource.h"
 #include "documents/foreign/ExternalConverter.h"
-#include "documents/FormatDetection.h"
 
 #include <QFile>
 

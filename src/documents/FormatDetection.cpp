@@ -1,17 +1,17 @@
 #include "documents/FormatDetection.h"
 
 #include "documents/container/ByteSource.h"
-#include "documents/container/ZipPackage.h"
-#include "documents/html/HtmlReader.h"
-#include "documents/odf/OpenDocumentReader.h"
 #include "documents/container/CompoundFile.h"
-#include "documents/ooxml/WordXmlReaders.h"
-#include "documents/ooxml/OoxmlReader.h"
-#include "documents/plain/PlainTextReader.h"
-#include "documents/foreign/RevengeReader.h"
-#include "documents/rtf/RtfReader.h"
-#include "documents/html/WebArchiveReader.h"
+#include "documents/container/ZipPackage.h"
 #include "documents/doc/WordBinaryReader.h"
+#include "documents/foreign/RevengeReader.h"
+#include "documents/html/HtmlReader.h"
+#include "documents/html/WebArchiveReader.h"
+#include "documents/odf/OpenDocumentReader.h"
+#include "documents/ooxml/OoxmlReader.h"
+#include "documents/ooxml/WordXmlReaders.h"
+#include "documents/plain/PlainTextReader.h"
+#include "documents/rtf/RtfReader.h"
 
 #include <QByteArray>
 
@@ -306,7 +306,6 @@ Markup markupOf(const QByteArray& head)
         return Markup::Html;
     return Markup::Unknown;
 }
-
 
 // `head` is the start of the file with any byte order mark and leading white space removed, in
 // UTF-8; it starts with '<'.

@@ -2,8 +2,8 @@
 #include "documents/text/WordTextMarks.h"
 
 #include "documents/container/ByteSource.h"
-#include "documents/text/Windows1252.h"
 #include "documents/text/VerticalSpans.h"
+#include "documents/text/Windows1252.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>

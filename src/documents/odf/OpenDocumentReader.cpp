@@ -1,9 +1,9 @@
 #include "documents/odf/OpenDocumentReader.h"
 
 #include "documents/container/PackageLimits.h"
+#include "documents/container/ZipPackage.h"
 #include "documents/odf/OpenDocumentText.h"
 #include "documents/xml/XmlPart.h"
-#include "documents/container/ZipPackage.h"
 
 #include <QByteArray>
 

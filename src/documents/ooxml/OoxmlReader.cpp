@@ -1,14 +1,14 @@
 #include "documents/ooxml/OoxmlReader.h"
 
 #include "documents/container/ByteSource.h"
-#include "documents/html/HtmlReader.h"
 #include "documents/container/PackageLimits.h"
-#include "documents/plain/PlainTextReader.h"
-#include "documents/rtf/RtfReader.h"
+#include "documents/container/ZipPackage.h"
+#include "documents/html/HtmlReader.h"
 #include "documents/html/WebArchiveReader.h"
 #include "documents/ooxml/WordprocessingText.h"
+#include "documents/plain/PlainTextReader.h"
+#include "documents/rtf/RtfReader.h"
 #include "documents/xml/XmlPart.h"
-#include "documents/container/ZipPackage.h"
 
 #include <QByteArray>
 #include <QStringList>

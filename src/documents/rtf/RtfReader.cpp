@@ -2,8 +2,8 @@
 #include "documents/text/WordTextMarks.h"
 
 #include "documents/container/ByteSource.h"
-#include "documents/text/CodePages.h"
 #include "documents/rtf/RtfTokenizer.h"
+#include "documents/text/CodePages.h"
 
 #include <algorithm>
 #include <array>

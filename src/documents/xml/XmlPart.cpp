@@ -1,8 +1,8 @@
 #include "documents/xml/XmlPart.h"
 
 #include "documents/container/ByteSource.h"
-#include "documents/xml/FastXml.h"
 #include "documents/container/ZipPackage.h"
+#include "documents/xml/FastXml.h"
 
 #include <expat.h>
 
