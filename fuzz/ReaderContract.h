@@ -3,7 +3,10 @@
 #pragma once
 
 #include "documents/DocumentReader.h"
+#include "documents/container/ByteSource.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace lexomira::fuzz {
@@ -17,6 +20,14 @@ inline void checkReaderContract(const DocumentText& result)
     } else if (!result.text.isEmpty() || result.reason().isEmpty()) {
         std::abort();
     }
+}
+
+// Reads the input with one reader entry point, as if the format detection had sent it there, and
+// checks the promise.
+template <typename Read> void checkReaderOnBytes(const std::uint8_t* data, std::size_t size, Read read)
+{
+    const documents::MemoryByteSource source(reinterpret_cast<const char*>(data), size);
+    checkReaderContract(read(source));
 }
 
 }  // namespace lexomira::fuzz

@@ -11,10 +11,11 @@
 // --print writes each text to stdout instead, control characters shown as \r \a \t \v \f \xNN.
 // --worst N lists the N files with the most word occurrences that one reading holds and the other not; the totals are also given per
 // file extension. --converter lets LibreOffice read what the built-in readers do not know.
-#include "documents/ByteSource.h"
-#include "documents/DocumentReader.h"
-#include "documents/OoxmlReader.h"
-#include "documents/ZipPackage.h"
+#include "documents/DefaultDocumentReader.h"
+#include "documents/container/ByteSource.h"
+#include "documents/container/PackageLimits.h"
+#include "documents/container/ZipPackage.h"
+#include "documents/ooxml/OoxmlReader.h"
 #include "support/WordAgreement.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ DocumentText inflateOnly(const QString& path)
         const std::int64_t index = package->find(name);
         if (index < 0)
             continue;
-        const auto entry = package->openEntry(index, name, d::OoxmlLimits::kMaxMainPart, failure);
+        const auto entry = package->openEntry(index, name, d::PackageLimits::kMaxMainPart, failure);
         if (!entry)
             return failure;
         char buffer[64 * 1024];

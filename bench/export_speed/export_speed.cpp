@@ -7,7 +7,7 @@
 // --cells writes the sheet's cells as tab-separated lines (phrase with its leading space, control
 // characters as the _xHHHH_ escapes the workbook holds, word count, frequency) for openpyxl_write.py.
 #include "counting/CountingRun.h"
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 #include "filelist/FolderScan.h"
 #include "results/FileOutput.h"
 #include "results/Renderings.h"

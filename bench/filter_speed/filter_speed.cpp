@@ -7,6 +7,7 @@
 // Without PATH the text is generated: words made of syllables, Zipf-weighted, until the count gives at
 // least N rows (default 1,000,000).
 #include "counting/CountingRun.h"
+#include "documents/DefaultDocumentReader.h"
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScan.h"
 #include "results/ResultsModel.h"

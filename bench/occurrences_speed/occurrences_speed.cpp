@@ -12,6 +12,7 @@
 
 #include "counting/Concordance.h"
 #include "counting/CountingRun.h"
+#include "documents/DefaultDocumentReader.h"
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScan.h"
 #include "results/ConcordanceLines.h"

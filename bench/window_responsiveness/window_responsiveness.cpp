@@ -8,7 +8,7 @@
 // are answered at once; settings go to a temporary folder.
 #include "../GapRecorder.h"
 
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 #include "filelist/DocumentListModel.h"
 #include "filelist/FolderScan.h"
 #include "results/ResultsModel.h"

@@ -1,6 +1,6 @@
 // lexomira-count: the phrase count for scripts and large batches.
 #include "cli/CommandLine.h"
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 
 #include <atomic>
 #include <csignal>

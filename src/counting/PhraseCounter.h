@@ -46,8 +46,5 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
                                             const std::function<bool()>& sortingStarts = {},
                                             FirstWords firstWords = {});
 
-// Whether phrase a sorts before phrase b when both are joined with single spaces.
-bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,
-                const PhraseRow& b);
 
 }  // namespace lexomira

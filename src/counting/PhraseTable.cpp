@@ -1,6 +1,5 @@
 #include "counting/PhraseTable.h"
 
-#include "counting/PhraseCounter.h"
 #include "counting/Vocabulary.h"
 #include "counting/WordSequence.h"
 
@@ -148,6 +147,33 @@ void PhraseTable::keepRowsWithRange(std::uint32_t minimum)
     }
     m_rows.resize(kept);
     m_ranges.resize(kept);
+}
+
+bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,
+                const PhraseRow& b)
+{
+    const std::uint16_t common = std::min(a.words, b.words);
+    for (std::uint16_t k = 0; k < common; ++k) {
+        const std::uint32_t ta = tokens[a.position + k];
+        const std::uint32_t tb = tokens[b.position + k];
+        if (ta == tb)
+            continue;
+        // Word order and joined-phrase order differ only where one word continues another with a
+        // character below the space: "ab" + "\x0b..." sorts before "ab x" once joined, "ab" alone after.
+        if (!vocabulary.hasInnerControl(ta) && !vocabulary.hasInnerControl(tb))
+            return ta < tb;
+        const std::u16string_view wa = vocabulary.word(ta);
+        const std::u16string_view wb = vocabulary.word(tb);
+        const std::size_t shorter = std::min(wa.size(), wb.size());
+        if (wa.substr(0, shorter) != wb.substr(0, shorter))
+            return ta < tb;  // numbered in word order
+        // One word is the start of the other: after the shorter word its phrase goes on with a space or
+        // ends. Words may hold characters below the space, so the joined texts decide.
+        if (wa.size() < wb.size())
+            return k + 1 == a.words || u' ' < wb[wa.size()];
+        return !(k + 1 == b.words || u' ' < wa[wb.size()]);
+    }
+    return a.words < b.words;
 }
 
 }  // namespace lexomira

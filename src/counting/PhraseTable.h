@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,5 +84,9 @@ private:
     bool m_hasRanges = false;
     std::shared_ptr<const DocumentSpans> m_documents;
 };
+
+// Whether phrase a sorts before phrase b when both are joined with single spaces.
+bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,
+                const PhraseRow& b);
 
 }  // namespace lexomira

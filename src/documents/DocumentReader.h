@@ -1,13 +1,11 @@
-// The one interface through which the counting run gets a document's text.
+// The one interface through which the counting run gets a document's text, and the result every
+// reader returns. The reader that chooses a format by content is in DefaultDocumentReader.h.
 // Readers return Word's whole-document text of the main story: CR (13) ends every paragraph,
 // tab 9, line break 11, page break 12, column break 14, cell and row ends CR followed by 7.
 #pragma once
 
 #include <QString>
 
-#include <chrono>
-#include <cstddef>
-#include <memory>
 
 namespace lexomira {
 
@@ -56,20 +54,5 @@ public:
     // Whether the reader can read documents at all on this machine.
     virtual bool isAvailable() const { return true; }
 };
-
-// The built-in readers, chosen per file by content; when LibreOffice is installed, a file of another
-// word processor, recognised by its signature, that no built-in reader reads is converted through it.
-std::unique_ptr<DocumentReader> makeDefaultDocumentReader();
-
-// The built-in readers alone.
-std::unique_ptr<DocumentReader> makeBuiltInDocumentReader();
-
-// The built-in readers, with `converterProgram` (LibreOffice's command line) for other word processors'
-// formats.
-std::unique_ptr<DocumentReader> makeDocumentReaderWithConverter(
-    const QString& converterProgram, std::chrono::milliseconds timeLimit);
-
-// Reads a document held in memory, chosen by content like the default reader (fuzzing, tests).
-DocumentText readDocumentBytes(const char* data, std::size_t size);
 
 } // namespace lexomira

@@ -1,14 +1,17 @@
 #include "documents/FormatDetection.h"
 
-#include "documents/ByteSource.h"
-#include "documents/CompoundFile.h"
-#include "documents/MarkupReaders.h"
-#include "documents/OoxmlReader.h"
-#include "documents/PlainTextReader.h"
-#include "documents/RevengeReader.h"
-#include "documents/RtfReader.h"
-#include "documents/WebArchiveReader.h"
-#include "documents/WordBinaryReader.h"
+#include "documents/container/ByteSource.h"
+#include "documents/container/CompoundFile.h"
+#include "documents/container/ZipPackage.h"
+#include "documents/doc/WordBinaryReader.h"
+#include "documents/foreign/RevengeReader.h"
+#include "documents/html/HtmlReader.h"
+#include "documents/html/WebArchiveReader.h"
+#include "documents/odf/OpenDocumentReader.h"
+#include "documents/ooxml/OoxmlReader.h"
+#include "documents/ooxml/WordXmlReaders.h"
+#include "documents/plain/PlainTextReader.h"
+#include "documents/rtf/RtfReader.h"
 
 #include <QByteArray>
 
@@ -213,6 +216,134 @@ std::optional<DocumentText> readGuessedForeignDocument(const ByteSource& source,
     return std::nullopt;
 }
 
+// A zip is an OpenDocument package when it names its kind in a "mimetype" entry and has no
+// [Content_Types].xml; anything else is offered to the WordprocessingML reader, which names
+// what it finds. The package is opened once, for both.
+DocumentText readZipFile(const ByteSource& source)
+{
+    DocumentText failure;
+    const auto package = ZipPackage::open(source, failure);
+    if (!package)
+        return failure;
+    if (package->find(QStringLiteral("[Content_Types].xml")) < 0) {
+        const std::int64_t mimetype = package->find(QStringLiteral("mimetype"));
+        if (mimetype >= 0)
+            return readOpenDocumentPackage(*package, mimetype);
+    }
+    return readOoxmlPackage(*package);
+}
+
+constexpr std::string_view kXmlPackage = "http://schemas.microsoft.com/office/2006/xmlPackage"sv;
+
+enum class Markup { Unknown, Html, Word2003, FlatOpc, FlatOpenDocument, OtherXml, NotMarkup };
+
+bool isNameChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'
+        || c == '_' || c == '-' || c == '.';
+}
+
+// The name of the first element in `head`, skipping the XML declaration, processing
+// instructions, comments and a DOCTYPE; empty when the head ends first.
+QByteArray rootElementName(const QByteArray& head)
+{
+    qsizetype i = 0;
+    for (;;) {
+        i = head.indexOf('<', i);
+        if (i < 0 || i + 1 >= head.size())
+            return {};
+        if (head.mid(i, 4) == "<!--") {
+            i = head.indexOf("-->", i + 4);
+            if (i < 0)
+                return {};
+            continue;
+        }
+        const char next = head[i + 1];
+        if (next == '?' || next == '!') {
+            i = head.indexOf('>', i + 1);
+            if (i < 0)
+                return {};
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < head.size() && isNameChar(head[end]))
+            ++end;
+        return head.mid(i + 1, end - i - 1);
+    }
+}
+
+Markup markupOf(const QByteArray& head)
+{
+    // Text that merely starts with "<" ("<<Title>>", "< 5 minutes"): no tag, declaration or comment.
+    const char second = head.size() > 1 ? head[1] : ' ';
+    if (!(isNameChar(second) && second != '-' && second != '.' && !(second >= '0' && second <= '9')) && second != '?'
+        && second != '!')
+        return Markup::NotMarkup;
+    const QByteArray lower = head.toLower();
+    const QByteArray root = rootElementName(head);
+    const QByteArray local = root.mid(root.indexOf(':') + 1);
+    // A page, or a fragment of one saved without its html element.
+    static const char* const kHtmlRoots[] = {
+        "html", "head", "body", "meta", "title", "link", "style", "script", "p", "div", "span", "table", "h1", "h2",
+        "h3", "h4", "h5", "h6", "ul", "ol", "pre", "blockquote", "center", "font", "b", "i", "u", "a", "br", "hr", "img",
+    };
+    for (const char* html : kHtmlRoots)
+        if (root.compare(html, Qt::CaseInsensitive) == 0)
+            return Markup::Html;
+    if (local == "wordDocument")
+        return Markup::Word2003;
+    if (local == "package" && head.contains(kXmlPackage.data()))
+        return Markup::FlatOpc;
+    if (local == "document" && head.contains("urn:oasis:names:tc:opendocument:xmlns:office:1.0"))
+        return Markup::FlatOpenDocument;
+    if (!root.isEmpty() && local.compare("body", Qt::CaseInsensitive) != 0
+        && local.compare("head", Qt::CaseInsensitive) != 0)
+        return lower.startsWith("<!doctype html") ? Markup::Html : Markup::OtherXml;
+    // No root in sight (a long prologue), or an HTML fragment.
+    if (lower.contains("<html") || lower.contains("<!doctype html") || lower.contains("<body")
+        || lower.contains("<head"))
+        return Markup::Html;
+    return Markup::Unknown;
+}
+
+// `head` is the start of the file with any byte order mark and leading white space removed, in
+// UTF-8; it starts with '<'.
+DocumentText readMarkupFile(const ByteSource& source, const QByteArray& head)
+{
+    switch (markupOf(head)) {
+    case Markup::Html: return readHtmlDocument(source);
+    case Markup::Word2003: return readWord2003Xml(source);
+    case Markup::FlatOpc: return readFlatOpc(source);
+    case Markup::FlatOpenDocument: return readFlatOpenDocument(source);
+    case Markup::NotMarkup: return readPlainTextDocument(source);
+    case Markup::OtherXml:
+    case Markup::Unknown: break;
+    }
+    return DocumentText::error(ReadFailure::UnsupportedFormat, QStringLiteral("XML document, not a Word document"));
+}
+
+// The first 4096 bytes after a UTF-16 byte order mark, in UTF-8, without NUL characters and with
+// the white space around them removed: enough to tell a web page or XML document saved as UTF-16
+// from text.
+std::optional<QByteArray> utf16Head(const ByteSource& source)
+{
+    QByteArray bytes(static_cast<qsizetype>(std::min<std::uint64_t>(source.size(), kHeadSize + 2)), Qt::Uninitialized);
+    if (!source.readAt(0, bytes.data(), static_cast<std::size_t>(bytes.size())))
+        return std::nullopt;
+    const bool bigEndian = bytes.startsWith("\xFE\xFF");
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + 2;
+    const qsizetype units = (bytes.size() - 2) / 2; // a last odd byte is no character
+    QString text;
+    text.reserve(units);
+    for (qsizetype i = 0; i < units; ++i) {
+        const auto c = static_cast<char16_t>(bigEndian ? (p[2 * i] << 8) | p[2 * i + 1] : (p[2 * i + 1] << 8) | p[2 * i]);
+        if (c != 0)
+            text.append(QChar(c));
+    }
+    return text.toUtf8().trimmed();
+}
+
 template <typename Entry>
 const Entry* findSignature(const QByteArray& head, const Entry* begin, const Entry* end)
 {
@@ -242,7 +373,7 @@ DocumentText readDocumentFromSource(const ByteSource& source)
         return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
 
     if (startsWith(head, "PK\x03\x04", 4) || startsWith(head, "PK\x05\x06", 4))
-        return readZipDocument(source);
+        return readZipFile(source);
     if (startsWith(head, reinterpret_cast<const char*>(kCompoundFileSignature), 8))
         return readCompoundFile(source);
     if (startsWith(head, "{\\rtf", 5))
@@ -258,15 +389,19 @@ DocumentText readDocumentFromSource(const ByteSource& source)
         if (std::optional<DocumentText> result = readGuessedForeignDocument(source, kForeignGuesses[0]))
             return std::move(*result);
     }
-    if (startsWith(head, "\xFF\xFE", 2) || startsWith(head, "\xFE\xFF", 2))
-        return readPlainTextDocument(source);
+    if (startsWith(head, "\xFF\xFE", 2) || startsWith(head, "\xFE\xFF", 2)) {
+        const std::optional<QByteArray> text = utf16Head(source);
+        if (!text)
+            return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
+        return text->startsWith('<') ? readMarkupFile(source, *text) : readPlainTextDocument(source);
+    }
 
     QByteArray body = head;
     if (startsWith(body, "\xEF\xBB\xBF", 3))
         body.remove(0, 3);
     const QByteArray trimmed = body.trimmed();
     if (trimmed.startsWith('<'))
-        return readMarkupDocument(source, trimmed);
+        return readMarkupFile(source, trimmed);
     if (looksLikeWebArchive(trimmed))
         return readWebArchive(source);
     // Text in UTF-8 (declared by its mark, or valid throughout the head) is text whatever controls

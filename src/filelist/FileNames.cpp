@@ -1,7 +1,5 @@
 #include "filelist/FileNames.h"
 
-#include "filelist/FolderScan.h"
-
 #include <QFile>
 
 namespace lexomira {

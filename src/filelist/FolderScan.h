@@ -69,14 +69,6 @@ bool IsExistingFile(const QString& path);
 // True when path names a folder (symbolic links followed).
 bool IsDirectory(const QString& path);
 
-// A folder name the scan does not enter: not valid UTF-8, or a control character (below 32 or 127 to 159).
-// A "?" is an ordinary character of a file name here.
-bool HasUnsafeCharacters(const QByteArray& name);
-bool HasUnsafeCharacters(const QString& name);
-
-// A file name that cannot be listed: not valid UTF-8 or holding a control character.
-bool isUnsafeFileName(const QByteArray& name);
-
 // A trash folder of the desktop or of a Windows drive, which the scan leaves out with everything beneath
 // it: ".Trash" and ".Trash-UID" (a drive's trash), "Trash" in ~/.local/share or $XDG_DATA_HOME (the home
 // trash), "$RECYCLE.BIN", "RECYCLER" and "System Volume Information" (any case). parent ends with '/'.

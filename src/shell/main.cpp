@@ -1,5 +1,5 @@
 // lexomira: the main window.
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 #include "shell/Clipboard.h"
 #include "shell/FileChooser.h"
 #include "shell/MainWindow.h"

@@ -5,7 +5,7 @@
 #include "../support/TestFiles.h"
 
 #include "cli/CommandLine.h"
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 
 #include <QTemporaryDir>
 

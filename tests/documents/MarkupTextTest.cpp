@@ -3,7 +3,7 @@
 #include "ReaderChecks.h"
 #include "PackageBuilder.h"
 
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // source, spelling out control characters in failure messages, and checking a failure.
 #pragma once
 
-#include "documents/ByteSource.h"
-#include "documents/DocumentReader.h"
+#include "documents/DefaultDocumentReader.h"
 #include "documents/FormatDetection.h"
+#include "documents/container/ByteSource.h"
 
 #include <gtest/gtest.h>
 

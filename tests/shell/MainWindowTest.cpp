@@ -7,6 +7,7 @@
 #include "../support/TestFiles.h"
 #include "../support/WorkbookReader.h"
 #include "counting/CountingRun.h"
+#include "documents/DefaultDocumentReader.h"
 #include "filelist/DocumentListModel.h"
 #include "results/ResultsModel.h"
 #include "results/ShownResultsModel.h"

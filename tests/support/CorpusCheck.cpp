@@ -1,5 +1,7 @@
 #include "CorpusCheck.h"
 
+#include "documents/DefaultDocumentReader.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "WorkbookReader.h"
 
-#include "documents/ByteSource.h"
-#include "documents/ZipPackage.h"
+#include "documents/container/ByteSource.h"
+#include "documents/container/ZipPackage.h"
 
 #include <QFile>
 #include <QRegularExpression>
