@@ -9,13 +9,15 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kWordTransitional = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"sv;
+constexpr std::string_view kWordTransitional
+    = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"sv;
 constexpr std::string_view kWordStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main"sv;
 // Word 2003 XML names its body elements like WordprocessingML.
 constexpr std::string_view kWord2003 = "http://schemas.microsoft.com/office/word/2003/wordml"sv;
 constexpr std::string_view kMathTransitional = "http://schemas.openxmlformats.org/officeDocument/2006/math"sv;
 constexpr std::string_view kMathStrict = "http://purl.oclc.org/ooxml/officeDocument/math"sv;
-constexpr std::string_view kMarkupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006"sv;
+constexpr std::string_view kMarkupCompatibility
+    = "http://schemas.openxmlformats.org/markup-compatibility/2006"sv;
 constexpr std::string_view kVml = "urn:schemas-microsoft-com:vml"sv;
 constexpr std::string_view kWordShape = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"sv;
 constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
@@ -61,7 +63,7 @@ bool isWordNamespace(std::string_view ns)
     return ns == kWordTransitional || ns == kWordStrict || ns == kWord2003;
 }
 
-}  // namespace
+} // namespace
 
 void WordStylesHandler::startElement(const XmlName& name, const XmlAttributes& attributes)
 {
@@ -149,8 +151,9 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
                 kind = RunProperties;
             } else if (name.local == "fldChar"sv) {
                 fieldChar(name.ns, attributes);
-            } else if (name.local == "instrText"sv || name.local == "delText"sv || name.local == "delInstrText"sv
-                       || name.local == "drawing"sv || name.local == "pict"sv || name.local == "object"sv) {
+            } else if (name.local == "instrText"sv || name.local == "delText"sv
+                || name.local == "delInstrText"sv || name.local == "drawing"sv || name.local == "pict"sv
+                || name.local == "object"sv) {
                 kind = LeftOut;
             } else if (canEmit()) {
                 m_stack.push_back(Other);
@@ -185,7 +188,8 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
             else
                 m_alternateTaken.back() = true;
         }
-    } else if ((name.ns == kVml && name.local == "textbox"sv) || (name.ns == kWordShape && name.local == "txbx"sv)) {
+    } else if ((name.ns == kVml && name.local == "textbox"sv)
+        || (name.ns == kWordShape && name.local == "txbx"sv)) {
         kind = LeftOut;
     }
     if (kind == LeftOut)
@@ -225,7 +229,8 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const XmlAt
     return Text;
 }
 
-WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(std::string_view local, Kind parent)
+WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(
+    std::string_view local, Kind parent)
 {
     if (local == "p"sv) {
         m_paragraphFlags.push_back(0);
@@ -269,7 +274,8 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(std:
     return Other;
 }
 
-void WordprocessingTextHandler::runContent(std::string_view ns, std::string_view local, const XmlAttributes& attributes)
+void WordprocessingTextHandler::runContent(
+    std::string_view ns, std::string_view local, const XmlAttributes& attributes)
 {
     if (local == "tab"sv || local == "ptab"sv) {
         append(kTab);
@@ -298,12 +304,8 @@ void WordprocessingTextHandler::runContent(std::string_view ns, std::string_view
         }
         if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return;
-        if (code < 0x10000) {
-            append(static_cast<char16_t>(code));
-        } else {
-            append(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-            append(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-        }
+        m_text.appendCharacter(code);
+        checkLength();
     }
 }
 
@@ -334,21 +336,36 @@ void WordprocessingTextHandler::endElement()
     const Kind kind = m_stack.back();
     m_stack.pop_back();
     switch (kind) {
-    case LeftOut: --m_leftOutDepth; break;
-    case Paragraph: endParagraph(); break;
-    case Run: m_runHidden = false; break;
+    case LeftOut:
+        --m_leftOutDepth;
+        break;
+    case Paragraph:
+        endParagraph();
+        break;
+    case Run:
+        m_runHidden = false;
+        break;
     case RunProperties:
         endRunProperties();
         break;
-    case Text: endText(); break;
-    case Cell: endCell(); break;
+    case Text:
+        endText();
+        break;
+    case Cell:
+        endCell();
+        break;
     case Row:
         append(kParagraphMark);
         append(kCellMark);
         break;
-    case AlternateContent: m_alternateTaken.pop_back(); break;
-    case Body: endStory(); break;
-    default: break;
+    case AlternateContent:
+        m_alternateTaken.pop_back();
+        break;
+    case Body:
+        endStory();
+        break;
+    default:
+        break;
     }
 }
 
@@ -416,8 +433,8 @@ void WordprocessingTextHandler::endCell()
     if (m_lastMarkEnd == m_text.size() && m_lastMarkEnd > start && m_text.back() == kParagraphMark) {
         append(kCellMark);
     } else {
-        append(kParagraphMark);
-        append(kCellMark);
+        m_text.endCell();
+        checkLength();
     }
     m_markDropped = false;
 }
@@ -431,66 +448,36 @@ void WordprocessingTextHandler::endText()
         return;
     // Without xml:space="preserve" the white space around a text element is not part of it.
     std::size_t end = m_text.size();
-    while (end > m_textStart && isXmlSpace(m_text[end - 1]))
+    while (end > m_textStart && isXmlSpace(m_text.at(end - 1)))
         --end;
     std::size_t begin = m_textStart;
-    while (begin < end && isXmlSpace(m_text[begin]))
+    while (begin < end && isXmlSpace(m_text.at(begin)))
         ++begin;
     if (begin > m_textStart)
         m_text.erase(m_textStart, begin - m_textStart);
-    m_text.resize(end - (begin - m_textStart));
+    m_text.truncate(end - (begin - m_textStart));
 }
 
 void WordprocessingTextHandler::characters(const char* data, int length)
 {
-    if (m_capturing)
-        appendUtf8(data, length);
+    if (m_capturing) {
+        m_text.appendWellFormedUtf8(data, static_cast<std::size_t>(length));
+        checkLength();
+    }
 }
 
 void WordprocessingTextHandler::append(char16_t c)
 {
-    m_text.push_back(c);
+    m_text.append(c);
     checkLength();
 }
 
 void WordprocessingTextHandler::checkLength()
 {
-    if (m_text.size() > m_maxTextLength) {
+    if (m_text.overLimit()) {
         m_capturing = false;
-        stop(ReadFailure::Damaged, QStringLiteral("text longer than %1 characters, the limit").arg(m_maxTextLength));
+        stop(ReadFailure::Damaged, m_text.limitMessage());
     }
-}
-
-// Expat hands over well-formed UTF-8 only.
-void WordprocessingTextHandler::appendUtf8(const char* data, int length)
-{
-    const std::size_t old = m_text.size();
-    m_text.resize(old + static_cast<std::size_t>(length));
-    char16_t* out = m_text.data() + old;
-    const auto* in = reinterpret_cast<const unsigned char*>(data);
-    const auto* end = in + length;
-    while (in < end) {
-        const unsigned c = *in;
-        if (c < 0x80) {
-            *out++ = static_cast<char16_t>(c);
-            ++in;
-        } else if (c < 0xE0 && in + 1 < end) {
-            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (in[1] & 0x3F));
-            in += 2;
-        } else if (c < 0xF0 && in + 2 < end) {
-            *out++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
-            in += 3;
-        } else if (in + 3 < end) {
-            const char32_t code = ((c & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F);
-            *out++ = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-            in += 4;
-        } else {
-            break;  // a cut sequence cannot come from expat; drop it rather than read past the end
-        }
-    }
-    m_text.resize(static_cast<std::size_t>(out - m_text.data()));
-    checkLength();
 }
 
 // The story always ends with a paragraph mark: even when the last one was deleted, after a
@@ -498,18 +485,18 @@ void WordprocessingTextHandler::appendUtf8(const char* data, int length)
 // after a table that ends the body (Word keeps a paragraph after every table).
 void WordprocessingTextHandler::endStory()
 {
-    const bool endsWithSectionMark =
-        !m_text.empty() && m_lastMarkEnd == m_text.size() && m_text.back() == kPageBreak;
+    const bool endsWithSectionMark
+        = !m_text.empty() && m_lastMarkEnd == m_text.size() && m_text.back() == kPageBreak;
     const bool endsWithTable = !m_text.empty() && m_text.back() == kCellMark;
     if (m_markDropped || endsWithSectionMark || endsWithTable)
-        m_text.push_back(kParagraphMark);
+        m_text.endParagraph();
     m_markDropped = false;
 }
 
-std::u16string WordprocessingTextHandler::finish()
+QString WordprocessingTextHandler::finish()
 {
     endStory();
-    return std::move(m_text);
+    return m_text.finish();
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "documents/XmlPart.h"
+#include "documents/text/WordTextBuilder.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,9 +45,10 @@ private:
 
 class WordprocessingTextHandler final : public XmlPartHandler {
 public:
-    static constexpr std::size_t kMaxTextLength = std::size_t{64} * 1024 * 1024;  // UTF-16 code units
-
-    explicit WordprocessingTextHandler(std::size_t maxTextLength = kMaxTextLength) : m_maxTextLength(maxTextLength) {}
+    explicit WordprocessingTextHandler(std::size_t maxTextLength = kMaxWordTextLength)
+        : m_text(maxTextLength)
+    {
+    }
 
     void startElement(const XmlName& name, const XmlAttributes& attributes) override;
     void endElement() override;
@@ -65,12 +67,12 @@ public:
     void setAltChunkReader(AltChunkReader reader) { m_altChunkReader = std::move(reader); }
 
     // Call once after the part has been parsed; returns the text (moved out).
-    std::u16string finish();
+    QString finish();
 
     enum Kind : std::uint8_t {
         Other,
-        Inert,       // inside a left-out region
-        LeftOut,     // opens a left-out region (deleted text, text box, field instruction...)
+        Inert, // inside a left-out region
+        LeftOut, // opens a left-out region (deleted text, text box, field instruction...)
         Body,
         Paragraph,
         ParagraphProperties,
@@ -86,7 +88,6 @@ public:
 private:
     bool canEmit() const { return !m_runHidden && m_fieldCodeDepth == 0; }
     void append(char16_t c);
-    void appendUtf8(const char* data, int length);
     void checkLength();
     Kind startText(const XmlAttributes& attributes);
     Kind startWordElement(std::string_view local, Kind parent);
@@ -101,26 +102,25 @@ private:
     void endText();
     void endStory();
 
-    std::size_t m_maxTextLength;
-    std::u16string m_text;
+    WordTextBuilder m_text;
     std::vector<Kind> m_stack;
-    std::vector<std::uint8_t> m_paragraphFlags;  // one per open paragraph
-    std::vector<std::size_t> m_cellStarts;       // text length where each open cell began
-    std::vector<bool> m_fields;                  // open complex fields: true once past "separate"
-    std::vector<bool> m_alternateTaken;          // per open mc:AlternateContent: a branch was read
-    int m_fieldCodeDepth = 0;                    // open fields still in their instruction part
+    std::vector<std::uint8_t> m_paragraphFlags; // one per open paragraph
+    std::vector<std::size_t> m_cellStarts; // text length where each open cell began
+    std::vector<bool> m_fields; // open complex fields: true once past "separate"
+    std::vector<bool> m_alternateTaken; // per open mc:AlternateContent: a branch was read
+    int m_fieldCodeDepth = 0; // open fields still in their instruction part
     int m_leftOutDepth = 0;
     bool m_runHidden = false;
     std::int8_t m_runDirectHidden = -1; // the run's own vanish: -1 not said, 0 or 1
     bool m_runStyleHidden = false; // the run's character style hides its text
     const WordHiddenStyles* m_hiddenStyles = nullptr;
     AltChunkReader m_altChunkReader;
-    bool m_capturing = false;                    // inside a w:t / m:t whose text is kept
+    bool m_capturing = false; // inside a w:t / m:t whose text is kept
     bool m_preserveSpace = false;
     bool m_preserveAllSpace = false;
     std::size_t m_textStart = 0;
-    std::size_t m_lastMarkEnd = 0;  // text length just after the last paragraph mark
-    bool m_markDropped = false;     // the last paragraph's mark was deleted, so it joins the next
+    std::size_t m_lastMarkEnd = 0; // text length just after the last paragraph mark
+    bool m_markDropped = false; // the last paragraph's mark was deleted, so it joins the next
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents
