@@ -33,6 +33,22 @@ void WordTextBuilder::append(const char16_t* text, std::size_t length)
     m_size += length;
 }
 
+void WordTextBuilder::appendRepeated(char16_t c, std::size_t count)
+{
+    if (m_capacity - m_size < count)
+        grow(count);
+    std::fill_n(m_data + m_size, count, c);
+    m_size += count;
+}
+
+void WordTextBuilder::appendOwn(std::size_t start, std::size_t length)
+{
+    if (m_capacity - m_size < length)
+        grow(length); // before the copy: growing moves the text
+    std::memcpy(m_data + m_size, m_data + start, length * sizeof(char16_t));
+    m_size += length;
+}
+
 void WordTextBuilder::appendCharacter(char32_t c)
 {
     if (m_capacity - m_size < 2)

@@ -47,6 +47,10 @@ public:
         m_data[m_size++] = c;
     }
     void append(const char16_t* text, std::size_t length);
+    // `count` times the code unit c.
+    void appendRepeated(char16_t c, std::size_t count);
+    // A copy of the text's own [start, start + length).
+    void appendOwn(std::size_t start, std::size_t length);
     // One character, as two code units when beyond U+FFFF.
     void appendCharacter(char32_t c);
     // Text an XML parser has checked (well-formed UTF-8).
