@@ -73,9 +73,12 @@ QString WordTextBuilder::finish()
 {
     if (m_size > 0 && back() != kParagraphMark)
         append(kParagraphMark);
-    // Not squeezed: the room left (less than the text itself) costs less than a reallocation that
-    // makes the allocator hand back and fault in pages for every document.
     m_text.truncate(static_cast<qsizetype>(m_size));
+    // Room reserved up front beyond the text is handed back; the room of doubling (less than the
+    // text itself) is kept, as a reallocation would make the allocator give back and fault in pages
+    // again for every document.
+    if (m_capacity > 2 * m_size)
+        m_text.squeeze();
     m_data = nullptr;
     m_size = m_capacity = 0;
     return std::move(m_text);

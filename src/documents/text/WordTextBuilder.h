@@ -47,6 +47,16 @@ public:
         m_data[m_size++] = c;
     }
     void append(const char16_t* text, std::size_t length);
+    // Room for n more code units at the end, returned for the caller to fill; what it leaves unused
+    // it gives back with truncate().
+    char16_t* extend(std::size_t n)
+    {
+        if (m_capacity - m_size < n)
+            grow(n);
+        char16_t* room = m_data + m_size;
+        m_size += n;
+        return room;
+    }
     // `count` times the code unit c.
     void appendRepeated(char16_t c, std::size_t count);
     // A copy of the text's own [start, start + length).
