@@ -2,6 +2,7 @@
 
 #include "documents/ByteSource.h"
 #include "documents/CompoundFile.h"
+#include "documents/text/WordTextBuilder.h"
 
 #include <QStringDecoder>
 
@@ -150,10 +151,7 @@ struct PropertyRun {
 // cell ends written as CR 7, special characters dropped.
 class TextBuilder {
 public:
-    explicit TextBuilder(std::size_t expected)
-    {
-        m_text.reserve(static_cast<qsizetype>(expected + expected / 16 + 1));
-    }
+    explicit TextBuilder(std::size_t expected) { m_text.reserve(expected + expected / 16 + 1); }
 
     void add(char16_t c)
     {
@@ -197,7 +195,7 @@ public:
                 return; // pictures, note and comment marks, drawn objects, separators
             }
         }
-        m_text.append(QChar(c));
+        m_text.append(c);
     }
 
     // The end of a cell or a row: the cell's paragraph mark and the cell mark.
@@ -205,19 +203,13 @@ public:
     {
         if (m_instructionDepth > 0)
             return;
-        m_text.append(QChar(13));
-        m_text.append(QChar(7));
+        m_text.endCell();
     }
 
-    QString finish()
-    {
-        if (!m_text.isEmpty() && m_text.back() != QChar(13))
-            m_text.append(QChar(13));
-        return std::move(m_text);
-    }
+    QString finish() { return m_text.finish(); }
 
 private:
-    QString m_text;
+    WordTextBuilder m_text;
     std::vector<bool> m_fields; // open fields: whether the separator was met
     int m_instructionDepth = 0;
 };
@@ -614,11 +606,11 @@ DocumentText WordDocumentReader::readWord97(std::uint16_t flags)
     const std::uint32_t ccpText = le32(m_data + lw + 4 * kLwCcpText);
     const std::uint32_t fcClx = le32(m_data + fcLcb + 8 * kFcLcbClx);
     const std::uint32_t lcbClx = le32(m_data + fcLcb + 8 * kFcLcbClx + 4);
-    if (ccpText > WordBinaryLimits::kMaxTextLength)
+    if (ccpText > kMaxWordTextLength)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
                 .arg(ccpText)
-                .arg(WordBinaryLimits::kMaxTextLength));
+                .arg(kMaxWordTextLength));
     if (ccpText > m_size)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
@@ -681,11 +673,11 @@ DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
     const CodeTable& bytes = eightBitTable(le16(m_data + 6), le16(m_data + kWord6CharacterSet) == 256);
     const bool wide = (flags & kFlagExtendedCharacters) != 0;
     const std::uint32_t ccpText = le32(m_data + kWord6CcpText);
-    if (ccpText > WordBinaryLimits::kMaxTextLength)
+    if (ccpText > kMaxWordTextLength)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
                 .arg(ccpText)
-                .arg(WordBinaryLimits::kMaxTextLength));
+                .arg(kMaxWordTextLength));
     if (ccpText > m_size)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
@@ -1073,11 +1065,11 @@ DocumentText readWordForWindowsDocument(const ByteSource& source)
     const std::uint32_t ccpText = le32(&header[0x34]);
     if (fcMin > source.size() || ccpText > source.size() - fcMin)
         return damaged(QStringLiteral("Word for Windows 1.x/2.0 document: text points past the end"));
-    if (ccpText > WordBinaryLimits::kMaxTextLength)
+    if (ccpText > kMaxWordTextLength)
         return damaged(QStringLiteral(
             "Word for Windows 1.x/2.0 document: main text of %1 characters, longer than %2, the limit")
                            .arg(ccpText)
-                           .arg(WordBinaryLimits::kMaxTextLength));
+                           .arg(kMaxWordTextLength));
     const CodeTable& table = cp1252();
     TextBuilder builder(ccpText);
     std::vector<char> chunk;

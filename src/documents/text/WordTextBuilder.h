@@ -11,8 +11,9 @@
 
 namespace lexomira::documents {
 
-// The most text a reader gives for one document, in UTF-16 code units: a small file that unpacks
-// or repeats into more is refused rather than held in memory.
+// The most text a reader gives for one document, in UTF-16 code units (twice Word's own ceiling): a
+// small file that unpacks or repeats into more, or a header that claims more, is refused rather
+// than held in memory.
 inline constexpr std::size_t kMaxWordTextLength = std::size_t { 64 } * 1024 * 1024;
 
 class WordTextBuilder {
