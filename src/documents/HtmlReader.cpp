@@ -2,7 +2,7 @@
 #include "documents/WordTextMarks.h"
 
 #include "documents/ByteSource.h"
-#include "documents/Windows1252.h"
+#include "documents/CodePages.h"
 #include "documents/VerticalSpans.h"
 #include "documents/text/Utf8.h"
 #include "documents/text/WordTextBuilder.h"

@@ -3,7 +3,7 @@
 
 #include "documents/ByteSource.h"
 #include "documents/MarkupReaders.h"
-#include "documents/Windows1252.h"
+#include "documents/CodePages.h"
 #include "documents/text/Utf8.h"
 #include "documents/text/WordTextBuilder.h"
 

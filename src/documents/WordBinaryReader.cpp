@@ -1,10 +1,10 @@
 #include "documents/WordBinaryReader.h"
 
 #include "documents/ByteSource.h"
+#include "documents/CodePages.h"
 #include "documents/CompoundFile.h"
 #include "documents/text/WordTextBuilder.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -65,46 +65,18 @@ std::uint32_t le32(const unsigned char* p)
         | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// Bytes 0x80-0x9F of Windows-1252; the five undefined ones stay as they are.
-constexpr std::array<char16_t, 32> kCp1252High = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
-    0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C,
-    0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
-
-using CodeTable = std::array<char16_t, 256>;
-
-CodeTable cp1252Table()
-{
-    CodeTable table {};
-    for (unsigned i = 0; i < 256; ++i)
-        table[i] = i >= 0x80 && i < 0xA0 ? kCp1252High[i - 0x80] : static_cast<char16_t>(i);
-    return table;
-}
-
-CodeTable tableFor(const char* codec)
-{
-    CodeTable table = cp1252Table();
-    QStringDecoder decoder(codec);
-    if (!decoder.isValid())
-        return table;
-    for (unsigned i = 0x80; i < 256; ++i) {
-        const char byte = static_cast<char>(i);
-        const QString decoded = decoder.decode(QByteArrayView(&byte, 1));
-        if (decoded.size() == 1 && decoded[0] != QChar::ReplacementCharacter)
-            table[i] = decoded[0].unicode();
-    }
-    return table;
-}
+using CodeTable = CodePageTable;
 
 // 8-bit text of the older versions is in Mac Roman when saved on a Macintosh, else in the ANSI
 // code page of the document's language.
 const CodeTable& eightBitTable(std::uint16_t lid, bool macintosh)
 {
-    static const CodeTable western = cp1252Table();
-    static const CodeTable cyrillic = tableFor("windows-1251");
-    static const CodeTable central = tableFor("windows-1250");
-    static const CodeTable greek = tableFor("windows-1253");
-    static const CodeTable turkish = tableFor("windows-1254");
-    static const CodeTable macRoman = tableFor("macintosh");
+    static const CodeTable western = singleByteCodePageTable(1252);
+    static const CodeTable cyrillic = singleByteCodePageTable(1251);
+    static const CodeTable central = singleByteCodePageTable(1250);
+    static const CodeTable greek = singleByteCodePageTable(1253);
+    static const CodeTable turkish = singleByteCodePageTable(1254);
+    static const CodeTable macRoman = singleByteCodePageTable(10000);
     if (macintosh)
         return macRoman;
     switch (lid & 0x3FF) {
