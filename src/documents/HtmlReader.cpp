@@ -532,8 +532,9 @@ QByteArray declaredCharset(const QByteArray& head)
 // Turns the page's bytes into UTF-8 for libxml2, which is told to ignore the page's own declaration:
 // a byte order mark decides first, then the declared character set, then whether the start is
 // UTF-8. Windows-1252 (which also stands for the Latin-1 and ASCII labels, as browsers read them)
-// is decoded here so that its five unassigned bytes cannot stop the parse; other character sets go
-// through Qt's decoders. Bytes a decoder cannot map become U+FFFD instead of ending the text.
+// is decoded here so that its five unassigned bytes cannot stop the parse, and Windows' other
+// single-byte code pages through the code-page module, as in the other readers; other character sets
+// go through Qt's decoders. Bytes a decoder cannot map become U+FFFD instead of ending the text.
 class PageDecoder {
 public:
     explicit PageDecoder(const QByteArray& head)
@@ -557,6 +558,12 @@ public:
                 return;
             }
         }
+        if (charset.startsWith("windows-125") && charset.size() == 12) {
+            // Windows' own single-byte code pages: decoded as every reader decodes them.
+            m_table = m_codePages.singleByteTable(charset.mid(8).toInt());
+            if (m_table)
+                return;
+        }
         if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
             m_decoder = QStringDecoder(charset.constData());
             if (m_decoder.isValid())
@@ -570,6 +577,12 @@ public:
 
     QByteArray toUtf8(const char* data, std::size_t length)
     {
+        if (m_table) {
+            QString text(static_cast<qsizetype>(length), Qt::Uninitialized);
+            for (std::size_t i = 0; i < length; ++i)
+                text[static_cast<qsizetype>(i)] = QChar(m_table[static_cast<unsigned char>(data[i])]);
+            return text.toUtf8();
+        }
         if (!m_windows1252)
             return QString(m_decoder.decode(QByteArrayView(data, static_cast<qsizetype>(length)))).toUtf8();
         QString text(static_cast<qsizetype>(length), Qt::Uninitialized);
@@ -580,6 +593,8 @@ public:
 
 private:
     bool m_windows1252 = false;
+    CodePageDecoder m_codePages;
+    const char16_t* m_table = nullptr; // a Windows single-byte code page's, when the page declares one
     QStringDecoder m_decoder;
 };
 

@@ -88,6 +88,12 @@ const Promise kPromises[] = {
         u"a\r\x07"
         u"b\r\x07\r\x07\r" },
     { "HtmlWindows1252", [] { return html("<p>a\x81\x8D\x93q\x94</p>"); }, u"a\u0081\u008D\u201Cq\u201D\r" },
+    { "HtmlWindows1250",
+        [] {
+            return QByteArray(
+                "<html><head><meta charset=\"windows-1250\"></head><body><p>\x8A\x81</p></body></html>");
+        },
+        u"\u0160\u0081\r" },
     { "PlainParagraphs", [] { return QByteArray("one\r\ntwo\n"); }, u"one\rtwo\r" },
     { "PlainLastMarkLeftOut", [] { return QByteArray("one\ntwo"); }, u"one\rtwo\r" },
     { "PlainWindows1252", [] { return QByteArray("a\x81\x8D\x93q\x94\n"); },
