@@ -73,6 +73,12 @@ void fillSingleByteTable(iconv_t handle, int codePage, char16_t* table)
         if (table[b] == 0xFFFD && b >= 0x80 && b < 0xA0 && isWindowsSingleByte(codePage))
             table[b] = static_cast<char16_t>(b);
     }
+    if (codePage == 10000) {
+        // Mac Roman as Windows reads it: the increment sign, and the Apple logo at Apple's own
+        // private-use code point (the C library has a Greek delta and a code point of its own).
+        table[0xC6] = 0x2206;
+        table[0xF0] = 0xF8FF;
+    }
 }
 
 }  // namespace

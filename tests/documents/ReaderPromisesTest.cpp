@@ -212,10 +212,18 @@ TEST(CodePages, UnassignedBytesAreTheirC1ControlsAsWindowsReadsThem)
     const documents::CodePageTable central = documents::singleByteCodePageTable(1250);
     EXPECT_EQ(central[0x81], u'\u0081');
     EXPECT_EQ(central[0x8A], u'\u0160');
+    const documents::CodePageTable mac = documents::singleByteCodePageTable(10000);
+    EXPECT_EQ(mac[0x80], u'\u00C4');
+    EXPECT_EQ(mac[0xC6], u'\u2206');
+    EXPECT_EQ(mac[0xF0], u'\uF8FF');
     const documents::CodePageTable greek = documents::singleByteCodePageTable(1253);
     EXPECT_EQ(greek[0xC1], u'\u0391');
 
     documents::CodePageDecoder decoder;
+    const char16_t* decoded = decoder.singleByteTable(1252);
+    ASSERT_NE(decoded, nullptr);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(decoded[b], western[b]) << b;
     std::u16string out;
     decoder.decode(1252, "\x81\x8D\x93", 3, out);
     EXPECT_EQ(out, std::u16string(u"\u0081\u008D\u201C"));
