@@ -12,6 +12,7 @@
 #include "documents/ooxml/WordXmlReaders.h"
 #include "documents/plain/PlainTextReader.h"
 #include "documents/rtf/RtfReader.h"
+#include "documents/text/Utf8.h"
 
 #include <QByteArray>
 
@@ -86,18 +87,11 @@ bool looksLikeUtf8(const QByteArray& head, bool wholeFile)
             ++p;
             continue;
         }
-        const int n = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        const int n = utf8::sequenceLength(p, end);
         if (n == 0)
             return false;
-        for (int i = 1; i < n; ++i) {
-            if (p + i == end)
-                return !wholeFile;
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        }
-        if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0) || (c == 0xF0 && p[1] < 0x90)
-            || (c == 0xF4 && p[1] >= 0x90))
-            return false; // overlong, a surrogate, or beyond U+10FFFF
+        if (n < 0)
+            return !wholeFile;
         p += n;
     }
     return true;

@@ -2,8 +2,9 @@
 
 #include "documents/container/ByteSource.h"
 #include "documents/container/CompoundFile.h"
+#include "documents/text/CodePages.h"
+#include "documents/text/WordTextBuilder.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -64,46 +65,18 @@ std::uint32_t le32(const unsigned char* p)
         | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// Bytes 0x80-0x9F of Windows-1252; the five undefined ones stay as they are.
-constexpr std::array<char16_t, 32> kCp1252High = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
-    0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C,
-    0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
-
-using CodeTable = std::array<char16_t, 256>;
-
-CodeTable cp1252Table()
-{
-    CodeTable table {};
-    for (unsigned i = 0; i < 256; ++i)
-        table[i] = i >= 0x80 && i < 0xA0 ? kCp1252High[i - 0x80] : static_cast<char16_t>(i);
-    return table;
-}
-
-CodeTable tableFor(const char* codec)
-{
-    CodeTable table = cp1252Table();
-    QStringDecoder decoder(codec);
-    if (!decoder.isValid())
-        return table;
-    for (unsigned i = 0x80; i < 256; ++i) {
-        const char byte = static_cast<char>(i);
-        const QString decoded = decoder.decode(QByteArrayView(&byte, 1));
-        if (decoded.size() == 1 && decoded[0] != QChar::ReplacementCharacter)
-            table[i] = decoded[0].unicode();
-    }
-    return table;
-}
+using CodeTable = CodePageTable;
 
 // 8-bit text of the older versions is in Mac Roman when saved on a Macintosh, else in the ANSI
 // code page of the document's language.
 const CodeTable& eightBitTable(std::uint16_t lid, bool macintosh)
 {
-    static const CodeTable western = cp1252Table();
-    static const CodeTable cyrillic = tableFor("windows-1251");
-    static const CodeTable central = tableFor("windows-1250");
-    static const CodeTable greek = tableFor("windows-1253");
-    static const CodeTable turkish = tableFor("windows-1254");
-    static const CodeTable macRoman = tableFor("macintosh");
+    static const CodeTable western = singleByteCodePageTable(1252);
+    static const CodeTable cyrillic = singleByteCodePageTable(1251);
+    static const CodeTable central = singleByteCodePageTable(1250);
+    static const CodeTable greek = singleByteCodePageTable(1253);
+    static const CodeTable turkish = singleByteCodePageTable(1254);
+    static const CodeTable macRoman = singleByteCodePageTable(10000);
     if (macintosh)
         return macRoman;
     switch (lid & 0x3FF) {
@@ -150,10 +123,7 @@ struct PropertyRun {
 // cell ends written as CR 7, special characters dropped.
 class TextBuilder {
 public:
-    explicit TextBuilder(std::size_t expected)
-    {
-        m_text.reserve(static_cast<qsizetype>(expected + expected / 16 + 1));
-    }
+    explicit TextBuilder(std::size_t expected) { m_text.reserve(expected + expected / 16 + 1); }
 
     void add(char16_t c)
     {
@@ -197,7 +167,7 @@ public:
                 return; // pictures, note and comment marks, drawn objects, separators
             }
         }
-        m_text.append(QChar(c));
+        m_text.append(c);
     }
 
     // The end of a cell or a row: the cell's paragraph mark and the cell mark.
@@ -205,19 +175,13 @@ public:
     {
         if (m_instructionDepth > 0)
             return;
-        m_text.append(QChar(13));
-        m_text.append(QChar(7));
+        m_text.endCell();
     }
 
-    QString finish()
-    {
-        if (!m_text.isEmpty() && m_text.back() != QChar(13))
-            m_text.append(QChar(13));
-        return std::move(m_text);
-    }
+    QString finish() { return m_text.finish(); }
 
 private:
-    QString m_text;
+    WordTextBuilder m_text;
     std::vector<bool> m_fields; // open fields: whether the separator was met
     int m_instructionDepth = 0;
 };
@@ -614,11 +578,11 @@ DocumentText WordDocumentReader::readWord97(std::uint16_t flags)
     const std::uint32_t ccpText = le32(m_data + lw + 4 * kLwCcpText);
     const std::uint32_t fcClx = le32(m_data + fcLcb + 8 * kFcLcbClx);
     const std::uint32_t lcbClx = le32(m_data + fcLcb + 8 * kFcLcbClx + 4);
-    if (ccpText > WordBinaryLimits::kMaxTextLength)
+    if (ccpText > kMaxWordTextLength)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
                 .arg(ccpText)
-                .arg(WordBinaryLimits::kMaxTextLength));
+                .arg(kMaxWordTextLength));
     if (ccpText > m_size)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
@@ -681,11 +645,11 @@ DocumentText WordDocumentReader::readWord6(std::uint16_t flags)
     const CodeTable& bytes = eightBitTable(le16(m_data + 6), le16(m_data + kWord6CharacterSet) == 256);
     const bool wide = (flags & kFlagExtendedCharacters) != 0;
     const std::uint32_t ccpText = le32(m_data + kWord6CcpText);
-    if (ccpText > WordBinaryLimits::kMaxTextLength)
+    if (ccpText > kMaxWordTextLength)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters, longer than %2, the limit")
                 .arg(ccpText)
-                .arg(WordBinaryLimits::kMaxTextLength));
+                .arg(kMaxWordTextLength));
     if (ccpText > m_size)
         return damaged(
             QStringLiteral("WordDocument stream: main text of %1 characters in a stream of %2 bytes")
@@ -1073,11 +1037,11 @@ DocumentText readWordForWindowsDocument(const ByteSource& source)
     const std::uint32_t ccpText = le32(&header[0x34]);
     if (fcMin > source.size() || ccpText > source.size() - fcMin)
         return damaged(QStringLiteral("Word for Windows 1.x/2.0 document: text points past the end"));
-    if (ccpText > WordBinaryLimits::kMaxTextLength)
+    if (ccpText > kMaxWordTextLength)
         return damaged(QStringLiteral(
             "Word for Windows 1.x/2.0 document: main text of %1 characters, longer than %2, the limit")
                            .arg(ccpText)
-                           .arg(WordBinaryLimits::kMaxTextLength));
+                           .arg(kMaxWordTextLength));
     const CodeTable& table = cp1252();
     TextBuilder builder(ccpText);
     std::vector<char> chunk;

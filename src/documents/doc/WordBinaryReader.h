@@ -11,12 +11,6 @@ namespace lexomira::documents {
 class ByteSource;
 class CompoundFile;
 
-struct WordBinaryLimits {
-    // Main text, in characters: twice Word's own ceiling. Checked against the count the file
-    // claims before any text is read.
-    static constexpr std::size_t kMaxTextLength = std::size_t { 64 } * 1024 * 1024;
-};
-
 // `file` is an OLE2 compound file whose directory holds a "WordDocument" stream.
 DocumentText readWordBinaryDocument(const CompoundFile& file);
 

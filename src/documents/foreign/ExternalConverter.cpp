@@ -1,11 +1,12 @@
 #include "documents/foreign/ExternalConverter.h"
+#include "documents/text/Utf8.h"
+#include "documents/text/WordTextBuilder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -26,15 +27,19 @@ DocumentText conversionFailed(const QString& why)
 // LibreOffice's text export: lines separated by LF (or CR LF); each becomes a paragraph.
 QString paragraphsFromLines(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\n'), QChar(13));
-    if (!text.isEmpty() && !text.endsWith(QChar(13)))
-        text.append(QChar(13));
-    return text;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        p += 3;
+    WordTextBuilder text;
+    text.reserve(static_cast<std::size_t>(bytes.size()));
+    while (p < end) {
+        const char32_t c = utf8::next(p, end);
+        if (c == U'\r' && p < end && *p == '\n')
+            continue; // CR LF: the LF ends the paragraph
+        text.appendCharacter(c == U'\n' ? kParagraphMark : c);
+    }
+    return text.finish();
 }
 
 }  // namespace

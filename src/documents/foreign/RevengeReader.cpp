@@ -46,9 +46,7 @@ DocumentText finish(RevengeTextCollector& collector, bool parsed, const QString&
 {
     if (collector.tooLong())
         return DocumentText::error(ReadFailure::Damaged,
-            what
-                + QStringLiteral(": text longer than %1 characters, the limit")
-                      .arg(RevengeLimits::kMaxTextLength));
+            what + QStringLiteral(": text longer than %1 characters, the limit").arg(kMaxWordTextLength));
     if (!parsed)
         return damaged(what);
     return DocumentText::success(collector.finish());
@@ -77,7 +75,7 @@ std::optional<DocumentText> readWordPerfect(librevenge::RVNGInputStream& input)
         if (confidence != libwpd::WPD_CONFIDENCE_EXCELLENT)
             return encrypted(what);
         input.seek(0, librevenge::RVNG_SEEK_SET);
-        RevengeTextCollector collector(RevengeLimits::kMaxTextLength);
+        RevengeTextCollector collector;
         const libwpd::WPDResult result = libwpd::WPDocument::parse(&input, &collector, nullptr);
         if (result == libwpd::WPD_UNSUPPORTED_ENCRYPTION_ERROR
             || result == libwpd::WPD_PASSWORD_MISSMATCH_ERROR)
@@ -135,7 +133,7 @@ std::optional<DocumentText> readWorks(librevenge::RVNGInputStream& input)
         if (confidence != libwps::WPS_CONFIDENCE_EXCELLENT)
             return encrypted(what);
         input.seek(0, librevenge::RVNG_SEEK_SET);
-        RevengeTextCollector collector(RevengeLimits::kMaxTextLength);
+        RevengeTextCollector collector;
         // DOS files name no character set: the library's default (code page 850) is the usual one.
         const libwps::WPSResult result = libwps::WPSDocument::parse(&input, &collector, "", "");
         if (result == libwps::WPS_ENCRYPTION_ERROR)
@@ -176,7 +174,7 @@ std::optional<DocumentText> readMacintosh(librevenge::RVNGInputStream& input, co
         if (confidence != MWAWDocument::MWAW_C_EXCELLENT)
             return encrypted(what);
         input.seek(0, librevenge::RVNG_SEEK_SET);
-        RevengeTextCollector collector(RevengeLimits::kMaxTextLength);
+        RevengeTextCollector collector;
         const MWAWDocument::Result result = MWAWDocument::parse(&input, &collector, nullptr);
         if (result == MWAWDocument::MWAW_R_PASSWORD_MISSMATCH_ERROR)
             return encrypted(what);

@@ -18,7 +18,6 @@ class ByteSource;
 struct RevengeLimits {
     // The whole file is held in memory (twice for a moment): larger ones are refused unread.
     static constexpr std::uint64_t kMaxFileSize = std::uint64_t { 64 } * 1024 * 1024; // bytes
-    static constexpr std::size_t kMaxTextLength = std::size_t { 64 } * 1024 * 1024; // UTF-16 code units
 };
 
 // The libraries a candidate is offered to, in this order.

@@ -1,5 +1,6 @@
 #include "documents/foreign/RevengeText.h"
 
+#include "documents/text/Utf8.h"
 #include "documents/text/WordTextMarks.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ std::uint32_t spanOf(const librevenge::RVNGPropertyList& properties, const char*
 } // namespace
 
 RevengeTextCollector::RevengeTextCollector(std::size_t maxTextLength)
-    : m_maxTextLength(maxTextLength)
+    : m_text(maxTextLength)
 {
 }
 
@@ -31,11 +32,11 @@ void RevengeTextCollector::append(char16_t c)
 {
     if (!emitting())
         return;
-    if (length() >= m_maxTextLength) {
+    if (length() >= m_text.maxLength()) {
         m_tooLong = true;
         return;
     }
-    m_text.append(QChar(c));
+    m_text.append(c);
 }
 
 void RevengeTextCollector::insertTab()
@@ -57,25 +58,26 @@ void RevengeTextCollector::insertText(const librevenge::RVNGString& text)
 {
     if (!emitting() || text.empty())
         return;
-    const qsizetype start = m_text.size();
-    m_text.append(QString::fromUtf8(text.cstr(), static_cast<qsizetype>(text.size())));
-    if (length() > m_maxTextLength) {
+    const std::size_t start = length();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.cstr());
+    const auto* const end = in + text.size();
+    while (in < end)
+        m_text.appendCharacter(utf8::next(in, end));
+    if (m_text.overLimit()) {
         m_text.truncate(start);
         m_tooLong = true;
         return;
     }
-    QChar* c = m_text.data() + start;
-    QChar* const end = m_text.data() + m_text.size();
-    for (; c != end; ++c) {
+    char16_t* const last = m_text.data() + length();
+    for (char16_t* c = m_text.data() + start; c != last; ++c) {
         // A line end inside a run is a line break, never a paragraph mark; the soft and the
         // non-breaking hyphen are Word's own characters for them.
-        const char16_t u = c->unicode();
-        if (u == u'\r' || u == u'\n')
-            *c = QChar(kLineBreak);
-        else if (u == u'\u00AD')
-            *c = QChar(kOptionalHyphen);
-        else if (u == u'\u2011')
-            *c = QChar(kNonBreakingHyphen);
+        if (*c == u'\r' || *c == u'\n')
+            *c = kLineBreak;
+        else if (*c == u'\u00AD')
+            *c = kOptionalHyphen;
+        else if (*c == u'\u2011')
+            *c = kNonBreakingHyphen;
     }
 }
 
@@ -126,7 +128,7 @@ void RevengeTextCollector::closeTableCell()
         return;
     // The cell's last paragraph mark is its end-of-cell mark: 13 followed by 7.
     const std::size_t start = m_tables.back().cellStart;
-    if (m_lastMarkEnd == length() && m_lastMarkEnd > start && m_text.back() == QChar(kParagraphMark)) {
+    if (m_lastMarkEnd == length() && m_lastMarkEnd > start && m_text.back() == kParagraphMark) {
         append(kCellMark);
     } else {
         append(kParagraphMark);
@@ -171,12 +173,9 @@ void RevengeTextCollector::closeTable()
         m_tables.pop_back();
 }
 
-// Word ends every story with a paragraph mark; a document that ends with a table gets one after it.
 QString RevengeTextCollector::finish()
 {
-    if (!m_text.isEmpty() && m_text.back() != QChar(kParagraphMark))
-        m_text.append(QChar(kParagraphMark));
-    return std::move(m_text);
+    return m_text.finish();
 }
 
 } // namespace lexomira::documents

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "documents/text/VerticalSpans.h"
+#include "documents/text/WordTextBuilder.h"
 
 namespace lexomira::documents {
 
 class RevengeTextCollector final : public librevenge::RVNGTextInterface {
 public:
-    explicit RevengeTextCollector(std::size_t maxTextLength);
+    explicit RevengeTextCollector(std::size_t maxTextLength = kMaxWordTextLength);
 
     // Whether the text grew past the limit (what was collected is then incomplete).
     bool tooLong() const { return m_tooLong; }
@@ -102,11 +103,10 @@ private:
             --m_leftOutDepth;
     }
     void append(char16_t c);
-    std::size_t length() const { return static_cast<std::size_t>(m_text.size()); }
+    std::size_t length() const { return m_text.size(); }
     void endParagraph();
 
-    QString m_text;
-    std::size_t m_maxTextLength;
+    WordTextBuilder m_text;
     std::size_t m_leftOutDepth = 0;
     std::size_t m_lastMarkEnd = 0; // where the text stood after the last paragraph mark
     std::vector<Table> m_tables;

@@ -2,8 +2,10 @@
 #include "documents/text/WordTextMarks.h"
 
 #include "documents/container/ByteSource.h"
+#include "documents/text/CodePages.h"
+#include "documents/text/Utf8.h"
 #include "documents/text/VerticalSpans.h"
-#include "documents/text/Windows1252.h"
+#include "documents/text/WordTextBuilder.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
@@ -85,25 +87,6 @@ std::uint32_t spanValue(const char* value)
     return n;
 }
 
-bool isValidUtf8Head(const QByteArray& bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned c = *p;
-        int n = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
-        if (n == 0)
-            return false;
-        if (end - p < n)
-            return true;  // cut at the end of the head
-        for (int i = 1; i < n; ++i)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        p += n;
-    }
-    return true;
-}
-
 class HtmlTextBuilder {
 public:
     explicit HtmlTextBuilder(htmlParserCtxtPtr* context) : m_context(context) {}
@@ -111,7 +94,7 @@ public:
     void start(std::string_view name, const xmlChar** attributes);
     void end();
     void characters(const char* data, int length);
-    std::u16string finish();
+    QString finish();
 
     bool failed() const { return !m_failure.isEmpty(); }
     const QString& failure() const { return m_failure; }
@@ -142,7 +125,7 @@ private:
     void flushPendingLessThan();
 
     htmlParserCtxtPtr* m_context;
-    std::u16string m_text;
+    WordTextBuilder m_text;
     std::vector<Kind> m_stack;
     std::vector<std::size_t> m_paragraphElementStarts;
     std::vector<std::size_t> m_cellStarts;
@@ -417,30 +400,10 @@ void HtmlTextBuilder::text(const char* data, std::size_t length)
         return;
     const auto* in = reinterpret_cast<const unsigned char*>(data);
     const auto* end = in + length;
-    while (in < end) {
-        const unsigned c = *in;
-        char32_t code = 0xFFFD;
-        int n = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
-        if (n == 0 || end - in < n) {
-            n = 1;
-        } else if (n == 1) {
-            code = c;
-        } else {
-            code = c & (0xFF >> (n + 1));
-            for (int i = 1; i < n; ++i) {
-                if ((in[i] & 0xC0) != 0x80) {
-                    code = 0xFFFD;
-                    n = 1;
-                    break;
-                }
-                code = (code << 6) | (in[i] & 0x3F);
-            }
-        }
-        in += n;
-        appendCharacter(code);
-    }
-    if (m_text.size() > HtmlLimits::kMaxTextLength)
-        fail(QStringLiteral("text longer than %1 characters, the limit").arg(HtmlLimits::kMaxTextLength));
+    while (in < end)
+        appendCharacter(utf8::next(in, end));
+    if (m_text.overLimit())
+        fail(m_text.limitMessage());
 }
 
 // White space collapses to one space and vanishes at a paragraph's start, except in preformatted text.
@@ -451,29 +414,24 @@ void HtmlTextBuilder::appendCharacter(char32_t c)
         if (c == '\n')
             endParagraph();
         else if (c != '\r')
-            m_text.push_back(c == '\t' ? kTab : u' ');
+            m_text.append(c == '\t' ? kTab : u' ');
         return;
     }
     if (space) {
         if (!m_lastWasSpace)
-            m_text.push_back(u' ');
+            m_text.append(u' ');
         m_lastWasSpace = true;
         return;
     }
     m_lastWasSpace = false;
     if (c == 0xA0 && m_spaceRunDepth > 0) {
-        m_text.push_back(u' ');  // Word's runs of several spaces: no-break spaces only for browsers
+        m_text.append(u' ');  // Word's runs of several spaces: no-break spaces only for browsers
     } else if (c == 0xAD) {
-        m_text.push_back(kOptionalHyphen);
+        m_text.append(kOptionalHyphen);
     } else if (c == 0x2011) {
-        m_text.push_back(kNonBreakingHyphen);
-    } else if (c < 0x20) {
-        // other control characters are not text
-    } else if (c < 0x10000) {
-        m_text.push_back(static_cast<char16_t>(c));
-    } else {
-        m_text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        m_text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        m_text.append(kNonBreakingHyphen);
+    } else if (c >= 0x20) { // other control characters are not text
+        m_text.appendCharacter(c);
     }
 }
 
@@ -481,15 +439,15 @@ void HtmlTextBuilder::append(char16_t c)
 {
     if (m_skipDepth > 0 || m_downlevel)
         return;
-    m_text.push_back(c);
-    if (m_text.size() > HtmlLimits::kMaxTextLength)
-        fail(QStringLiteral("text longer than %1 characters, the limit").arg(HtmlLimits::kMaxTextLength));
+    m_text.append(c);
+    if (m_text.overLimit())
+        fail(m_text.limitMessage());
 }
 
 void HtmlTextBuilder::endParagraph()
 {
     while (m_text.size() > m_paragraphStart && m_text.back() == u' ')
-        m_text.pop_back();
+        m_text.popBack();
     append(kParagraphMark);
     m_lastMarkEnd = m_text.size();
     m_paragraphStart = m_text.size();
@@ -510,14 +468,11 @@ void HtmlTextBuilder::fail(const QString& why)
     xmlStopParser(*m_context);
 }
 
-std::u16string HtmlTextBuilder::finish()
+QString HtmlTextBuilder::finish()
 {
     flushPendingLessThan();
     flushParagraph();
-    // Word ends every story with a paragraph mark, also after a final table.
-    if (!m_text.empty() && m_text.back() != kParagraphMark)
-        m_text.push_back(kParagraphMark);
-    return std::move(m_text);
+    return m_text.finish();
 }
 
 void onStart(void* user, const xmlChar* name, const xmlChar** attributes)
@@ -577,8 +532,9 @@ QByteArray declaredCharset(const QByteArray& head)
 // Turns the page's bytes into UTF-8 for libxml2, which is told to ignore the page's own declaration:
 // a byte order mark decides first, then the declared character set, then whether the start is
 // UTF-8. Windows-1252 (which also stands for the Latin-1 and ASCII labels, as browsers read them)
-// is decoded here so that its five unassigned bytes cannot stop the parse; other character sets go
-// through Qt's decoders. Bytes a decoder cannot map become U+FFFD instead of ending the text.
+// is decoded here so that its five unassigned bytes cannot stop the parse, and Windows' other
+// single-byte code pages through the code-page module, as in the other readers; other character sets
+// go through Qt's decoders. Bytes a decoder cannot map become U+FFFD instead of ending the text.
 class PageDecoder {
 public:
     explicit PageDecoder(const QByteArray& head)
@@ -602,12 +558,18 @@ public:
                 return;
             }
         }
+        if (charset.startsWith("windows-125") && charset.size() == 12) {
+            // Windows' own single-byte code pages: decoded as every reader decodes them.
+            m_table = m_codePages.singleByteTable(charset.mid(8).toInt());
+            if (m_table)
+                return;
+        }
         if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
             m_decoder = QStringDecoder(charset.constData());
             if (m_decoder.isValid())
                 return;
         }
-        if (charset.isEmpty() && !isValidUtf8Head(head))
+        if (charset.isEmpty() && !utf8::isValid(head.constData(), static_cast<std::size_t>(head.size()), true))
             m_windows1252 = true;
         else
             m_decoder = QStringDecoder(QStringDecoder::Utf8);
@@ -615,6 +577,12 @@ public:
 
     QByteArray toUtf8(const char* data, std::size_t length)
     {
+        if (m_table) {
+            QString text(static_cast<qsizetype>(length), Qt::Uninitialized);
+            for (std::size_t i = 0; i < length; ++i)
+                text[static_cast<qsizetype>(i)] = QChar(m_table[static_cast<unsigned char>(data[i])]);
+            return text.toUtf8();
+        }
         if (!m_windows1252)
             return QString(m_decoder.decode(QByteArrayView(data, static_cast<qsizetype>(length)))).toUtf8();
         QString text(static_cast<qsizetype>(length), Qt::Uninitialized);
@@ -625,6 +593,8 @@ public:
 
 private:
     bool m_windows1252 = false;
+    CodePageDecoder m_codePages;
+    const char16_t* m_table = nullptr; // a Windows single-byte code page's, when the page declares one
     QStringDecoder m_decoder;
 };
 
@@ -669,8 +639,7 @@ DocumentText readHtmlDocument(const ByteSource& source)
         htmlParseChunk(rawContext, nullptr, 0, 1);
     if (builder.failed())
         return DocumentText::error(ReadFailure::Damaged, QStringLiteral("HTML document: ") + builder.failure());
-    const std::u16string text = builder.finish();
-    return DocumentText::success(QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+    return DocumentText::success(builder.finish());
 }
 
 }  // namespace lexomira::documents

@@ -11,7 +11,6 @@ namespace lexomira::documents {
 class ByteSource;
 
 struct HtmlLimits {
-    static constexpr std::size_t kMaxTextLength = std::size_t{64} * 1024 * 1024;  // UTF-16 code units
     static constexpr std::size_t kMaxDepth = 100000;                             // open elements
 };
 

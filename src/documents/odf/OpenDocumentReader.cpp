@@ -42,8 +42,7 @@ QString describeMimetype(const QByteArray& mimetype)
 
 DocumentText textOf(OpenDocumentTextHandler& handler)
 {
-    const std::u16string text = handler.finish();
-    return DocumentText::success(QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+    return DocumentText::success(handler.finish());
 }
 
 }  // namespace

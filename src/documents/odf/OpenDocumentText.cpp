@@ -1,4 +1,5 @@
 #include "documents/odf/OpenDocumentText.h"
+#include "documents/text/Utf8.h"
 #include "documents/text/WordTextMarks.h"
 
 #include <QString>
@@ -267,8 +268,7 @@ void OpenDocumentTextHandler::endParagraph()
     m_lastWasSpace = true;
     if (hidden) {
         // A hidden paragraph goes with its mark.
-        if (start < m_text.size())
-            m_text.resize(start);
+        m_text.truncate(start);
         m_lastMarkEnd = std::min(m_lastMarkEnd, m_text.size());
         return;
     }
@@ -362,24 +362,23 @@ void OpenDocumentTextHandler::endRepeat(std::vector<Repeat>& repeats)
     const std::size_t end = m_text.size();
     const std::size_t length = end - repeat.start;
     // Weighed before anything is copied: a count times a long content may be gigabytes.
-    if (std::uint64_t { repeat.count - 1 } * length > m_maxTextLength - std::min(end, m_maxTextLength)) {
+    const std::size_t maxLength = m_text.maxLength();
+    if (std::uint64_t { repeat.count - 1 } * length > maxLength - std::min(end, maxLength)) {
         refuseLength();
         return;
     }
     m_text.reserve(end + std::size_t { repeat.count - 1 } * length);
     for (std::uint32_t i = 1; i < repeat.count; ++i)
-        m_text.append(m_text, repeat.start, length);
+        m_text.appendOwn(repeat.start, length);
     m_lastMarkEnd = m_text.size();
 }
 
 void OpenDocumentTextHandler::appendSpaces(const XmlAttributes& attributes, std::string_view ns)
 {
     const std::uint32_t count = countAttribute(attributes, ns, "c"sv, 1, kMaxSpaceCount);
-    if (m_text.size() + count > m_maxTextLength + 1) {
-        m_text.resize(m_maxTextLength + 1, u' ');
-    } else {
-        m_text.append(count, u' ');
-    }
+    // Never more than one past the limit, which stops the reading.
+    const std::size_t room = m_text.maxLength() + 1 - std::min(m_text.size(), m_text.maxLength() + 1);
+    m_text.appendRepeated(u' ', std::min<std::size_t>(count, room));
     m_lastWasSpace = false;
     checkLength();
 }
@@ -434,23 +433,17 @@ void OpenDocumentTextHandler::characters(const char* data, int length)
             ++in;
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
                 if (!m_lastWasSpace)
-                    m_text.push_back(u' ');
+                    m_text.append(u' ');
                 m_lastWasSpace = true;
                 continue;
             }
-            m_text.push_back(static_cast<char16_t>(c));
-        } else if (c < 0xE0 && in + 1 < end) {
-            appendCharacter(((c & 0x1F) << 6) | (in[1] & 0x3F));
-            in += 2;
-        } else if (c < 0xF0 && in + 2 < end) {
-            appendCharacter(((c & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
-            in += 3;
-        } else if (c >= 0xF0 && in + 3 < end) {
-            appendCharacter(
-                ((c & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F));
-            in += 4;
+            m_text.append(static_cast<char16_t>(c));
         } else {
-            break; // a cut sequence cannot come from the XML layer; drop it rather than read past the end
+            const int n = utf8::sequenceLength(in, end);
+            if (n <= 0)
+                break; // cannot come from the XML layer; drop it rather than read past the end
+            appendCharacter(utf8::codePoint(in, n));
+            in += n;
         }
         m_lastWasSpace = false;
     }
@@ -459,43 +452,35 @@ void OpenDocumentTextHandler::characters(const char* data, int length)
 
 void OpenDocumentTextHandler::appendCharacter(char32_t c)
 {
-    if (c == 0xAD) {
-        m_text.push_back(kOptionalHyphen);
-    } else if (c == 0x2011) {
-        m_text.push_back(kNonBreakingHyphen);
-    } else if (c < 0x10000) {
-        m_text.push_back(static_cast<char16_t>(c));
-    } else {
-        m_text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        m_text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    }
+    if (c == 0xAD)
+        m_text.append(kOptionalHyphen);
+    else if (c == 0x2011)
+        m_text.append(kNonBreakingHyphen);
+    else
+        m_text.appendCharacter(c);
 }
 
 void OpenDocumentTextHandler::append(char16_t c)
 {
-    m_text.push_back(c);
+    m_text.append(c);
     checkLength();
 }
 
 void OpenDocumentTextHandler::checkLength()
 {
-    if (m_text.size() > m_maxTextLength)
+    if (m_text.overLimit())
         refuseLength();
 }
 
 void OpenDocumentTextHandler::refuseLength()
 {
     m_paragraphDepth = 0;
-    stop(ReadFailure::Damaged,
-        QStringLiteral("text longer than %1 characters, the limit").arg(m_maxTextLength));
+    stop(ReadFailure::Damaged, m_text.limitMessage());
 }
 
-// Word ends every story with a paragraph mark; a document that ends with a table gets one after it.
-std::u16string OpenDocumentTextHandler::finish()
+QString OpenDocumentTextHandler::finish()
 {
-    if (!m_text.empty() && m_text.back() != kParagraphMark)
-        m_text.push_back(kParagraphMark);
-    return std::move(m_text);
+    return m_text.finish();
 }
 
 } // namespace lexomira::documents

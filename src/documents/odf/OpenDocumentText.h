@@ -5,6 +5,7 @@
 #pragma once
 
 #include "documents/text/VerticalSpans.h"
+#include "documents/text/WordTextBuilder.h"
 #include "documents/xml/XmlPart.h"
 
 #include <cstdint>
@@ -16,15 +17,14 @@ namespace lexomira::documents {
 
 class OpenDocumentTextHandler final : public XmlPartHandler {
 public:
-    static constexpr std::size_t kMaxTextLength = std::size_t { 64 } * 1024 * 1024; // UTF-16 code units
     // Larger counts of text:s and of repeated rows and cells are taken as this many.
     static constexpr std::uint32_t kMaxSpaceCount = 64 * 1024;
     static constexpr std::uint32_t kMaxRepeat = 10000;
     // Cells spanning rows that are tracked at once per table (Word allows 63 columns).
     static constexpr std::size_t kMaxTrackedSpans = 64;
 
-    explicit OpenDocumentTextHandler(std::size_t maxTextLength = kMaxTextLength)
-        : m_maxTextLength(maxTextLength)
+    explicit OpenDocumentTextHandler(std::size_t maxTextLength = kMaxWordTextLength)
+        : m_text(maxTextLength)
     {
     }
 
@@ -33,7 +33,7 @@ public:
     void characters(const char* data, int length) override;
 
     // Call once after the document has been parsed; returns the text (moved out).
-    std::u16string finish();
+    QString finish();
 
     // The kind of body the document has ("text", "spreadsheet", ...), empty when none was seen.
     const std::string& bodyKind() const { return m_bodyKind; }
@@ -80,8 +80,7 @@ private:
     void refuseLength(); // stops with the text-limit error
     bool isHiddenStyle(const XmlAttributes& attributes, std::string_view ns) const;
 
-    std::size_t m_maxTextLength;
-    std::u16string m_text;
+    WordTextBuilder m_text;
     std::vector<Kind> m_stack;
     int m_leftOutDepth = 0;
     int m_textBodyDepth = 0; // open office:text elements

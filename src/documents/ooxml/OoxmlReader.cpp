@@ -235,10 +235,10 @@ public:
         DocumentText result = readUncached(name, depth);
         if (result.ok()) {
             m_produced += static_cast<std::size_t>(result.text.size());
-            if (m_produced > WordprocessingTextHandler::kMaxTextLength)
+            if (m_produced > kMaxWordTextLength)
                 result = DocumentText::error(ReadFailure::Damaged,
                     QStringLiteral("text of the imported parts longer than %1 characters, the limit")
-                        .arg(WordprocessingTextHandler::kMaxTextLength));
+                        .arg(kMaxWordTextLength));
         }
         if (!result.ok()) {
             if (!result.detail.startsWith(name))
@@ -312,8 +312,7 @@ DocumentText readMainPart(
     handler.reserve(stream->knownSize() / 4);
     if (!parseXmlPart(*stream, handler, failure))
         return chunks.failure().ok() ? failure : chunks.failure();
-    const std::u16string text = handler.finish();
-    return DocumentText::success(QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+    return DocumentText::success(handler.finish());
 }
 
 DocumentText AltChunks::readUncached(const QString& name, int depth)

@@ -19,8 +19,7 @@ constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
 
 DocumentText textOf(WordprocessingTextHandler& handler)
 {
-    const std::u16string text = handler.finish();
-    return DocumentText::success(QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+    return DocumentText::success(handler.finish());
 }
 
 // Hands events on to the WordprocessingML text mapping, except inside the regions `skip` leaves

@@ -298,12 +298,8 @@ void WordprocessingTextHandler::runContent(std::string_view ns, std::string_view
         }
         if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return;
-        if (code < 0x10000) {
-            append(static_cast<char16_t>(code));
-        } else {
-            append(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-            append(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-        }
+        m_text.appendCharacter(code);
+        checkLength();
     }
 }
 
@@ -377,8 +373,7 @@ void WordprocessingTextHandler::altChunk(const XmlAttributes& attributes)
     }
     if (chunk.text.isEmpty())
         return;
-    m_text.append(reinterpret_cast<const char16_t*>(chunk.text.constData()),
-        static_cast<std::size_t>(chunk.text.size()));
+    m_text.append(reinterpret_cast<const char16_t*>(chunk.text.constData()), static_cast<std::size_t>(chunk.text.size()));
     checkLength();
     if (m_text.back() == kParagraphMark) {
         m_lastMarkEnd = m_text.size();
@@ -416,8 +411,8 @@ void WordprocessingTextHandler::endCell()
     if (m_lastMarkEnd == m_text.size() && m_lastMarkEnd > start && m_text.back() == kParagraphMark) {
         append(kCellMark);
     } else {
-        append(kParagraphMark);
-        append(kCellMark);
+        m_text.endCell();
+        checkLength();
     }
     m_markDropped = false;
 }
@@ -431,66 +426,36 @@ void WordprocessingTextHandler::endText()
         return;
     // Without xml:space="preserve" the white space around a text element is not part of it.
     std::size_t end = m_text.size();
-    while (end > m_textStart && isXmlSpace(m_text[end - 1]))
+    while (end > m_textStart && isXmlSpace(m_text.at(end - 1)))
         --end;
     std::size_t begin = m_textStart;
-    while (begin < end && isXmlSpace(m_text[begin]))
+    while (begin < end && isXmlSpace(m_text.at(begin)))
         ++begin;
     if (begin > m_textStart)
         m_text.erase(m_textStart, begin - m_textStart);
-    m_text.resize(end - (begin - m_textStart));
+    m_text.truncate(end - (begin - m_textStart));
 }
 
 void WordprocessingTextHandler::characters(const char* data, int length)
 {
-    if (m_capturing)
-        appendUtf8(data, length);
+    if (m_capturing) {
+        m_text.appendWellFormedUtf8(data, static_cast<std::size_t>(length));
+        checkLength();
+    }
 }
 
 void WordprocessingTextHandler::append(char16_t c)
 {
-    m_text.push_back(c);
+    m_text.append(c);
     checkLength();
 }
 
 void WordprocessingTextHandler::checkLength()
 {
-    if (m_text.size() > m_maxTextLength) {
+    if (m_text.overLimit()) {
         m_capturing = false;
-        stop(ReadFailure::Damaged, QStringLiteral("text longer than %1 characters, the limit").arg(m_maxTextLength));
+        stop(ReadFailure::Damaged, m_text.limitMessage());
     }
-}
-
-// Expat hands over well-formed UTF-8 only.
-void WordprocessingTextHandler::appendUtf8(const char* data, int length)
-{
-    const std::size_t old = m_text.size();
-    m_text.resize(old + static_cast<std::size_t>(length));
-    char16_t* out = m_text.data() + old;
-    const auto* in = reinterpret_cast<const unsigned char*>(data);
-    const auto* end = in + length;
-    while (in < end) {
-        const unsigned c = *in;
-        if (c < 0x80) {
-            *out++ = static_cast<char16_t>(c);
-            ++in;
-        } else if (c < 0xE0 && in + 1 < end) {
-            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (in[1] & 0x3F));
-            in += 2;
-        } else if (c < 0xF0 && in + 2 < end) {
-            *out++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
-            in += 3;
-        } else if (in + 3 < end) {
-            const char32_t code = ((c & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F);
-            *out++ = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-            in += 4;
-        } else {
-            break;  // a cut sequence cannot come from expat; drop it rather than read past the end
-        }
-    }
-    m_text.resize(static_cast<std::size_t>(out - m_text.data()));
-    checkLength();
 }
 
 // The story always ends with a paragraph mark: even when the last one was deleted, after a
@@ -502,14 +467,14 @@ void WordprocessingTextHandler::endStory()
         !m_text.empty() && m_lastMarkEnd == m_text.size() && m_text.back() == kPageBreak;
     const bool endsWithTable = !m_text.empty() && m_text.back() == kCellMark;
     if (m_markDropped || endsWithSectionMark || endsWithTable)
-        m_text.push_back(kParagraphMark);
+        m_text.endParagraph();
     m_markDropped = false;
 }
 
-std::u16string WordprocessingTextHandler::finish()
+QString WordprocessingTextHandler::finish()
 {
     endStory();
-    return std::move(m_text);
+    return m_text.finish();
 }
 
 }  // namespace lexomira::documents

@@ -5,6 +5,7 @@
 // Word shows it. Works on the event stream, keeping one small state byte per open element.
 #pragma once
 
+#include "documents/text/WordTextBuilder.h"
 #include "documents/xml/XmlPart.h"
 
 #include <algorithm>
@@ -45,9 +46,7 @@ private:
 
 class WordprocessingTextHandler final : public XmlPartHandler {
 public:
-    static constexpr std::size_t kMaxTextLength = std::size_t{64} * 1024 * 1024;  // UTF-16 code units
-
-    explicit WordprocessingTextHandler(std::size_t maxTextLength = kMaxTextLength) : m_maxTextLength(maxTextLength) {}
+    explicit WordprocessingTextHandler(std::size_t maxTextLength = kMaxWordTextLength) : m_text(maxTextLength) {}
 
     void startElement(const XmlName& name, const XmlAttributes& attributes) override;
     void endElement() override;
@@ -66,10 +65,10 @@ public:
     void setAltChunkReader(AltChunkReader reader) { m_altChunkReader = std::move(reader); }
 
     // Room for this many characters of text before the parse, when the part's size is known.
-    void reserve(std::size_t characters) { m_text.reserve(std::min(characters, m_maxTextLength)); }
+    void reserve(std::size_t characters) { m_text.reserve(std::min(characters, m_text.maxLength())); }
 
     // Call once after the part has been parsed; returns the text (moved out).
-    std::u16string finish();
+    QString finish();
 
     enum Kind : std::uint8_t {
         Other,
@@ -90,7 +89,6 @@ public:
 private:
     bool canEmit() const { return !m_runHidden && m_fieldCodeDepth == 0; }
     void append(char16_t c);
-    void appendUtf8(const char* data, int length);
     void checkLength();
     Kind startText(const XmlAttributes& attributes);
     Kind startWordElement(std::string_view local, Kind parent);
@@ -105,8 +103,7 @@ private:
     void endText();
     void endStory();
 
-    std::size_t m_maxTextLength;
-    std::u16string m_text;
+    WordTextBuilder m_text;
     std::vector<Kind> m_stack;
     std::vector<std::uint8_t> m_paragraphFlags;  // one per open paragraph
     std::vector<std::size_t> m_cellStarts;       // text length where each open cell began

@@ -13,7 +13,6 @@ class ByteSource;
 
 struct PlainTextLimits {
     static constexpr std::uint64_t kMaxFileSize = std::uint64_t{128} * 1024 * 1024;  // bytes
-    static constexpr std::size_t kMaxTextLength = std::size_t{64} * 1024 * 1024;     // UTF-16 code units
 };
 
 // Each line (ended by CR LF, LF or CR) becomes a paragraph ending with 13. Whether a file is text

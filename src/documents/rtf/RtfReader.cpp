@@ -4,6 +4,7 @@
 #include "documents/container/ByteSource.h"
 #include "documents/rtf/RtfTokenizer.h"
 #include "documents/text/CodePages.h"
+#include "documents/text/WordTextBuilder.h"
 
 #include <algorithm>
 #include <array>
@@ -267,7 +268,6 @@ public:
     // Deeper nesting than this is no document any writer makes; it is reported as damage rather
     // than followed, so the group stack stays small.
     static constexpr std::size_t kMaxDepth = 10000;
-    static constexpr std::size_t kMaxTextLength = std::size_t{64} * 1024 * 1024;  // UTF-16 code units
     static constexpr std::size_t kMaxCharacterStyles = 65536;
 
     explicit RtfTextReader(const ByteSource& source) : m_tokens(source) {}
@@ -294,7 +294,7 @@ private:
     RtfTokenizer m_tokens;
     CodePageDecoder m_decoder;
     std::vector<Group> m_stack;
-    QString m_text;  // built in place, so that the finished text is handed over without a copy
+    WordTextBuilder m_text;
     std::u16string m_decoded;  // scratch for double-byte runs
     std::string m_pendingBytes;  // bytes awaiting decoding, all in m_pendingCodePage
     int m_pendingCodePage = 0;
@@ -317,7 +317,7 @@ DocumentText RtfTextReader::read(std::uint64_t size)
 {
     // No more characters than bytes in the usual case: room for them up front spares the copies of
     // a growing buffer. Pages never written are never touched, so this costs address space only.
-    m_text.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(size, kMaxTextLength)));
+    m_text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, m_text.maxLength())));
     while (true) {
         const RtfTokenizer::Token token = m_tokens.next();
         using Kind = RtfTokenizer::Kind;
@@ -391,8 +391,8 @@ DocumentText RtfTextReader::read(std::uint64_t size)
                 return DocumentText::error(ReadFailure::Unreadable, m_tokens.error());
             return damaged(m_tokens.error());
         }
-        if (static_cast<std::size_t>(m_text.size()) > kMaxTextLength)
-            return damaged(QStringLiteral("text longer than %1 characters, the limit").arg(kMaxTextLength));
+        if (m_text.overLimit())
+            return damaged(m_text.limitMessage());
     }
 }
 
@@ -606,7 +606,7 @@ void RtfTextReader::append(char16_t c)
 {
     if (!m_pendingBytes.empty())
         flushBytes();
-    m_text.push_back(QChar(c));
+    m_text.append(c);
 }
 
 int RtfTextReader::codePageOfFont(std::int32_t font)
@@ -639,15 +639,15 @@ void RtfTextReader::appendBytes(const char* data, std::size_t length)
     const char* end = data + length;
     if (const char16_t* table = m_cachedTable) {
         // One byte, one character: straight to the text.
-        const qsizetype old = m_text.size();
-        m_text.resize(old + static_cast<qsizetype>(length));
-        char16_t* out = reinterpret_cast<char16_t*>(m_text.data()) + old;
+        const std::size_t old = m_text.size();
+        char16_t* const begin = m_text.extend(length);
+        char16_t* out = begin;
         for (; data != end; ++data) {
             const auto u = static_cast<unsigned char>(*data);
             *out = table[u];
             out += u >= 0x20 || u == '\t';
         }
-        m_text.resize(static_cast<qsizetype>(out - reinterpret_cast<char16_t*>(m_text.data())));
+        m_text.truncate(old + static_cast<std::size_t>(out - begin));
         return;
     }
     // Double-byte text waits until the run ends, so that pairs split over tokens stay together.
@@ -663,7 +663,7 @@ void RtfTextReader::flushBytes()
 {
     m_decoded.clear();
     m_decoder.decode(m_pendingCodePage, m_pendingBytes.data(), m_pendingBytes.size(), m_decoded);
-    m_text.append(reinterpret_cast<const QChar*>(m_decoded.data()), static_cast<qsizetype>(m_decoded.size()));
+    m_text.append(m_decoded.data(), m_decoded.size());
     m_pendingBytes.clear();
 }
 
@@ -677,8 +677,8 @@ DocumentText RtfTextReader::finish()
     if (!m_pendingBytes.empty())
         flushBytes();
     // Lone surrogates (a broken \u pair) become replacement characters.
-    char16_t* text = reinterpret_cast<char16_t*>(m_text.data());
-    const std::size_t size = static_cast<std::size_t>(m_text.size());
+    char16_t* text = m_text.data();
+    const std::size_t size = m_text.size();
     for (std::size_t i = 0; i < size; ++i) {
         const char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
@@ -686,11 +686,7 @@ DocumentText RtfTextReader::finish()
         else if (c >= 0xD800 && c <= 0xDFFF)
             text[i] = 0xFFFD;
     }
-    // The last paragraph of a story always has its mark, written or not.
-    if (!m_text.isEmpty() && m_text.back() != QChar(kParagraphMark))
-        m_text.push_back(QChar(kParagraphMark));
-    m_text.squeeze();
-    return DocumentText::success(std::move(m_text));
+    return DocumentText::success(m_text.finish());
 }
 
 }  // namespace

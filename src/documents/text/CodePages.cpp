@@ -47,7 +47,56 @@ bool isDoubleByte(int codePage)
         || codePage == 65001;
 }
 
+bool isWindowsSingleByte(int codePage)
+{
+    return codePage >= 1250 && codePage <= 1258;
+}
+
+// Fills `table` with iconv's character for each byte of a single-byte code page. Windows reads
+// these code pages byte by byte, without composing base and mark.
+void fillSingleByteTable(iconv_t handle, int codePage, char16_t* table)
+{
+    for (int b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char16_t out[4] = {0xFFFD, 0, 0, 0};
+        char* inPtr = &in;
+        std::size_t inLeft = 1;
+        char* outPtr = reinterpret_cast<char*>(out);
+        std::size_t outLeft = sizeof out;
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        const bool ok = iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+        iconv(handle, nullptr, nullptr, &outPtr, &outLeft);
+        const bool one = outLeft == sizeof out - sizeof(char16_t);
+        table[b] = ok && inLeft == 0 && one ? out[0] : char16_t{0xFFFD};
+        // Windows gives the unassigned bytes of its single-byte code pages in 0x80-0x9F as the C1
+        // control of the same number.
+        if (table[b] == 0xFFFD && b >= 0x80 && b < 0xA0 && isWindowsSingleByte(codePage))
+            table[b] = static_cast<char16_t>(b);
+    }
+    if (codePage == 10000) {
+        // Mac Roman as Windows reads it: the increment sign, and the Apple logo at Apple's own
+        // private-use code point (the C library has a Greek delta and a code point of its own).
+        table[0xC6] = 0x2206;
+        table[0xF0] = 0xF8FF;
+    }
+}
+
 }  // namespace
+
+CodePageTable singleByteCodePageTable(int codePage)
+{
+    CodePageTable table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = fromWindows1252(static_cast<unsigned char>(b));
+    if (codePage == kDefaultCodePage || !isWindowsCodePage(codePage) || isDoubleByte(codePage))
+        return table;
+    const iconv_t handle = iconv_open("UTF-16LE", iconvName(codePage).c_str());
+    if (handle == kNoConverter)
+        return table;
+    fillSingleByteTable(handle, codePage, table.data());
+    iconv_close(handle);
+    return table;
+}
 
 int codePageOfCharset(int charset)
 {
@@ -101,20 +150,8 @@ CodePageDecoder::Converter* CodePageDecoder::converter(int codePage)
         if (handle != kNoConverter) {
             c->handle = handle;
             c->singleByte = !isDoubleByte(codePage);
-            // Windows reads these code pages byte by byte, without composing base and mark.
-            for (int b = 0; c->singleByte && b < 256; ++b) {
-                char in = static_cast<char>(b);
-                char16_t out[4] = {0xFFFD, 0, 0, 0};
-                char* inPtr = &in;
-                std::size_t inLeft = 1;
-                char* outPtr = reinterpret_cast<char*>(out);
-                std::size_t outLeft = sizeof out;
-                iconv(handle, nullptr, nullptr, nullptr, nullptr);
-                const bool ok = iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
-                iconv(handle, nullptr, nullptr, &outPtr, &outLeft);
-                const bool one = outLeft == sizeof out - sizeof(char16_t);
-                c->table[b] = ok && inLeft == 0 && one ? out[0] : char16_t{0xFFFD};
-            }
+            if (c->singleByte)
+                fillSingleByteTable(handle, codePage, c->table);
         }
     }
     m_converters.push_back(std::move(c));

@@ -1,5 +1,7 @@
 #include "documents/xml/FastXml.h"
 
+#include "documents/text/Utf8.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -69,33 +71,10 @@ inline bool isXmlChar(std::uint32_t c)
 // not an XML character, -1 when the buffer ends inside it.
 inline int utf8Length(const unsigned char* p, const unsigned char* e)
 {
-    const unsigned char c = p[0];
-    int n;
-    std::uint32_t cp;
-    if (c < 0xC2)
+    if (p[0] < 0x80)
         return 0;
-    if (c < 0xE0) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c < 0xF0) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if (c < 0xF5) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < n; ++i) {
-        if (p + i >= e)
-            return -1;
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || !isXmlChar(cp))
-        return 0;
-    return n;
+    const int n = utf8::sequenceLength(p, e);
+    return n <= 0 || isXmlChar(utf8::codePoint(p, n)) ? n : 0;
 }
 
 inline int encodeUtf8(std::uint32_t c, char* out)

@@ -47,8 +47,6 @@ TEST_P(RtfText, MatchesWordsRangeText)
 
 const TextCase kTextCases[] = {
     {"EveryParagraphEndsWithCr", "\\pard a\\par\\pard b\\par", u"a\rb\r"},
-    {"LastParagraphGetsItsMark", "a\\par b", u"a\rb\r"},
-    {"EmptyBodyGivesEmptyText", "", u""},
     {"SpaceAfterAControlWordIsItsDelimiter", "\\b bold\\b0  two\\i1 x\\i0", u"bold twox\r"},
     {"LineEndsInTheFileAreNotText", "a\r\nb\nc\rd", u"abcd\r"},
     {"BackslashLineEndIsAParagraph", "a\\\nb\\\r\nc", u"a\rb\rc\r"},

@@ -1,0 +1,121 @@
+// UTF-8 to UTF-16, the one decoder of every reader. A well-formed sequence is in shortest form, is
+// no surrogate and stays at or below U+10FFFF; anything else is malformed.
+#pragma once
+
+#include <cstddef>
+
+namespace lexomira::documents::utf8 {
+
+// The length of the sequence at p (p < end): 1 to 4 when well formed, 0 when malformed, -1 when
+// [p, end) ends inside a sequence that is well formed so far.
+inline int sequenceLength(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned c = p[0];
+    if (c < 0x80)
+        return 1;
+    const int n = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    if (n == 0)
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if (p + i == end)
+            return -1;
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        if (i == 1
+            && ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0) || (c == 0xF0 && p[1] < 0x90)
+                || (c == 0xF4 && p[1] >= 0x90)))
+            return 0; // overlong, a surrogate, or beyond U+10FFFF
+    }
+    return n;
+}
+
+// The code point of the well-formed sequence of n bytes at p.
+inline char32_t codePoint(const unsigned char* p, int n)
+{
+    if (n == 1)
+        return p[0];
+    char32_t code = p[0] & (0xFF >> (n + 1));
+    for (int i = 1; i < n; ++i)
+        code = (code << 6) | (p[i] & 0x3F);
+    return code;
+}
+
+// The next character at p (p < end), p moved past it: a malformed or cut sequence is U+FFFD for its
+// first byte.
+inline char32_t next(const unsigned char*& p, const unsigned char* end)
+{
+    if (*p < 0x80)
+        return *p++;
+    const int n = sequenceLength(p, end);
+    if (n <= 0) {
+        ++p;
+        return 0xFFFD;
+    }
+    const char32_t code = codePoint(p, n);
+    p += n;
+    return code;
+}
+
+// Whether all of [data, data + length) is well formed; with `cutEndAllowed`, a sequence cut by the
+// end counts as well formed (the bytes are the head of something longer).
+inline bool isValid(const char* data, std::size_t length, bool cutEndAllowed = false)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + length;
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int n = sequenceLength(p, end);
+        if (n == 0)
+            return false;
+        if (n < 0)
+            return cutEndAllowed;
+        p += n;
+    }
+    return true;
+}
+
+// Writes c as one or two UTF-16 code units at out; returns the end of what was written.
+inline char16_t* putUtf16(char32_t c, char16_t* out)
+{
+    if (c < 0x10000) {
+        *out++ = static_cast<char16_t>(c);
+    } else {
+        *out++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+    return out;
+}
+
+// Decodes text an XML parser has checked (well formed) to `out`, which has room for `length` code
+// units; returns the end of what was written. A sequence cut by the end is dropped rather than read
+// past it.
+inline char16_t* decodeWellFormed(const char* data, std::size_t length, char16_t* out)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = in + length;
+    while (in < end) {
+        const unsigned c = *in;
+        if (c < 0x80) {
+            *out++ = static_cast<char16_t>(c);
+            ++in;
+        } else if (c < 0xE0 && in + 1 < end) {
+            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (c < 0xF0 && in + 2 < end) {
+            *out++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            in += 3;
+        } else if (c >= 0xF0 && in + 3 < end) {
+            out = putUtf16(
+                ((c & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F), out);
+            in += 4;
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace lexomira::documents::utf8
