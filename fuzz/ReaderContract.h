@@ -30,4 +30,4 @@ template <typename Read> void checkReaderOnBytes(const std::uint8_t* data, std::
     checkReaderContract(read(source));
 }
 
-}  // namespace lexomira::fuzz
+} // namespace lexomira::fuzz

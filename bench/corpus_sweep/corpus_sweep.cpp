@@ -9,8 +9,9 @@
 // package ([Content_Types].xml, _rels/.rels and word/document.xml), the same way, and counts the bytes,
 // so that reading can be weighed against inflating alone. Both print the CPU time they took.
 // --print writes each text to stdout instead, control characters shown as \r \a \t \v \f \xNN.
-// --worst N lists the N files with the most word occurrences that one reading holds and the other not; the totals are also given per
-// file extension. --converter lets LibreOffice read what the built-in readers do not know.
+// --worst N lists the N files with the most word occurrences that one reading holds and the other not; the
+// totals are also given per file extension. --converter lets LibreOffice read what the built-in readers do
+// not know.
 #include "documents/DefaultDocumentReader.h"
 #include "documents/container/ByteSource.h"
 #include "documents/container/PackageLimits.h"
@@ -49,12 +50,18 @@ using lexomira::test::WordAgreement;
 const char* failureName(ReadFailure f)
 {
     switch (f) {
-    case ReadFailure::None: return "ok";
-    case ReadFailure::NotFound: return "not-found";
-    case ReadFailure::Unreadable: return "unreadable";
-    case ReadFailure::UnsupportedFormat: return "unsupported";
-    case ReadFailure::PasswordProtected: return "password";
-    case ReadFailure::Damaged: return "damaged";
+    case ReadFailure::None:
+        return "ok";
+    case ReadFailure::NotFound:
+        return "not-found";
+    case ReadFailure::Unreadable:
+        return "unreadable";
+    case ReadFailure::UnsupportedFormat:
+        return "unsupported";
+    case ReadFailure::PasswordProtected:
+        return "password";
+    case ReadFailure::Damaged:
+        return "damaged";
     }
     return "?";
 }
@@ -64,7 +71,7 @@ QString share(long long part, long long whole)
     return whole == 0 ? QStringLiteral("-") : QString::number(100.0 * double(part) / double(whole), 'f', 1);
 }
 
-std::atomic<long long> inflatedBytes{0};
+std::atomic<long long> inflatedBytes { 0 };
 
 // Inflates the zip parts the Word reader reads, with nothing else done to them. Adds the bytes
 // inflated to inflatedBytes.
@@ -85,8 +92,8 @@ DocumentText inflateOnly(const QString& path)
     if (!package)
         return failure;
     qsizetype bytes = 0;
-    for (const QString& name : {QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
-                                QStringLiteral("word/document.xml")}) {
+    for (const QString& name : { QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+             QStringLiteral("word/document.xml") }) {
         const std::int64_t index = package->find(name);
         if (index < 0)
             continue;
@@ -106,13 +113,13 @@ DocumentText inflateOnly(const QString& path)
 
 double processCpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -156,18 +163,21 @@ int main(int argc, char** argv)
         }
     }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--worst N] [--converter] [--quiet] [--print] [--inflate-only] PATH...\n");
+        std::fprintf(stderr,
+            "usage: corpus_sweep [--reference DIR] [--repeat N] [--threads N] [--worst N] [--converter] "
+            "[--quiet] [--print] [--inflate-only] PATH...\n");
         return 2;
     }
 
-    const auto reader = converter ? lexomira::makeDefaultDocumentReader() : lexomira::makeBuiltInDocumentReader();
+    const auto reader
+        = converter ? lexomira::makeDefaultDocumentReader() : lexomira::makeBuiltInDocumentReader();
     std::vector<DocumentText> results(static_cast<std::size_t>(files.size()));
     std::vector<double> millis(results.size(), 0.0);
     QElapsedTimer wall;
     wall.start();
     const double cpuStart = processCpuSeconds();
     for (int round = 0; round < repeat; ++round) {
-        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> next { 0 };
         auto work = [&] {
             for (std::size_t i; (i = next++) < results.size();) {
                 QElapsedTimer t;
@@ -191,11 +201,21 @@ int main(int argc, char** argv)
             QString shown;
             for (QChar c : results[i].text) {
                 switch (c.unicode()) {
-                case 13: shown += QStringLiteral("\\r\n"); break;
-                case 7: shown += QStringLiteral("\\a"); break;
-                case 9: shown += QStringLiteral("\\t"); break;
-                case 11: shown += QStringLiteral("\\v"); break;
-                case 12: shown += QStringLiteral("\\f"); break;
+                case 13:
+                    shown += QStringLiteral("\\r\n");
+                    break;
+                case 7:
+                    shown += QStringLiteral("\\a");
+                    break;
+                case 9:
+                    shown += QStringLiteral("\\t");
+                    break;
+                case 11:
+                    shown += QStringLiteral("\\v");
+                    break;
+                case 12:
+                    shown += QStringLiteral("\\f");
+                    break;
                 default:
                     if (c.unicode() < 32)
                         shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
@@ -204,7 +224,7 @@ int main(int argc, char** argv)
                 }
             }
             std::printf("=== %s: %s\n%s\n", qPrintable(files[static_cast<qsizetype>(i)]),
-                        results[i].ok() ? "ok" : qPrintable(results[i].reason()), shown.toUtf8().constData());
+                results[i].ok() ? "ok" : qPrintable(results[i].reason()), shown.toUtf8().constData());
         }
         return 0;
     }
@@ -239,7 +259,8 @@ int main(int argc, char** argv)
         if (!referenceDir.isEmpty()) {
             QFile ref(referenceDir + QLatin1Char('/') + name + QStringLiteral(".txt"));
             if (ref.open(QIODevice::ReadOnly)) {
-                const WordAgreement a = lexomira::test::compareWords(r.text, QString::fromUtf8(ref.readAll()));
+                const WordAgreement a
+                    = lexomira::test::compareWords(r.text, QString::fromUtf8(ref.readAll()));
                 if (a.reference > 0 || a.ours > 0) {
                     total += a;
                     sumForward += a.referenceFound();
@@ -251,39 +272,42 @@ int main(int argc, char** argv)
                 forward = share(a.shared, a.reference);
                 backward = share(a.shared, a.ours);
                 if (r.ok() && (a.reference > 0 || a.ours > 0))
-                    disagreements.push_back({double((a.reference - a.shared) + (a.ours - a.shared)),
-                                             QStringLiteral("%1\t%2\t%3\t(%4 reference words, %5 ours)")
-                                                 .arg(name, forward, backward)
-                                                 .arg(a.reference)
-                                                 .arg(a.ours)});
+                    disagreements.push_back({ double((a.reference - a.shared) + (a.ours - a.shared)),
+                        QStringLiteral("%1\t%2\t%3\t(%4 reference words, %5 ours)")
+                            .arg(name, forward, backward)
+                            .arg(a.reference)
+                            .arg(a.ours) });
             }
         }
         if (!quiet)
             std::printf("%s\t%s\t%lld\t%.2f\t%s\t%s\t%s\n", qPrintable(name), failureName(r.failure),
-                        static_cast<long long>(r.text.size()), millis[i] / repeat, qPrintable(forward),
-                        qPrintable(backward), qPrintable(r.reason()));
+                static_cast<long long>(r.text.size()), millis[i] / repeat, qPrintable(forward),
+                qPrintable(backward), qPrintable(r.reason()));
     }
-    std::printf("# files %lld, wall %.3f s (%d round(s), %d thread(s)), %.3f ms per file per round, %lld chars\n",
-                static_cast<long long>(files.size()), wallSeconds, repeat, threads,
-                1000.0 * wallSeconds / double(repeat) / double(files.size()), chars / repeat);
-    std::printf("# cpu %.3f s %s (%.3f ms per file per round)%s\n", cpuSeconds, inflate ? "inflating" : "reading",
-                1000.0 * cpuSeconds / double(repeat) / double(files.size()),
-                inflate ? qPrintable(QStringLiteral(", %1 bytes inflated").arg(inflatedBytes / repeat)) : "");
+    std::printf(
+        "# files %lld, wall %.3f s (%d round(s), %d thread(s)), %.3f ms per file per round, %lld chars\n",
+        static_cast<long long>(files.size()), wallSeconds, repeat, threads,
+        1000.0 * wallSeconds / double(repeat) / double(files.size()), chars / repeat);
+    std::printf("# cpu %.3f s %s (%.3f ms per file per round)%s\n", cpuSeconds,
+        inflate ? "inflating" : "reading", 1000.0 * cpuSeconds / double(repeat) / double(files.size()),
+        inflate ? qPrintable(QStringLiteral(", %1 bytes inflated").arg(inflatedBytes / repeat)) : "");
     for (const auto& [outcome, count] : outcomes)
         std::printf("# %s: %d\n", outcome.c_str(), count);
     if (compared > 0)
-        std::printf("# agreement over %d files with a reference: reference words found %s%% (mean per file %.1f%%), "
-                    "our words found in reference %s%% (mean per file %.1f%%)\n",
-                    compared, qPrintable(share(total.shared, total.reference)), 100.0 * sumForward / compared,
-                    qPrintable(share(total.shared, total.ours)), 100.0 * sumBackward / compared);
+        std::printf(
+            "# agreement over %d files with a reference: reference words found %s%% (mean per file %.1f%%), "
+            "our words found in reference %s%% (mean per file %.1f%%)\n",
+            compared, qPrintable(share(total.shared, total.reference)), 100.0 * sumForward / compared,
+            qPrintable(share(total.shared, total.ours)), 100.0 * sumBackward / compared);
     for (const auto& [suffix, kind] : kinds)
-        std::printf("# .%s: %d files, slowest %.1f ms, agreement over %d: reference words found %s%%, ours found %s%%\n",
-                    suffix.c_str(), kind.files, kind.slowest, kind.compared,
-                    qPrintable(share(kind.agreement.shared, kind.agreement.reference)),
-                    qPrintable(share(kind.agreement.shared, kind.agreement.ours)));
+        std::printf("# .%s: %d files, slowest %.1f ms, agreement over %d: reference words found %s%%, ours "
+                    "found %s%%\n",
+            suffix.c_str(), kind.files, kind.slowest, kind.compared,
+            qPrintable(share(kind.agreement.shared, kind.agreement.reference)),
+            qPrintable(share(kind.agreement.shared, kind.agreement.ours)));
     if (worst > 0 && !disagreements.empty()) {
         std::sort(disagreements.begin(), disagreements.end(),
-                  [](const Disagreement& a, const Disagreement& b) { return a.score > b.score; });
+            [](const Disagreement& a, const Disagreement& b) { return a.score > b.score; });
         std::printf("# most words in disagreement (file, reference words found %%, ours found %%):\n");
         for (std::size_t i = 0; i < disagreements.size() && i < static_cast<std::size_t>(worst); ++i)
             std::printf("#   %s\n", qPrintable(disagreements[i].line));

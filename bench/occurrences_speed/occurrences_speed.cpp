@@ -4,8 +4,9 @@
 //
 // PATH: documents or folders. First, with --range-rounds N, the documents' texts are read once and
 // counted from memory on one thread N times with and N times without ranges, in turns, with the
-// automatic method and with the suffix array forced: the fastest of each shows what counting ranges adds to tokenising and counting (reading the files, which
-// ranges do not touch, left out). Then the documents are counted like the window (lengths from
+// automatic method and with the suffix array forced: the fastest of each shows what counting ranges adds to
+// tokenising and counting (reading the files, which ranges do not touch, left out). Then the documents are
+// counted like the window (lengths from
 // --lengths, default 2) and for the most frequent rows it prints the occurrences, the time to find
 // them, the time to open the window with its first rows painted, and the time to write the lines
 // of `lexomira-count --kwic`.
@@ -60,7 +61,8 @@ void timeRanges(const std::vector<QString>& documents, const std::vector<int>& l
     const struct {
         const char* name;
         CountingMethod method;
-    } methods[] = { { "automatic", CountingMethod::Automatic }, { "suffix array", CountingMethod::SuffixArray } };
+    } methods[]
+        = { { "automatic", CountingMethod::Automatic }, { "suffix array", CountingMethod::SuffixArray } };
     for (const auto& [name, method] : methods) {
         double fastest[2] = { 1e300, 1e300 };
         std::size_t rows[2] = {};

@@ -35,10 +35,10 @@ struct Random {
 
 std::string pseudoWord(Random& random, std::uint32_t rank)
 {
-    static const char* starts[] = {"b", "c", "d", "f", "g", "h", "j", "k", "l", "m", "n", "p", "r", "s",
-                                   "t", "v", "w", "br", "cl", "dr", "fl", "gr", "pl", "pr", "sh", "st", "th", "tr"};
-    static const char* vowels[] = {"a", "e", "i", "o", "u", "ai", "ea", "ie", "ou", "oo"};
-    static const char* ends[] = {"", "", "n", "r", "s", "t", "l", "m", "nd", "st", "ng", "ck"};
+    static const char* starts[] = { "b", "c", "d", "f", "g", "h", "j", "k", "l", "m", "n", "p", "r", "s", "t",
+        "v", "w", "br", "cl", "dr", "fl", "gr", "pl", "pr", "sh", "st", "th", "tr" };
+    static const char* vowels[] = { "a", "e", "i", "o", "u", "ai", "ea", "ie", "ou", "oo" };
+    static const char* ends[] = { "", "", "n", "r", "s", "t", "l", "m", "nd", "st", "ng", "ck" };
     const std::uint32_t syllables = rank < 100 ? 1 : rank < 5000 ? 2 : 2 + random.below(3);
     std::string w;
     for (std::uint32_t s = 0; s < syllables; ++s) {
@@ -52,7 +52,7 @@ std::string pseudoWord(Random& random, std::uint32_t rank)
     return w;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     }
     mkdir(outdir.c_str(), 0755);
 
-    Random random{0x9E3779B97F4A7C15ULL ^ (seed * 0xD1B54A32D192ED03ULL)};
+    Random random { 0x9E3779B97F4A7C15ULL ^ (seed * 0xD1B54A32D192ED03ULL) };
     // Vocabulary: about 60 * sqrt(words) distinct words (Heaps' law), Zipf weights 1 / rank.
     const auto vocabularySize = std::uint32_t(std::min<double>(5e6, 2000 + 60 * std::sqrt(double(total))));
     std::vector<std::string> vocabulary(vocabularySize);
@@ -87,7 +87,8 @@ int main(int argc, char** argv)
     std::vector<std::uint32_t> table(1U << tableBits);
     for (std::uint32_t i = 0; i < table.size(); ++i) {
         const double target = (i + random.unit()) / double(table.size()) * sum;
-        table[i] = std::uint32_t(std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
+        table[i] = std::uint32_t(
+            std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
     }
     // Boilerplate: 300 sentences of 8 to 40 words that every part of the corpus repeats.
     std::vector<std::string> boilerplate(300);
@@ -142,6 +143,6 @@ int main(int argc, char** argv)
         }
     }
     std::printf("{\"files\": %llu, \"words\": %llu, \"vocabulary\": %u}\n", (unsigned long long)files,
-                (unsigned long long)written, vocabularySize);
+        (unsigned long long)written, vocabularySize);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 
-#include "counting/Concordance.h"
 #include "cli/ProgressLine.h"
+#include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "counting/MemoryBudget.h"
 #include "documents/DocumentReader.h"
@@ -27,58 +27,58 @@
 namespace lexomira {
 namespace {
 
-constexpr const char* usageText =
-    "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned|text|xlsx] [--output FILE]\n"
-    "                      [--min-frequency N] [--range] [--min-range N] [--jobs N]\n"
-    "                      [--memory-limit SIZE] PATH...\n"
-    "       lexomira-count --kwic PHRASE [--output FILE] [--jobs N] PATH...\n";
+constexpr const char* usageText
+    = "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned|text|xlsx] [--output FILE]\n"
+      "                      [--min-frequency N] [--range] [--min-range N] [--jobs N]\n"
+      "                      [--memory-limit SIZE] PATH...\n"
+      "       lexomira-count --kwic PHRASE [--output FILE] [--jobs N] PATH...\n";
 
-constexpr const char* helpText =
-    "Counts the phrases used most often in Word documents and prints every phrase met at least twice\n"
-    "with its number of words and its frequency, least frequent first.\n"
-    "\n"
-    "PATH is a document (its format is found from its content, whatever its name) or a folder, which\n"
-    "is searched with all its subfolders for Word documents (names ending in .doc, .docx, .docm, ...;\n"
-    "owner files starting with \"~\" and lock files skipped). With no PATH the bundled Samples folder\n"
-    "is counted.\n"
-    "\n"
-    "Options:\n"
-    "  --lengths TEXT       phrase lengths in words, e.g. \"2,3,4\" or \"2 5 6\" (default \"2\"). Cut at\n"
-    "                       commas when there is one, else at spaces; items that are not numbers are\n"
-    "                       skipped; decimals are rounded, a half to the even number. Lengths run\n"
-    "                       from 1 to 32767: others are skipped with a warning.\n"
-    "  --format FORMAT      tsv (default), csv, json, aligned (the text the window copies to the\n"
-    "                       clipboard), text (the window's text file: each phrase with a leading\n"
-    "                       space, CRLF line ends) or xlsx (the window's workbook, every row filled;\n"
-    "                       needs --output or a standard output that is not a terminal)\n"
-    "  --output FILE        write the rows to FILE, replacing it only once they are all written;\n"
-    "                       without --format the format comes from its extension: .tsv, .csv,\n"
-    "                       .json, .txt or .xlsx\n"
-    "  --min-frequency N    list phrases met at least N times (default 2)\n"
-    "  --range              add a column \"range\" to tsv, csv and json: the number of documents\n"
-    "                       the phrase occurs in (a document listed twice counts twice)\n"
-    "  --min-range N        list only phrases met in at least N documents (default 1)\n"
-    "  --kwic PHRASE        instead of counting, print every occurrence of PHRASE (matched like the\n"
-    "                       counted phrases: split at spaces, any case) as tab-separated lines under\n"
-    "                       the header \"document, left, phrase, right\": the document's path, up to\n"
-    "                       eight words before the phrase, the phrase, up to eight words after it.\n"
-    "                       The context stays within the phrase's paragraph; words are lower case.\n"
-    "  --jobs N             worker threads (default: one per core)\n"
-    "  --memory-limit SIZE  memory the count may use, e.g. 512M or 2G (default: 60% of the machine's\n"
-    "                       memory, at most half a capped address space). A count that needs more\n"
-    "                       runs in passes, each over the phrases starting with a range of words,\n"
-    "                       and merges their rows from temporary files (in TMPDIR or /tmp); the rows\n"
-    "                       are the same. The words of all documents are held throughout, about 4\n"
-    "                       bytes a word.\n"
-    "  --help               show this text\n"
-    "  --version            show the version\n"
-    "\n"
-    "A document that cannot be read is named on standard error with the reason and the others are\n"
-    "still counted. While standard error is a terminal it shows the progress. Ctrl+C stops after the\n"
-    "documents being read and writes nothing. When memory runs out the count stops with a message\n"
-    "naming the limit to set.\n"
-    "Exit status: 0 success, 1 a document or folder could not be read or the count failed, 2 usage\n"
-    "error, 130 interrupted.\n";
+constexpr const char* helpText
+    = "Counts the phrases used most often in Word documents and prints every phrase met at least twice\n"
+      "with its number of words and its frequency, least frequent first.\n"
+      "\n"
+      "PATH is a document (its format is found from its content, whatever its name) or a folder, which\n"
+      "is searched with all its subfolders for Word documents (names ending in .doc, .docx, .docm, ...;\n"
+      "owner files starting with \"~\" and lock files skipped). With no PATH the bundled Samples folder\n"
+      "is counted.\n"
+      "\n"
+      "Options:\n"
+      "  --lengths TEXT       phrase lengths in words, e.g. \"2,3,4\" or \"2 5 6\" (default \"2\"). Cut at\n"
+      "                       commas when there is one, else at spaces; items that are not numbers are\n"
+      "                       skipped; decimals are rounded, a half to the even number. Lengths run\n"
+      "                       from 1 to 32767: others are skipped with a warning.\n"
+      "  --format FORMAT      tsv (default), csv, json, aligned (the text the window copies to the\n"
+      "                       clipboard), text (the window's text file: each phrase with a leading\n"
+      "                       space, CRLF line ends) or xlsx (the window's workbook, every row filled;\n"
+      "                       needs --output or a standard output that is not a terminal)\n"
+      "  --output FILE        write the rows to FILE, replacing it only once they are all written;\n"
+      "                       without --format the format comes from its extension: .tsv, .csv,\n"
+      "                       .json, .txt or .xlsx\n"
+      "  --min-frequency N    list phrases met at least N times (default 2)\n"
+      "  --range              add a column \"range\" to tsv, csv and json: the number of documents\n"
+      "                       the phrase occurs in (a document listed twice counts twice)\n"
+      "  --min-range N        list only phrases met in at least N documents (default 1)\n"
+      "  --kwic PHRASE        instead of counting, print every occurrence of PHRASE (matched like the\n"
+      "                       counted phrases: split at spaces, any case) as tab-separated lines under\n"
+      "                       the header \"document, left, phrase, right\": the document's path, up to\n"
+      "                       eight words before the phrase, the phrase, up to eight words after it.\n"
+      "                       The context stays within the phrase's paragraph; words are lower case.\n"
+      "  --jobs N             worker threads (default: one per core)\n"
+      "  --memory-limit SIZE  memory the count may use, e.g. 512M or 2G (default: 60% of the machine's\n"
+      "                       memory, at most half a capped address space). A count that needs more\n"
+      "                       runs in passes, each over the phrases starting with a range of words,\n"
+      "                       and merges their rows from temporary files (in TMPDIR or /tmp); the rows\n"
+      "                       are the same. The words of all documents are held throughout, about 4\n"
+      "                       bytes a word.\n"
+      "  --help               show this text\n"
+      "  --version            show the version\n"
+      "\n"
+      "A document that cannot be read is named on standard error with the reason and the others are\n"
+      "still counted. While standard error is a terminal it shows the progress. Ctrl+C stops after the\n"
+      "documents being read and writes nothing. When memory runs out the count stops with a message\n"
+      "naming the limit to set.\n"
+      "Exit status: 0 success, 1 a document or folder could not be read or the count failed, 2 usage\n"
+      "error, 130 interrupted.\n";
 
 enum class Format { Tsv, Csv, Json, Aligned, Text, Xlsx };
 
@@ -86,8 +86,9 @@ struct FormatName {
     const char* name;
     Format format;
 };
-constexpr FormatName formatNames[] = { { "tsv", Format::Tsv }, { "csv", Format::Csv }, { "json", Format::Json },
-    { "aligned", Format::Aligned }, { "text", Format::Text }, { "xlsx", Format::Xlsx } };
+constexpr FormatName formatNames[]
+    = { { "tsv", Format::Tsv }, { "csv", Format::Csv }, { "json", Format::Json },
+          { "aligned", Format::Aligned }, { "text", Format::Text }, { "xlsx", Format::Xlsx } };
 // The formats an output file's extension names.
 constexpr FormatName extensionFormats[] = { { "tsv", Format::Tsv }, { "csv", Format::Csv },
     { "json", Format::Json }, { "txt", Format::Text }, { "xlsx", Format::Xlsx } };
@@ -116,7 +117,8 @@ struct Arguments {
     bool version = false;
 };
 
-std::optional<std::uint64_t> readWholeNumber(const std::string& text, std::uint64_t lowest, std::uint64_t highest)
+std::optional<std::uint64_t> readWholeNumber(
+    const std::string& text, std::uint64_t lowest, std::uint64_t highest)
 {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -257,12 +259,23 @@ void renderRows(const CountResult& result, const Arguments& arguments, const Utf
         return writeConcordance(Concordance::ofText(result.table, *arguments.kwic), sink);
     const bool range = arguments.range;
     switch (*arguments.format) {
-    case Format::Tsv: writeTsv(result.table, sink, range); break;
-    case Format::Csv: writeCsv(result.table, sink, range); break;
-    case Format::Json: writeJson(result.table, result.documentsRead, sink, range); break;
-    case Format::Aligned: writeCheckedRows(result.table, {}, sink); break;
-    case Format::Text: writePhraseLines(result.table, sink); break;
-    case Format::Xlsx: break;
+    case Format::Tsv:
+        writeTsv(result.table, sink, range);
+        break;
+    case Format::Csv:
+        writeCsv(result.table, sink, range);
+        break;
+    case Format::Json:
+        writeJson(result.table, result.documentsRead, sink, range);
+        break;
+    case Format::Aligned:
+        writeCheckedRows(result.table, {}, sink);
+        break;
+    case Format::Text:
+        writePhraseLines(result.table, sink);
+        break;
+    case Format::Xlsx:
+        break;
     }
 }
 
@@ -275,11 +288,16 @@ std::optional<QString> writeWorkbookFile(
     // A new file of our own, made with the user's usual permissions for new files.
     QString path;
     for (int n = 0; path.isEmpty(); ++n) {
-        QFile file(QStringLiteral("%1/.lexomira-%2-%3.xlsx").arg(folder).arg(QCoreApplication::applicationPid()).arg(n));
+        QFile file(QStringLiteral("%1/.lexomira-%2-%3.xlsx")
+                       .arg(folder)
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(n));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             path = file.fileName();
         else if (!file.exists() || n >= 1000) {
-            print(err, QStringLiteral("lexomira-count: cannot create a file in %1: %2\n").arg(folder, file.errorString()));
+            print(err,
+                QStringLiteral("lexomira-count: cannot create a file in %1: %2\n")
+                    .arg(folder, file.errorString()));
             return std::nullopt;
         }
     }
@@ -292,13 +310,15 @@ std::optional<QString> writeWorkbookFile(
     }
     if (outcome.failure) {
         QFile::remove(path);
-        print(err, QStringLiteral("lexomira-count: cannot write the workbook: %1\n").arg(outcome.failure->reason));
+        print(err,
+            QStringLiteral("lexomira-count: cannot write the workbook: %1\n").arg(outcome.failure->reason));
         return std::nullopt;
     }
     if (outcome.cutPhrases > 0)
-        print(err, QStringLiteral("lexomira-count: %1 phrase(s) longer than a cell holds (%2 characters) were cut\n")
-                       .arg(outcome.cutPhrases)
-                       .arg(kCellTextLimit));
+        print(err,
+            QStringLiteral("lexomira-count: %1 phrase(s) longer than a cell holds (%2 characters) were cut\n")
+                .arg(outcome.cutPhrases)
+                .arg(kCellTextLimit));
     return path;
 }
 
@@ -324,15 +344,18 @@ bool writeResults(const CountResult& result, const Arguments& arguments, const C
             if (!written)
                 return false;
             if (const auto failure = replaceFile(*written, path)) {
-                print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, *failure));
+                print(
+                    streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, *failure));
                 return false;
             }
             return true;
         }
         if (const auto failure = saveAtomically(
-                path, [&](const Utf8Sink& sink) { renderRows(result, arguments, sink); }, streams.interrupted)) {
+                path, [&](const Utf8Sink& sink) { renderRows(result, arguments, sink); },
+                streams.interrupted)) {
             if (!(streams.interrupted && *streams.interrupted))
-                print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, failure->reason));
+                print(streams.err,
+                    QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, failure->reason));
             return false;
         }
         return true;
@@ -391,7 +414,7 @@ int countAndWrite(const Arguments& arguments, const std::vector<int>& lengths, i
     options.jobs = arguments.jobs;
     options.memoryLimit = arguments.memoryLimit.value_or(defaultMemoryBudget());
     if (arguments.kwic)
-        options.lengths.clear();  // the occurrences need the words read, not the phrases counted
+        options.lengths.clear(); // the occurrences need the words read, not the phrases counted
     const auto interrupted = [&] { return streams.interrupted && streams.interrupted->load(); };
     ProgressLine progress(streams.err, streams.showProgress, documents.size());
     CountCallbacks callbacks;
@@ -400,7 +423,8 @@ int countAndWrite(const Arguments& arguments, const std::vector<int>& lengths, i
         progress.print(QStringLiteral("lexomira-count: %1: %2\n").arg(failure.path, failure.reason));
     };
     if (streams.showProgress) {
-        callbacks.progress = [&](std::size_t done, std::size_t, const QString&) { progress.documentDone(done); };
+        callbacks.progress
+            = [&](std::size_t done, std::size_t, const QString&) { progress.documentDone(done); };
         callbacks.phase = [&](CountPhase phase) { progress.enter(phase); };
         callbacks.countingPass = [&](const CountingPass& pass) {
             if (pass.pass == 0)
@@ -432,10 +456,10 @@ int countAndWrite(const Arguments& arguments, const std::vector<int>& lengths, i
     return status;
 }
 
-}  // namespace
+} // namespace
 
 int runCommandLine(const std::vector<std::string>& args, const DocumentReader& reader,
-                   const std::string& samplesFolder, const CommandLineStreams& streams)
+    const std::string& samplesFolder, const CommandLineStreams& streams)
 {
     Arguments arguments;
     if (const auto error = parseArguments(args, arguments)) {
@@ -458,12 +482,13 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     std::vector<TypedLength> skipped;
     const std::vector<int> lengths = PhraseLengths({}, arguments.lengths, &skipped);
     for (const TypedLength& typed : skipped)
-        print(streams.err, QStringLiteral("lexomira-count: skipping phrase length %1: lengths run from 1 to %2\n")
-                               .arg(typed.item)
-                               .arg(longestPhraseLength));
+        print(streams.err,
+            QStringLiteral("lexomira-count: skipping phrase length %1: lengths run from 1 to %2\n")
+                .arg(typed.item)
+                .arg(longestPhraseLength));
     if (lengths.empty()) {
         print(streams.err,
-              QStringLiteral("lexomira-count: no phrase length in --lengths \"%1\"\n").arg(arguments.lengths));
+            QStringLiteral("lexomira-count: no phrase length in --lengths \"%1\"\n").arg(arguments.lengths));
         std::fputs(usageText, streams.err);
         return 2;
     }
@@ -472,9 +497,10 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     if (arguments.paths.empty()) {
         const QString samples = QFile::decodeName(QByteArray::fromStdString(samplesFolder));
         if (!QFileInfo(samples).isDir()) {
-            print(streams.err, QStringLiteral("lexomira-count: no PATH given and the bundled samples folder %1 "
-                                              "is missing\n%2")
-                                   .arg(samples, QString::fromUtf8(usageText)));
+            print(streams.err,
+                QStringLiteral("lexomira-count: no PATH given and the bundled samples folder %1 "
+                               "is missing\n%2")
+                    .arg(samples, QString::fromUtf8(usageText)));
             return 2;
         }
         arguments.paths.push_back(samples);
@@ -494,4 +520,4 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     return 1;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

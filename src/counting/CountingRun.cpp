@@ -26,15 +26,15 @@ constexpr std::size_t maximumWords = std::numeric_limits<std::int32_t>::max() - 
 
 std::u16string_view view(QStringView s)
 {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size())};
+    return { reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()) };
 }
 
 // What the worker threads share: the lower-case words and the word sequence of all documents.
 class SharedCorpus {
 public:
     // Numbers the lower-case forms of spellings[from, to), appending them to numbers.
-    void numberWords(const WordMap& spellings, std::uint32_t from, std::uint32_t to,
-                     std::vector<std::uint32_t>& numbers)
+    void numberWords(
+        const WordMap& spellings, std::uint32_t from, std::uint32_t to, std::vector<std::uint32_t>& numbers)
     {
         std::vector<QString> lowerCase;
         lowerCase.reserve(to - from);
@@ -105,7 +105,7 @@ public:
                 m_spellings.prefetch(hash);
                 if (count >= ahead / 2)
                     m_spellings.prefetchWord(waiting[(first + count - ahead / 2) % ahead].second);
-                waiting[(first + count++) % ahead] = {w, hash};
+                waiting[(first + count++) % ahead] = { w, hash };
             },
             [&] {
                 while (count > 0)
@@ -120,7 +120,8 @@ public:
         // New spellings get their shared numbers in one go, then the document is renumbered.
         const auto known = std::uint32_t(m_numberOfSpelling.size());
         if (m_spellings.size() > known)
-            m_corpus.numberWords(m_spellings, known + 1, std::uint32_t(m_spellings.size()) + 1, m_numberOfSpelling);
+            m_corpus.numberWords(
+                m_spellings, known + 1, std::uint32_t(m_spellings.size()) + 1, m_numberOfSpelling);
         for (std::uint32_t& token : out) {
             if (token != 0)
                 token = m_numberOfSpelling[token - 1];
@@ -133,10 +134,10 @@ private:
     std::vector<std::uint32_t> m_numberOfSpelling;
 };
 
-}  // namespace
+} // namespace
 
 CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& options,
-                         const DocumentReader& reader, const CountCallbacks& callbacks)
+    const DocumentReader& reader, const CountCallbacks& callbacks)
 {
     CountResult result;
     std::vector<int> lengths;
@@ -144,8 +145,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
         if (length >= 1 && length <= std::numeric_limits<std::uint16_t>::max())
             lengths.push_back(length);
     }
-    const std::size_t minimumWords =
-        lengths.empty() ? 1 : std::size_t(*std::min_element(lengths.begin(), lengths.end()));
+    const std::size_t minimumWords
+        = lengths.empty() ? 1 : std::size_t(*std::min_element(lengths.begin(), lengths.end()));
 
     const auto enter = [&](CountPhase phase) {
         if (callbacks.phase)
@@ -155,21 +156,21 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     enter(CountPhase::Reading);
 
     SharedCorpus corpus;
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> read{0};
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<std::size_t> read { 0 };
     std::size_t done = 0;
-    std::mutex reportMutex;  // callbacks, `done` and failures
+    std::mutex reportMutex; // callbacks, `done` and failures
     std::vector<std::pair<std::size_t, DocumentFailure>> failures;
 
     const auto fail = [&](std::size_t index, const QString& reason) {
-        DocumentFailure failure{paths[index], reason};
+        DocumentFailure failure { paths[index], reason };
         if (callbacks.documentFailed)
             callbacks.documentFailed(failure);
         failures.emplace_back(index, std::move(failure));
     };
 
     // Out of memory ends the run: every further document would fail the same way.
-    std::atomic<bool> outOfMemory{false};
+    std::atomic<bool> outOfMemory { false };
     const auto readDocuments = [&] {
         DocumentTokenizer tokenizer(corpus);
         std::vector<std::uint32_t> tokens;
@@ -189,10 +190,11 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
                     if (corpus.append(tokens, paths[index], index))
                         ++read;
                     else
-                        reason = QStringLiteral("too many words: one count holds at most %1 words and paragraph "
-                                                "ends in all (about 2.1 billion), and this document goes past "
-                                                "that; count the documents in smaller groups")
-                                     .arg(QLocale(QLocale::English).toString(qulonglong(maximumWords)));
+                        reason
+                            = QStringLiteral("too many words: one count holds at most %1 words and paragraph "
+                                             "ends in all (about 2.1 billion), and this document goes past "
+                                             "that; count the documents in smaller groups")
+                                  .arg(QLocale(QLocale::English).toString(qulonglong(maximumWords)));
                 }
             } catch (const std::bad_alloc&) {
                 throw;
@@ -216,8 +218,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     };
 
     const int cores = int(std::max(1U, std::thread::hardware_concurrency()));
-    const std::size_t jobs =
-        std::min<std::size_t>(std::size_t(options.jobs > 0 ? options.jobs : cores), std::max<std::size_t>(paths.size(), 1));
+    const std::size_t jobs = std::min<std::size_t>(
+        std::size_t(options.jobs > 0 ? options.jobs : cores), std::max<std::size_t>(paths.size(), 1));
     std::vector<std::thread> workers;
     for (std::size_t j = 1; j < jobs; ++j)
         workers.emplace_back(work);
@@ -227,7 +229,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     if (outOfMemory)
         throw std::bad_alloc();
 
-    std::sort(failures.begin(), failures.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(
+        failures.begin(), failures.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& failure : failures)
         result.failures.push_back(std::move(failure.second));
     result.documentsRead = read;
@@ -247,15 +250,14 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
 
     const bool ranges = options.ranges || options.minimumRange > 1;
     std::vector<std::uint32_t> rowRanges;
-    const MemoryBudget budget{options.memoryLimit, callbacks.countingPass, callbacks.memoryLimitTooSmall};
-    std::vector<PhraseRow> rows =
-        lengths.empty() ? std::vector<PhraseRow>{}
-                        : countWithinBudget(tokens->span(), *vocabulary, lengths, options.minimumFrequency,
-                                            options.method, budget, corpus.documents().get(),
-                                            ranges ? &rowRanges : nullptr, [&] {
-                                                enter(CountPhase::Sorting);
-                                                return cancelled();
-                                            });
+    const MemoryBudget budget { options.memoryLimit, callbacks.countingPass, callbacks.memoryLimitTooSmall };
+    std::vector<PhraseRow> rows = lengths.empty()
+        ? std::vector<PhraseRow> {}
+        : countWithinBudget(tokens->span(), *vocabulary, lengths, options.minimumFrequency, options.method,
+            budget, corpus.documents().get(), ranges ? &rowRanges : nullptr, [&] {
+                enter(CountPhase::Sorting);
+                return cancelled();
+            });
     if (cancelled())
         return result;
     result.table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));
@@ -267,4 +269,4 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     return result;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -17,24 +17,24 @@ namespace lexomira {
 class DocumentReader;
 
 struct CountOptions {
-    std::vector<int> lengths;          // phrase lengths in words, each >= 1
-    std::uint32_t minimumFrequency = 2;  // phrases met fewer times are not listed
-    int jobs = 0;                      // worker threads; 0 = one per core
+    std::vector<int> lengths; // phrase lengths in words, each >= 1
+    std::uint32_t minimumFrequency = 2; // phrases met fewer times are not listed
+    int jobs = 0; // worker threads; 0 = one per core
     CountingMethod method = CountingMethod::Automatic;
-    bool ranges = false;                // also count each phrase's range (documents it occurs in)
-    std::uint32_t minimumRange = 1;     // with ranges: phrases met in fewer documents are not listed
-    std::uint64_t memoryLimit = 0;  // bytes the count may hold; 0 = no limit (see ShardedCount.h)
+    bool ranges = false; // also count each phrase's range (documents it occurs in)
+    std::uint32_t minimumRange = 1; // with ranges: phrases met in fewer documents are not listed
+    std::uint64_t memoryLimit = 0; // bytes the count may hold; 0 = no limit (see ShardedCount.h)
 };
 
 struct DocumentFailure {
     QString path;
-    QString reason;  // "not found", "damaged: word/document.xml: ..." ...
+    QString reason; // "not found", "damaged: word/document.xml: ..." ...
 };
 
 struct CountResult {
     PhraseTable table;
-    std::size_t documentsRead = 0;  // documents whose text was counted
-    std::vector<DocumentFailure> failures;  // in document-list order
+    std::size_t documentsRead = 0; // documents whose text was counted
+    std::vector<DocumentFailure> failures; // in document-list order
 };
 
 struct CountCallbacks {
@@ -56,6 +56,6 @@ struct CountCallbacks {
 
 // Throws std::bad_alloc when memory runs out, after every worker has stopped.
 CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& options,
-                         const DocumentReader& reader, const CountCallbacks& callbacks = {});
+    const DocumentReader& reader, const CountCallbacks& callbacks = {});
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -20,23 +20,22 @@ inline void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::s
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(hugePage - 1);
     if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // advice only: failure is harmless
+        madvise(
+            reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // advice only: failure is harmless
 #endif
 }
 
 // Frees a vector's storage at once: assigning {} or clear() keeps the capacity.
-template <typename T>
-void releaseStorage(std::vector<T>& v)
+template <typename T> void releaseStorage(std::vector<T>& v)
 {
     std::vector<T>().swap(v);
 }
 
 // Reserves room for `count` elements and advises huge pages for it.
-template <typename T>
-void reserveLarge(std::vector<T>& v, std::size_t count)
+template <typename T> void reserveLarge(std::vector<T>& v, std::size_t count)
 {
     v.reserve(count);
     adviseHugePages(v.data(), count * sizeof(T));
 }
 
-}  // namespace lexomira
+} // namespace lexomira

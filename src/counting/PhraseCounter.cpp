@@ -18,9 +18,9 @@ struct Candidate {
     std::uint32_t rank;
     std::uint32_t position;
     std::uint16_t words;
-    bool hasInnerControl = false;  // some word of the phrase holds a character below the space inside
+    bool hasInnerControl = false; // some word of the phrase holds a character below the space inside
 
-    PhraseRow row() const { return {position, frequency, words}; }
+    PhraseRow row() const { return { position, frequency, words }; }
 };
 
 // A candidate with the number of documents its phrase occurs in, kept apart from Candidate so that a
@@ -60,13 +60,14 @@ public:
         const auto position = std::uint32_t(places[0]);
         if (!m_rangeCounter) {
             for (; it != m_lengths.end() && *it <= longer; ++it)
-                m_rows.push_back({count, std::uint32_t(rank), position, std::uint16_t(*it), false});
+                m_rows.push_back({ count, std::uint32_t(rank), position, std::uint16_t(*it), false });
             return;
         }
         // The range depends on the places alone, so it is the same for every length of the group.
         const std::uint32_t range = m_rangeCounter->distinctDocuments(places);
         for (; it != m_lengths.end() && *it <= longer; ++it)
-            m_ranged.push_back({{count, std::uint32_t(rank), position, std::uint16_t(*it), false}, range});
+            m_ranged.push_back(
+                { { count, std::uint32_t(rank), position, std::uint16_t(*it), false }, range });
     }
 
     bool hasRanges() const { return m_rangeCounter.has_value(); }
@@ -106,7 +107,8 @@ std::vector<std::int32_t> wordsToParagraphEnd(std::span<const std::uint32_t> tok
 
 // Every repeated phrase from the suffix array and its longest-common-prefix array: linear in the
 // number of words whatever the lengths and however much the text repeats itself.
-void countWithSuffixArray(std::span<std::uint32_t> tokens, std::size_t vocabularySize, RowCollector& collector)
+void countWithSuffixArray(
+    std::span<std::uint32_t> tokens, std::size_t vocabularySize, RowCollector& collector)
 {
     const auto n = std::int32_t(tokens.size());
     const std::vector<std::int32_t> sa = buildSuffixArray(tokens, std::uint32_t(vocabularySize));
@@ -119,7 +121,7 @@ void countWithSuffixArray(std::span<std::uint32_t> tokens, std::size_t vocabular
         std::int32_t depth;
         std::int32_t lb;
     };
-    std::vector<Open> stack{{0, 0}};
+    std::vector<Open> stack { { 0, 0 } };
     for (std::int32_t i = 1; i <= n; ++i) {
         const std::int32_t lcp = lcpAt(i);
         std::int32_t lb = i - 1;
@@ -127,12 +129,12 @@ void countWithSuffixArray(std::span<std::uint32_t> tokens, std::size_t vocabular
             const Open top = stack.back();
             stack.pop_back();
             const std::int32_t parent = std::max(lcp, stack.back().depth);
-            collector.add(top.lb, std::span<const std::int32_t>(sa.data() + top.lb, std::size_t(i - top.lb)), parent,
-                          top.depth);
+            collector.add(top.lb, std::span<const std::int32_t>(sa.data() + top.lb, std::size_t(i - top.lb)),
+                parent, top.depth);
             lb = top.lb;
         }
         if (lcp > stack.back().depth)
-            stack.push_back({lcp, lb});
+            stack.push_back({ lcp, lb });
     }
 
     if (collector.minimumFrequency() <= 1) {
@@ -151,7 +153,7 @@ void countWithSuffixArray(std::span<std::uint32_t> tokens, std::size_t vocabular
 // unusable) once its work passes `budget` place visits, as it would on text that repeats itself at
 // length. Every paragraph must end with 0.
 bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t vocabularySize,
-                          RowCollector& collector, std::size_t budget)
+    RowCollector& collector, std::size_t budget)
 {
     const std::size_t n = tokens.size();
     if (n == 0)
@@ -167,18 +169,18 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
     for (const std::uint32_t word : tokens)
         ++count[word];
     std::vector<std::uint32_t> starts(vocabularySize + 2, 0);
-    const auto countingSort = [&](const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to,
-                                  std::size_t offset) {
-        std::fill(starts.begin(), starts.end(), 0);
-        for (const std::uint32_t place : from)
-            ++starts[tokens[place + offset] + 1];
-        for (std::size_t w = 1; w < starts.size(); ++w)
-            starts[w] += starts[w - 1];
-        reserveLarge(to, from.size());
-        to.resize(from.size());
-        for (const std::uint32_t place : from)
-            to[starts[tokens[place + offset]]++] = place;
-    };
+    const auto countingSort
+        = [&](const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to, std::size_t offset) {
+              std::fill(starts.begin(), starts.end(), 0);
+              for (const std::uint32_t place : from)
+                  ++starts[tokens[place + offset] + 1];
+              for (std::size_t w = 1; w < starts.size(); ++w)
+                  starts[w] += starts[w - 1];
+              reserveLarge(to, from.size());
+              to.resize(from.size());
+              for (const std::uint32_t place : from)
+                  to[starts[tokens[place + offset]]++] = place;
+          };
     // Only the places whose word starts a phrase the collector keeps.
     const FirstWords firstWords = collector.firstWords();
     std::size_t kept = 0;
@@ -199,7 +201,7 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
 
     struct Group {
         std::uint32_t lo, hi;
-        std::int32_t depth;  // words every place of the group shares
+        std::int32_t depth; // words every place of the group shares
     };
     std::vector<Group> pending;
     // Pushes the runs of equal word at `depth` (not paragraph ends) within [lo, hi) as groups of depth + 1.
@@ -210,7 +212,7 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
             while (b < hi && tokens[places[b] + std::size_t(depth)] == word)
                 ++b;
             if (word != 0 && b - a >= minimum)
-                pending.push_back({a, b, depth + 1});
+                pending.push_back({ a, b, depth + 1 });
             a = b;
         }
     };
@@ -222,7 +224,7 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
         const Group g = pending.back();
         pending.pop_back();
         collector.add(std::int32_t(g.lo), std::span<const std::uint32_t>(places.data() + g.lo, g.hi - g.lo),
-                      g.depth - 1, g.depth);
+            g.depth - 1, g.depth);
         if (g.depth >= longest)
             continue;
         work += g.hi - g.lo;
@@ -246,8 +248,8 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
 // Sorts the candidates for the results list (see countRepeatedPhrases); candidateOf gives an item's
 // candidate.
 template <typename Item, typename CandidateOf>
-void sortForList(std::vector<Item>& items, std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary,
-                 CandidateOf candidateOf)
+void sortForList(std::vector<Item>& items, std::span<const std::uint32_t> tokens,
+    const Vocabulary& vocabulary, CandidateOf candidateOf)
 {
     if (!vocabulary.anyInnerControl()) {
         std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
@@ -276,13 +278,12 @@ void sortForList(std::vector<Item>& items, std::span<const std::uint32_t> tokens
     });
 }
 
-}  // namespace
+} // namespace
 
-std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
-                                            const Vocabulary& vocabulary, std::vector<int> lengths,
-                                            std::uint32_t minimumFrequency, CountingMethod method,
-                                            const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,
-                                            const std::function<bool()>& sortingStarts, FirstWords firstWords)
+std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
+    std::vector<int> lengths, std::uint32_t minimumFrequency, CountingMethod method,
+    const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,
+    const std::function<bool()>& sortingStarts, FirstWords firstWords)
 {
     RowCollector collector(tokens, std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1),
         ranges ? documents : nullptr, firstWords);
@@ -290,8 +291,8 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
         return {};
     // The partial sort may spend up to eight visits per word before the suffix array takes over.
     const std::size_t budget = method == CountingMethod::SuffixArray ? 0
-                               : method == CountingMethod::PartialSort ? SIZE_MAX
-                                                                       : 8 * tokens.size() + (1U << 20);
+        : method == CountingMethod::PartialSort                      ? SIZE_MAX
+                                                                     : 8 * tokens.size() + (1U << 20);
     if (!countWithPartialSort(tokens, vocabulary.size(), collector, budget)) {
         collector.clear();
         countWithSuffixArray(tokens, vocabulary.size(), collector);
@@ -302,14 +303,16 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
     std::vector<PhraseRow> rows;
     if (!collector.hasRanges()) {
         std::vector<Candidate>& candidates = collector.rows();
-        sortForList(candidates, tokens, vocabulary, [](auto& c) -> auto& { return c; });
+        sortForList(
+            candidates, tokens, vocabulary, [](auto& c) -> auto& { return c; });
         rows.reserve(candidates.size());
         for (const Candidate& c : candidates)
             rows.push_back(c.row());
         return rows;
     }
     std::vector<RangedCandidate>& candidates = collector.rangedRows();
-    sortForList(candidates, tokens, vocabulary, [](auto& c) -> auto& { return c.candidate; });
+    sortForList(
+        candidates, tokens, vocabulary, [](auto& c) -> auto& { return c.candidate; });
     rows.reserve(candidates.size());
     if (ranges) {
         ranges->clear();
@@ -323,4 +326,4 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
     return rows;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -16,9 +16,9 @@ class DocumentSpans;
 class Vocabulary;
 
 enum class CountingMethod {
-    Automatic,    // the partial sort, or the suffix array where the text repeats itself at length
-    SuffixArray,  // always the suffix array
-    PartialSort,  // always the partial sort (however long it takes)
+    Automatic, // the partial sort, or the suffix array where the text repeats itself at length
+    SuffixArray, // always the suffix array
+    PartialSort, // always the partial sort (however long it takes)
 };
 
 // A contiguous range of word numbers [first, last]: a count limited to it lists only the phrases whose
@@ -37,14 +37,10 @@ struct FirstWords {
 // documents its phrase occurs in; without, no range is counted and the count costs nothing more.
 // sortingStarts, when given, is called once the phrases are counted and before they are sorted;
 // true stops with no rows.
-std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens,
-                                            const Vocabulary& vocabulary, std::vector<int> lengths,
-                                            std::uint32_t minimumFrequency,
-                                            CountingMethod method = CountingMethod::Automatic,
-                                            const DocumentSpans* documents = nullptr,
-                                            std::vector<std::uint32_t>* ranges = nullptr,
-                                            const std::function<bool()>& sortingStarts = {},
-                                            FirstWords firstWords = {});
+std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
+    std::vector<int> lengths, std::uint32_t minimumFrequency,
+    CountingMethod method = CountingMethod::Automatic, const DocumentSpans* documents = nullptr,
+    std::vector<std::uint32_t>* ranges = nullptr, const std::function<bool()>& sortingStarts = {},
+    FirstWords firstWords = {});
 
-
-}  // namespace lexomira
+} // namespace lexomira

@@ -14,7 +14,7 @@ PhraseTable::PhraseTable()
 }
 
 PhraseTable::PhraseTable(std::shared_ptr<const WordSequence> tokens,
-                         std::shared_ptr<const Vocabulary> vocabulary, std::vector<PhraseRow> rows)
+    std::shared_ptr<const Vocabulary> vocabulary, std::vector<PhraseRow> rows)
     : m_tokens(std::move(tokens))
     , m_vocabulary(std::move(vocabulary))
     , m_rows(std::move(rows))
@@ -150,7 +150,7 @@ void PhraseTable::keepRowsWithRange(std::uint32_t minimum)
 }
 
 bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,
-                const PhraseRow& b)
+    const PhraseRow& b)
 {
     const std::uint16_t common = std::min(a.words, b.words);
     for (std::uint16_t k = 0; k < common; ++k) {
@@ -166,7 +166,7 @@ bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabul
         const std::u16string_view wb = vocabulary.word(tb);
         const std::size_t shorter = std::min(wa.size(), wb.size());
         if (wa.substr(0, shorter) != wb.substr(0, shorter))
-            return ta < tb;  // numbered in word order
+            return ta < tb; // numbered in word order
         // One word is the start of the other: after the shorter word its phrase goes on with a space or
         // ends. Words may hold characters below the space, so the joined texts decide.
         if (wa.size() < wb.size())
@@ -176,4 +176,4 @@ bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabul
     return a.words < b.words;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

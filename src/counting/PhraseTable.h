@@ -19,16 +19,16 @@ class Vocabulary;
 class WordSequence;
 
 struct PhraseRow {
-    std::uint32_t position = 0;   // first word of one occurrence in the word sequence
-    std::uint32_t frequency = 0;  // occurrences over all documents
-    std::uint16_t words = 0;      // number of words of the phrase
+    std::uint32_t position = 0; // first word of one occurrence in the word sequence
+    std::uint32_t frequency = 0; // occurrences over all documents
+    std::uint16_t words = 0; // number of words of the phrase
 };
 
 class PhraseTable {
 public:
     PhraseTable();
-    PhraseTable(std::shared_ptr<const WordSequence> tokens,
-                std::shared_ptr<const Vocabulary> vocabulary, std::vector<PhraseRow> rows);
+    PhraseTable(std::shared_ptr<const WordSequence> tokens, std::shared_ptr<const Vocabulary> vocabulary,
+        std::vector<PhraseRow> rows);
 
     std::size_t size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -87,6 +87,6 @@ private:
 
 // Whether phrase a sorts before phrase b when both are joined with single spaces.
 bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,
-                const PhraseRow& b);
+    const PhraseRow& b);
 
-}  // namespace lexomira
+} // namespace lexomira

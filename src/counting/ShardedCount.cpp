@@ -186,8 +186,8 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         }
         bool stopped = false;
         std::vector<std::uint32_t> passRanges;
-        std::vector<PhraseRow> rows = countRepeatedPhrases(tokens, vocabulary, lengths, minimumFrequency, method,
-            documents, ranges ? &passRanges : nullptr,
+        std::vector<PhraseRow> rows = countRepeatedPhrases(
+            tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges ? &passRanges : nullptr,
             [&] { return stopped = sortingStarts && sortingStarts(); }, FirstWords { next, last });
         if (stopped)
             return {};

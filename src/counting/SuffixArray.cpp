@@ -86,7 +86,7 @@ void sais(std::uint32_t* s, std::int32_t* sa, std::int32_t n, std::uint32_t uppe
         }
     };
 
-    std::vector<std::int32_t> lms;  // LMS positions in text order, later reused
+    std::vector<std::int32_t> lms; // LMS positions in text order, later reused
     for (std::int32_t i = 1; i < n; ++i) {
         if (isLms(s, i))
             lms.push_back(i);
@@ -150,7 +150,7 @@ void sais(std::uint32_t* s, std::int32_t* sa, std::int32_t n, std::uint32_t uppe
         s[i] &= ~sType;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::int32_t> buildSuffixArray(std::span<std::uint32_t> text, std::uint32_t upper)
 {
@@ -162,8 +162,8 @@ std::vector<std::int32_t> buildSuffixArray(std::span<std::uint32_t> text, std::u
     return sa;
 }
 
-std::vector<std::int32_t> buildPermutedLcp(std::span<const std::uint32_t> text,
-                                           const std::vector<std::int32_t>& suffixArray)
+std::vector<std::int32_t> buildPermutedLcp(
+    std::span<const std::uint32_t> text, const std::vector<std::int32_t>& suffixArray)
 {
     const auto n = std::int32_t(text.size());
     // phi[p] = the suffix before p in the array (Kärkkäinen, Manzini and Puglisi), then overwritten
@@ -190,4 +190,4 @@ std::vector<std::int32_t> buildPermutedLcp(std::span<const std::uint32_t> text,
     return phi;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -16,7 +16,7 @@ std::vector<std::int32_t> buildSuffixArray(std::span<std::uint32_t> text, std::u
 // Replaces suffixArray's role of rank: returns plcp, where plcp[p] is the number of leading values
 // the suffix at p shares with the suffix before it in the array, counting no stop value (0): a shared
 // prefix ends at the first 0, so no phrase reaches past a paragraph end.
-std::vector<std::int32_t> buildPermutedLcp(std::span<const std::uint32_t> text,
-                                           const std::vector<std::int32_t>& suffixArray);
+std::vector<std::int32_t> buildPermutedLcp(
+    std::span<const std::uint32_t> text, const std::vector<std::int32_t>& suffixArray);
 
-}  // namespace lexomira
+} // namespace lexomira

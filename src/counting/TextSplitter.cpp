@@ -21,4 +21,4 @@ QString NormalizeDocumentString(const QString& text)
     return out;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -45,4 +45,4 @@ void forEachWord(QStringView text, WordFn&& word, EndFn&& endParagraph)
     }
 }
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -46,7 +46,7 @@ void appendUtf8(std::string& out, std::u16string_view w)
     }
 }
 
-}  // namespace
+} // namespace
 
 Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf)
 {
@@ -58,7 +58,7 @@ Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf)
     std::vector<Entry> order(count);
     std::size_t units = 0;
     for (std::uint32_t id = 1; id <= count; ++id) {
-        order[id - 1] = {prefixKey(map.word(id)), id};
+        order[id - 1] = { prefixKey(map.word(id)), id };
         units += map.word(id).size();
     }
     // u16string_view compares char16_t values, which are UTF-16 code units.
@@ -87,4 +87,4 @@ Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf)
     }
 }
 
-}  // namespace lexomira
+} // namespace lexomira

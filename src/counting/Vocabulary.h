@@ -22,7 +22,7 @@ public:
     std::size_t size() const { return m_offsets.empty() ? 0 : m_offsets.size() - 1; }
     std::u16string_view word(std::uint32_t number) const
     {
-        return {m_pool.data() + m_offsets[number - 1], m_offsets[number] - m_offsets[number - 1]};
+        return { m_pool.data() + m_offsets[number - 1], m_offsets[number] - m_offsets[number - 1] };
     }
     // Whether the word holds a character below the space after its first one (a line break, a
     // cell mark ...): only then can the order of joined phrases differ from word order.
@@ -31,7 +31,8 @@ public:
 
     std::string_view utf8(std::uint32_t number) const
     {
-        return {m_utf8.data() + m_utf8Offsets[number - 1], m_utf8Offsets[number] - m_utf8Offsets[number - 1]};
+        return { m_utf8.data() + m_utf8Offsets[number - 1],
+            m_utf8Offsets[number] - m_utf8Offsets[number - 1] };
     }
 
     // Asks the processor for the UTF-8 entry of a word ahead of its use.
@@ -52,4 +53,4 @@ private:
     std::vector<std::uint64_t> m_utf8Offsets;
 };
 
-}  // namespace lexomira
+} // namespace lexomira

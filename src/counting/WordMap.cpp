@@ -10,7 +10,7 @@
 namespace lexomira {
 
 WordMap::WordMap()
-    : m_offsets{0}
+    : m_offsets { 0 }
     , m_slots(allocateSlots(1024))
     , m_slotCount(1024)
 {
@@ -23,10 +23,17 @@ inline std::uint64_t packShort(const char16_t* p, std::size_t units)
 {
     std::uint64_t v = 0;
     switch (units) {
-    case 4: v |= std::uint64_t(p[3]) << 48; [[fallthrough]];
-    case 3: v |= std::uint64_t(p[2]) << 32; [[fallthrough]];
-    case 2: v |= std::uint64_t(p[1]) << 16; [[fallthrough]];
-    case 1: v |= std::uint64_t(p[0]);
+    case 4:
+        v |= std::uint64_t(p[3]) << 48;
+        [[fallthrough]];
+    case 3:
+        v |= std::uint64_t(p[2]) << 32;
+        [[fallthrough]];
+    case 2:
+        v |= std::uint64_t(p[1]) << 16;
+        [[fallthrough]];
+    case 1:
+        v |= std::uint64_t(p[0]);
     }
     return v;
 }
@@ -54,7 +61,7 @@ inline bool sameLetters(const char16_t* stored, std::u16string_view word)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::uint64_t WordMap::hash(std::u16string_view word)
 {
@@ -86,7 +93,8 @@ std::size_t WordMap::slotOf(std::u16string_view word, std::uint32_t h) const
     const std::size_t mask = m_slotCount - 1;
     for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
         const Slot& s = m_slots[slot];
-        if (s.id == 0 || (s.hash == h && s.length == word.size() && sameLetters(m_pool.data() + s.offset, word)))
+        if (s.id == 0
+            || (s.hash == h && s.length == word.size() && sameLetters(m_pool.data() + s.offset, word)))
             return slot;
     }
 }
@@ -103,13 +111,14 @@ std::uint32_t WordMap::insert(std::u16string_view word, std::uint64_t fullHash)
     if (m_slots[slot].id != 0)
         return m_slots[slot].id;
     if (m_pool.size() + word.size() > UINT32_MAX || size() >= UINT32_MAX / 4)
-        throw std::length_error("too many distinct words: a count holds at most 1,073,741,823 different words "
-                                "and 4,294,967,295 characters of different words");
+        throw std::length_error(
+            "too many distinct words: a count holds at most 1,073,741,823 different words "
+            "and 4,294,967,295 characters of different words");
     const auto offset = static_cast<std::uint32_t>(m_pool.size());
     m_pool.insert(m_pool.end(), word.begin(), word.end());
     m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
     const auto id = static_cast<std::uint32_t>(size());
-    m_slots[slot] = {id, h, offset, static_cast<std::uint32_t>(word.size())};
+    m_slots[slot] = { id, h, offset, static_cast<std::uint32_t>(word.size()) };
     if (size() * 2 > m_slotCount)
         grow();
     return id;
@@ -117,7 +126,7 @@ std::uint32_t WordMap::insert(std::u16string_view word, std::uint64_t fullHash)
 
 WordMap::SlotTable WordMap::allocateSlots(std::size_t count)
 {
-    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    constexpr std::size_t hugePage = std::size_t { 2 } << 20;
     const std::size_t bytes = count * sizeof(Slot);
     Slot* slots = nullptr;
     if (bytes >= hugePage) {
@@ -152,4 +161,4 @@ void WordMap::grow()
     m_slotCount = count;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

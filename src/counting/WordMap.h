@@ -33,27 +33,30 @@ public:
     std::size_t size() const { return m_offsets.size() - 1; }
     std::u16string_view word(std::uint32_t id) const
     {
-        return {m_pool.data() + m_offsets[id - 1], m_offsets[id] - m_offsets[id - 1]};
+        return { m_pool.data() + m_offsets[id - 1], m_offsets[id] - m_offsets[id - 1] };
     }
 
     static std::uint64_t hash(std::u16string_view word);
 
 private:
-    std::size_t homeOf(std::uint64_t hash) const { return static_cast<std::uint32_t>(hash) & (m_slotCount - 1); }
+    std::size_t homeOf(std::uint64_t hash) const
+    {
+        return static_cast<std::uint32_t>(hash) & (m_slotCount - 1);
+    }
     std::size_t slotOf(std::u16string_view word, std::uint32_t hash) const;
     void grow();
 
     // The word's place in the pool is kept in its slot, so that a lookup reads the slot and the
     // letters and nothing in between.
     struct Slot {
-        std::uint32_t id;    // 0 = empty
-        std::uint32_t hash;  // low bits of the word's hash, to skip most string compares
+        std::uint32_t id; // 0 = empty
+        std::uint32_t hash; // low bits of the word's hash, to skip most string compares
         std::uint32_t offset;
         std::uint32_t length;
     };
 
     std::vector<char16_t> m_pool;
-    std::vector<std::uint32_t> m_offsets;  // word i (1-based) is m_pool[m_offsets[i-1], m_offsets[i])
+    std::vector<std::uint32_t> m_offsets; // word i (1-based) is m_pool[m_offsets[i-1], m_offsets[i])
     struct FreeSlots {
         void operator()(Slot* slots) const { std::free(slots); }
     };
@@ -65,4 +68,4 @@ private:
     std::size_t m_slotCount = 0;
 };
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -46,7 +46,7 @@ private:
                 return DocumentText::error(ReadFailure::NotFound);
             return DocumentText::error(ReadFailure::Unreadable, QString::fromLocal8Bit(std::strerror(error)));
         }
-        struct stat info {};
+        struct stat info { };
         if (::fstat(fd, &info) != 0) {
             const int error = errno;
             ::close(fd);
@@ -54,9 +54,8 @@ private:
         }
         if (!S_ISREG(info.st_mode)) {
             ::close(fd);
-            return DocumentText::error(ReadFailure::Unreadable, S_ISDIR(info.st_mode)
-                                           ? QStringLiteral("is a folder")
-                                           : QStringLiteral("not a regular file"));
+            return DocumentText::error(ReadFailure::Unreadable,
+                S_ISDIR(info.st_mode) ? QStringLiteral("is a folder") : QStringLiteral("not a regular file"));
         }
         const documents::FileByteSource source(fd, static_cast<std::uint64_t>(info.st_size));
         return documents::readDocumentFromSource(source);
@@ -65,7 +64,7 @@ private:
     std::unique_ptr<documents::ExternalConverter> m_converter;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<DocumentReader> makeDefaultDocumentReader()
 {
@@ -80,8 +79,8 @@ std::unique_ptr<DocumentReader> makeBuiltInDocumentReader()
     return std::make_unique<DefaultDocumentReader>();
 }
 
-std::unique_ptr<DocumentReader> makeDocumentReaderWithConverter(const QString& converterProgram,
-                                                                std::chrono::milliseconds timeLimit)
+std::unique_ptr<DocumentReader> makeDocumentReaderWithConverter(
+    const QString& converterProgram, std::chrono::milliseconds timeLimit)
 {
     return std::make_unique<DefaultDocumentReader>(
         std::make_unique<documents::ExternalConverter>(converterProgram, timeLimit));
@@ -93,4 +92,4 @@ DocumentText readDocumentBytes(const char* data, std::size_t size)
     return documents::readDocumentFromSource(source);
 }
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -6,7 +6,6 @@
 
 #include <QString>
 
-
 namespace lexomira {
 
 enum class ReadFailure {

@@ -271,16 +271,45 @@ Markup markupOf(const QByteArray& head)
 {
     // Text that merely starts with "<" ("<<Title>>", "< 5 minutes"): no tag, declaration or comment.
     const char second = head.size() > 1 ? head[1] : ' ';
-    if (!(isNameChar(second) && second != '-' && second != '.' && !(second >= '0' && second <= '9')) && second != '?'
-        && second != '!')
+    if (!(isNameChar(second) && second != '-' && second != '.' && !(second >= '0' && second <= '9'))
+        && second != '?' && second != '!')
         return Markup::NotMarkup;
     const QByteArray lower = head.toLower();
     const QByteArray root = rootElementName(head);
     const QByteArray local = root.mid(root.indexOf(':') + 1);
     // A page, or a fragment of one saved without its html element.
     static const char* const kHtmlRoots[] = {
-        "html", "head", "body", "meta", "title", "link", "style", "script", "p", "div", "span", "table", "h1", "h2",
-        "h3", "h4", "h5", "h6", "ul", "ol", "pre", "blockquote", "center", "font", "b", "i", "u", "a", "br", "hr", "img",
+        "html",
+        "head",
+        "body",
+        "meta",
+        "title",
+        "link",
+        "style",
+        "script",
+        "p",
+        "div",
+        "span",
+        "table",
+        "h1",
+        "h2",
+        "h3",
+        "h4",
+        "h5",
+        "h6",
+        "ul",
+        "ol",
+        "pre",
+        "blockquote",
+        "center",
+        "font",
+        "b",
+        "i",
+        "u",
+        "a",
+        "br",
+        "hr",
+        "img",
     };
     for (const char* html : kHtmlRoots)
         if (root.compare(html, Qt::CaseInsensitive) == 0)
@@ -306,15 +335,22 @@ Markup markupOf(const QByteArray& head)
 DocumentText readMarkupFile(const ByteSource& source, const QByteArray& head)
 {
     switch (markupOf(head)) {
-    case Markup::Html: return readHtmlDocument(source);
-    case Markup::Word2003: return readWord2003Xml(source);
-    case Markup::FlatOpc: return readFlatOpc(source);
-    case Markup::FlatOpenDocument: return readFlatOpenDocument(source);
-    case Markup::NotMarkup: return readPlainTextDocument(source);
+    case Markup::Html:
+        return readHtmlDocument(source);
+    case Markup::Word2003:
+        return readWord2003Xml(source);
+    case Markup::FlatOpc:
+        return readFlatOpc(source);
+    case Markup::FlatOpenDocument:
+        return readFlatOpenDocument(source);
+    case Markup::NotMarkup:
+        return readPlainTextDocument(source);
     case Markup::OtherXml:
-    case Markup::Unknown: break;
+    case Markup::Unknown:
+        break;
     }
-    return DocumentText::error(ReadFailure::UnsupportedFormat, QStringLiteral("XML document, not a Word document"));
+    return DocumentText::error(
+        ReadFailure::UnsupportedFormat, QStringLiteral("XML document, not a Word document"));
 }
 
 // The first 4096 bytes after a UTF-16 byte order mark, in UTF-8, without NUL characters and with
@@ -322,7 +358,8 @@ DocumentText readMarkupFile(const ByteSource& source, const QByteArray& head)
 // from text.
 std::optional<QByteArray> utf16Head(const ByteSource& source)
 {
-    QByteArray bytes(static_cast<qsizetype>(std::min<std::uint64_t>(source.size(), kHeadSize + 2)), Qt::Uninitialized);
+    QByteArray bytes(
+        static_cast<qsizetype>(std::min<std::uint64_t>(source.size(), kHeadSize + 2)), Qt::Uninitialized);
     if (!source.readAt(0, bytes.data(), static_cast<std::size_t>(bytes.size())))
         return std::nullopt;
     const bool bigEndian = bytes.startsWith("\xFE\xFF");
@@ -331,7 +368,8 @@ std::optional<QByteArray> utf16Head(const ByteSource& source)
     QString text;
     text.reserve(units);
     for (qsizetype i = 0; i < units; ++i) {
-        const auto c = static_cast<char16_t>(bigEndian ? (p[2 * i] << 8) | p[2 * i + 1] : (p[2 * i + 1] << 8) | p[2 * i]);
+        const auto c = static_cast<char16_t>(
+            bigEndian ? (p[2 * i] << 8) | p[2 * i + 1] : (p[2 * i + 1] << 8) | p[2 * i]);
         if (c != 0)
             text.append(QChar(c));
     }

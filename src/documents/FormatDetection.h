@@ -13,4 +13,4 @@ class ByteSource;
 // Reads any document: dispatches by content and returns its text or a failure naming the format found.
 DocumentText readDocumentFromSource(const ByteSource& source);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -41,7 +41,7 @@ private:
 
 void appendNumber(std::string& out, std::uint64_t value)
 {
-    std::array<char, 24> digits{};
+    std::array<char, 24> digits {};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
     out.append(digits.data(), end);
 }
@@ -63,13 +63,27 @@ void appendJsonString(std::string& out, std::string_view text)
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 out += "\\u00";
@@ -83,7 +97,7 @@ void appendJsonString(std::string& out, std::string_view text)
     out.push_back('"');
 }
 
-}  // namespace
+} // namespace
 
 void writeTsv(const PhraseTable& table, const Utf8Sink& sink)
 {
@@ -199,10 +213,11 @@ namespace {
 // The aligned text's column widths, over every row, checked or not; the phrase cell has its leading
 // space. Lengths are in UTF-16 code units, as the list counts them.
 struct AlignedColumns {
-    std::array<std::size_t, 3> width{};
-    std::vector<std::uint32_t> phraseLength;  // per row, without the leading space
+    std::array<std::size_t, 3> width {};
+    std::vector<std::uint32_t> phraseLength; // per row, without the leading space
 
-    explicit AlignedColumns(const PhraseTable& table) : phraseLength(table.size())
+    explicit AlignedColumns(const PhraseTable& table)
+        : phraseLength(table.size())
     {
         for (std::size_t i = 0; i < table.size(); ++i) {
             table.prefetchWordNumbers(i + 16);
@@ -218,8 +233,8 @@ struct AlignedColumns {
 // turn: each cell padded to its column's width, cells joined by tabs, CRLF. The spaces that would end
 // a line (the padding of the last cell, which holds a number) are never written.
 template <class Line>
-void writeAlignedLines(const PhraseTable& table, const std::vector<bool>& checked, const AlignedColumns& columns,
-                       Line& line)
+void writeAlignedLines(
+    const PhraseTable& table, const std::vector<bool>& checked, const AlignedColumns& columns, Line& line)
 {
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!checked.empty() && !checked[i])
@@ -238,7 +253,11 @@ void writeAlignedLines(const PhraseTable& table, const std::vector<bool>& checke
 
 class Utf8Lines {
 public:
-    Utf8Lines(const PhraseTable& table, const Utf8Sink& sink) : m_table(table), m_writer(sink) {}
+    Utf8Lines(const PhraseTable& table, const Utf8Sink& sink)
+        : m_table(table)
+        , m_writer(sink)
+    {
+    }
     void phrase(std::size_t i)
     {
         m_writer.buffer().push_back(' ');
@@ -261,7 +280,11 @@ private:
 // Writes into a text sized beforehand.
 class Utf16Lines {
 public:
-    Utf16Lines(const PhraseTable& table, char16_t* out) : m_table(table), m_out(out) {}
+    Utf16Lines(const PhraseTable& table, char16_t* out)
+        : m_table(table)
+        , m_out(out)
+    {
+    }
     void phrase(std::size_t i)
     {
         *m_out++ = u' ';
@@ -271,7 +294,7 @@ public:
     void tab() { *m_out++ = u'\t'; }
     void number(std::uint64_t value)
     {
-        std::array<char, 24> digits{};
+        std::array<char, 24> digits {};
         const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
         m_out = std::copy(digits.data(), end, m_out);
     }
@@ -287,7 +310,7 @@ private:
     char16_t* m_out;
 };
 
-}  // namespace
+} // namespace
 
 bool writeCheckedRows(const PhraseTable& table, const std::vector<bool>& checked, const Utf8Sink& sink)
 {
@@ -318,4 +341,4 @@ std::optional<QString> RenderCheckedRows(const PhraseTable& table, const std::ve
     return text;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

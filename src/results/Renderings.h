@@ -40,4 +40,4 @@ bool writeCheckedRows(const PhraseTable& table, const std::vector<bool>& checked
 // The same as one text: no text at all for a table without rows, the empty string when none is checked.
 std::optional<QString> RenderCheckedRows(const PhraseTable& table, const std::vector<bool>& checked);
 
-}  // namespace lexomira
+} // namespace lexomira

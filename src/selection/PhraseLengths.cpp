@@ -55,8 +55,8 @@ bool readRounded(QStringView item, std::optional<qint64>& value)
     // Compare the fraction with one half: above rounds up, exactly a half goes to the even neighbour.
     if (!fraction.isEmpty()) {
         const int first = fraction[0].unicode() - u'0';
-        const bool restIsZero =
-            std::all_of(fraction.begin() + 1, fraction.end(), [](QChar c) { return c == u'0'; });
+        const bool restIsZero
+            = std::all_of(fraction.begin() + 1, fraction.end(), [](QChar c) { return c == u'0'; });
         if (first > 5 || (first == 5 && !restIsZero) || (first == 5 && restIsZero && whole % 2 == 1))
             ++whole;
     }
@@ -64,7 +64,7 @@ bool readRounded(QStringView item, std::optional<qint64>& value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<TypedLength> parseTypedLengths(const QString& field)
 {
@@ -78,13 +78,13 @@ std::vector<TypedLength> parseTypedLengths(const QString& field)
             continue;
         std::optional<qint64> value;
         if (readRounded(item, value))
-            out.push_back({item.toString(), value});
+            out.push_back({ item.toString(), value });
     }
     return out;
 }
 
-std::vector<int> PhraseLengths(const std::array<bool, phraseLengthBoxes>& boxes, const QString& field,
-                               std::vector<TypedLength>* skipped)
+std::vector<int> PhraseLengths(
+    const std::array<bool, phraseLengthBoxes>& boxes, const QString& field, std::vector<TypedLength>* skipped)
 {
     std::vector<int> lengths;
     const auto addOnce = [&lengths](int length) {
@@ -104,4 +104,4 @@ std::vector<int> PhraseLengths(const std::array<bool, phraseLengthBoxes>& boxes,
     return lengths;
 }
 
-}  // namespace lexomira
+} // namespace lexomira

@@ -11,12 +11,12 @@
 
 namespace lexomira {
 
-inline constexpr int phraseLengthBoxes = 18;     // boxes for 2 to 19 words
-inline constexpr int longestPhraseLength = 32767;  // lengths are 16-bit whole numbers
+inline constexpr int phraseLengthBoxes = 18; // boxes for 2 to 19 words
+inline constexpr int longestPhraseLength = 32767; // lengths are 16-bit whole numbers
 
 struct TypedLength {
-    QString item;                  // the item as typed, trimmed
-    std::optional<qint64> length;  // rounded half to even; empty when out of any whole-number range
+    QString item; // the item as typed, trimmed
+    std::optional<qint64> length; // rounded half to even; empty when out of any whole-number range
     bool isUsable() const { return length && *length >= 1 && *length <= longestPhraseLength; }
 };
 
@@ -29,6 +29,6 @@ std::vector<TypedLength> parseTypedLengths(const QString& field);
 // order typed, each length once. Typed numbers outside 1..32767 are left out and, when `skipped` is
 // given, listed there.
 std::vector<int> PhraseLengths(const std::array<bool, phraseLengthBoxes>& boxes, const QString& field,
-                               std::vector<TypedLength>* skipped = nullptr);
+    std::vector<TypedLength>* skipped = nullptr);
 
-}  // namespace lexomira
+} // namespace lexomira

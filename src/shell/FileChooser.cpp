@@ -11,7 +11,8 @@ QStringList DialogFileChooser::openFileNames(const QString& title, const QString
 
 QString DialogFileChooser::saveFileName(const QString& title, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(m_parent, title, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(
+        m_parent, title, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 QString DialogFileChooser::existingDirectory(const QString& title, const QString& startFolder)

@@ -243,8 +243,8 @@ void MainWindow::createControls()
     connect(
         m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
     connect(m_statusPanel, &StatusPanel::filterFocused, m_shown, &ShownResultsModel::preparePhraseText);
-    m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown, *m_services.settings,
-        *m_headerMenu, *m_statusPanel->listControls());
+    m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
+        *m_services.settings, *m_headerMenu, *m_statusPanel->listControls());
     m_job.setProgress([this](const CountProgress& progress) { m_statusPanel->showProgress(progress); });
 }
 
@@ -762,7 +762,7 @@ void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
     const std::size_t rows = outcome->result.table.size();
     procedure.step(270, [&] { m_results->setTable(std::move(outcome->result.table)); });
     m_statusPanel->runEnded(false, documentsDone);
-    if (rows > std::size_t(std::numeric_limits<int>::max()))  // a list view counts its rows in int
+    if (rows > std::size_t(std::numeric_limits<int>::max())) // a list view counts its rows in int
         message(QStringLiteral("The list shows the first 2,147,483,647 of %1 rows.").arg(rows));
     endBusy();
     message(QStringLiteral("Done."));

@@ -25,8 +25,8 @@ constexpr int kRangeColumnWidth = 42;
 
 } // namespace
 
-RangeAndOccurrences::RangeAndOccurrences(QTableView& resultsList, ResultsModel& results, ShownResultsModel& shown,
-    SettingsStore& settings, HeaderMenu& headerMenu, QHBoxLayout& listControls)
+RangeAndOccurrences::RangeAndOccurrences(QTableView& resultsList, ResultsModel& results,
+    ShownResultsModel& shown, SettingsStore& settings, HeaderMenu& headerMenu, QHBoxLayout& listControls)
     : QObject(&resultsList)
     , m_resultsList(resultsList)
     , m_results(results)
@@ -86,7 +86,8 @@ void RangeAndOccurrences::showOccurrences()
     if (!current.isValid() || current.row() >= m_shown.rowCount())
         return;
     const int row = m_shown.sourceRow(current.row());
-    auto* dialog = new OccurrencesDialog(Concordance::ofRow(m_results.table(), std::size_t(row)), m_resultsList.window());
+    auto* dialog = new OccurrencesDialog(
+        Concordance::ofRow(m_results.table(), std::size_t(row)), m_resultsList.window());
     dialog->show();
 }
 

@@ -24,7 +24,8 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run(const std::vector<std::string>& args, const DocumentReader& reader, const std::string& samples = "")
+Outcome run(
+    const std::vector<std::string>& args, const DocumentReader& reader, const std::string& samples = "")
 {
     CommandLineStreams streams;
     streams.out = std::tmpfile();
@@ -52,34 +53,37 @@ TEST(CommandLine, Formats)
         std::string out;
     } cases[] = {
         // "cat," is a word of its own: punctuation stays with the word it touches.
-        {{"a.docx", "b.docx"}, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n"},
-        {{"--lengths", "3,2", "a.docx", "b.docx"},
-         "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\nthe cat sat.\t3\t3\n"},
-        {{"--lengths=2", "--format", "csv", "a.docx", "b.docx"},
-         "phrase,words,frequency\r\ncat sat.,2,3\r\nthe cat,2,3\r\n"},
-        {{"--format=json", "a.docx", "b.docx"},
-         "{\"documents\": 2, \"rows\": [{\"phrase\": \"cat sat.\", \"words\": 2, \"frequency\": 3}, "
-         "{\"phrase\": \"the cat\", \"words\": 2, \"frequency\": 3}]}\n"},
-        {{"--format", "aligned", "--lengths", "2 3", "a.docx", "b.docx"},
-         " cat sat.    \t2\t3\r\n the cat     \t2\t3\r\n the cat sat.\t3\t3\r\n"},
-        {{"--format", "aligned", "--min-frequency", "5", "a.docx", "b.docx"}, ""},
-        {{"--min-frequency", "1", "--lengths", "1", "b.docx"},
-         "phrase\twords\tfrequency\ncat\t1\t1\non\t1\t1\nsat.\t1\t1\nthe\t1\t1\n"},
-        {{"--jobs", "1", "--", "a.docx"}, "phrase\twords\tfrequency\ncat sat.\t2\t2\nthe cat\t2\t2\n"},
+        { { "a.docx", "b.docx" }, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n" },
+        { { "--lengths", "3,2", "a.docx", "b.docx" },
+            "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\nthe cat sat.\t3\t3\n" },
+        { { "--lengths=2", "--format", "csv", "a.docx", "b.docx" },
+            "phrase,words,frequency\r\ncat sat.,2,3\r\nthe cat,2,3\r\n" },
+        { { "--format=json", "a.docx", "b.docx" },
+            "{\"documents\": 2, \"rows\": [{\"phrase\": \"cat sat.\", \"words\": 2, \"frequency\": 3}, "
+            "{\"phrase\": \"the cat\", \"words\": 2, \"frequency\": 3}]}\n" },
+        { { "--format", "aligned", "--lengths", "2 3", "a.docx", "b.docx" },
+            " cat sat.    \t2\t3\r\n the cat     \t2\t3\r\n the cat sat.\t3\t3\r\n" },
+        { { "--format", "aligned", "--min-frequency", "5", "a.docx", "b.docx" }, "" },
+        { { "--min-frequency", "1", "--lengths", "1", "b.docx" },
+            "phrase\twords\tfrequency\ncat\t1\t1\non\t1\t1\nsat.\t1\t1\nthe\t1\t1\n" },
+        { { "--jobs", "1", "--", "a.docx" }, "phrase\twords\tfrequency\ncat sat.\t2\t2\nthe cat\t2\t2\n" },
         // Range: the number of documents a phrase occurs in; "cat, the" and "the cat," occur in a only.
-        {{"--range", "a.docx", "b.docx"}, "phrase\twords\tfrequency\trange\ncat sat.\t2\t3\t2\nthe cat\t2\t3\t2\n"},
-        {{"--min-frequency", "1", "--range", "--format", "csv", "a.docx"},
-         "phrase,words,frequency,range\r\n\"cat, the\",2,1,1\r\n\"the cat,\",2,1,1\r\ncat sat.,2,2,1\r\nthe cat,2,2,1\r\n"},
-        {{"--range", "--format=json", "b.docx", "a.docx"},
-         "{\"documents\": 2, \"rows\": [{\"phrase\": \"cat sat.\", \"words\": 2, \"frequency\": 3, \"range\": 2}, "
-         "{\"phrase\": \"the cat\", \"words\": 2, \"frequency\": 3, \"range\": 2}]}\n"},
-        {{"--min-frequency", "1", "--min-range", "2", "a.docx", "b.docx"},
-         "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n"},
+        { { "--range", "a.docx", "b.docx" },
+            "phrase\twords\tfrequency\trange\ncat sat.\t2\t3\t2\nthe cat\t2\t3\t2\n" },
+        { { "--min-frequency", "1", "--range", "--format", "csv", "a.docx" },
+            "phrase,words,frequency,range\r\n\"cat, the\",2,1,1\r\n\"the cat,\",2,1,1\r\ncat "
+            "sat.,2,2,1\r\nthe cat,2,2,1\r\n" },
+        { { "--range", "--format=json", "b.docx", "a.docx" },
+            "{\"documents\": 2, \"rows\": [{\"phrase\": \"cat sat.\", \"words\": 2, \"frequency\": 3, "
+            "\"range\": 2}, "
+            "{\"phrase\": \"the cat\", \"words\": 2, \"frequency\": 3, \"range\": 2}]}\n" },
+        { { "--min-frequency", "1", "--min-range", "2", "a.docx", "b.docx" },
+            "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n" },
         // Every occurrence in document-list order, the context within the paragraph.
-        {{"--kwic", "The  CAT", "a.docx", "b.docx"},
-         "document\tleft\tphrase\tright\na.docx\t\tthe cat\tsat.\na.docx\tthe cat,\tthe cat\tsat.\n"
-         "b.docx\t\tthe cat\tsat. on\n"},
-        {{"--kwic", "cat dog", "a.docx"}, "document\tleft\tphrase\tright\n"},
+        { { "--kwic", "The  CAT", "a.docx", "b.docx" },
+            "document\tleft\tphrase\tright\na.docx\t\tthe cat\tsat.\na.docx\tthe cat,\tthe cat\tsat.\n"
+            "b.docx\t\tthe cat\tsat. on\n" },
+        { { "--kwic", "cat dog", "a.docx" }, "document\tleft\tphrase\tright\n" },
     };
     for (const auto& c : cases) {
         const Outcome outcome = run(c.args, reader);
@@ -93,11 +97,21 @@ TEST(CommandLine, UsageErrors)
 {
     const test::FakeReader reader = twoDocuments();
     const std::vector<std::vector<std::string>> cases = {
-        {"--format", "xml", "a.docx"}, {"--lengths", "x, y", "a.docx"}, {"--min-frequency", "0", "a.docx"},
-        {"--jobs", "many", "a.docx"},  {"--colour", "a.docx"},          {"a.docx", "--lengths"},
-        {"--output", "rows.ods", "a.docx"}, {"--output", "rows", "a.docx"}, {"--output=", "a.docx"},
-        {"--min-range", "0", "a.docx"}, {"--kwic", "the cat", "--format", "csv", "a.docx"}, {"a.docx", "--kwic"},
-        {"--memory-limit", "lots", "a.docx"}, {"--memory-limit=100K", "a.docx"}, {"--memory-limit", "-2G", "a.docx"},
+        { "--format", "xml", "a.docx" },
+        { "--lengths", "x, y", "a.docx" },
+        { "--min-frequency", "0", "a.docx" },
+        { "--jobs", "many", "a.docx" },
+        { "--colour", "a.docx" },
+        { "a.docx", "--lengths" },
+        { "--output", "rows.ods", "a.docx" },
+        { "--output", "rows", "a.docx" },
+        { "--output=", "a.docx" },
+        { "--min-range", "0", "a.docx" },
+        { "--kwic", "the cat", "--format", "csv", "a.docx" },
+        { "a.docx", "--kwic" },
+        { "--memory-limit", "lots", "a.docx" },
+        { "--memory-limit=100K", "a.docx" },
+        { "--memory-limit", "-2G", "a.docx" },
     };
     for (const auto& args : cases) {
         const Outcome outcome = run(args, reader);
@@ -110,17 +124,19 @@ TEST(CommandLine, UsageErrors)
 TEST(CommandLine, MemoryLimitBelowWhatTheWordsNeedGivesTheSameRowsAndSaysSo)
 {
     const test::FakeReader reader = twoDocuments();
-    const Outcome unbounded = run({"--lengths", "1,2,3", "--min-frequency", "1", "a.docx", "b.docx"}, reader);
-    for (const char* limit : {"1M", "1.5m", "2MiB"}) {
-        const Outcome bounded =
-            run({"--memory-limit", limit, "--lengths", "1,2,3", "--min-frequency", "1", "a.docx", "b.docx"}, reader);
+    const Outcome unbounded
+        = run({ "--lengths", "1,2,3", "--min-frequency", "1", "a.docx", "b.docx" }, reader);
+    for (const char* limit : { "1M", "1.5m", "2MiB" }) {
+        const Outcome bounded = run(
+            { "--memory-limit", limit, "--lengths", "1,2,3", "--min-frequency", "1", "a.docx", "b.docx" },
+            reader);
         EXPECT_EQ(bounded.status, 0) << bounded.err;
         EXPECT_EQ(bounded.out, unbounded.out) << limit;
         EXPECT_NE(bounded.err.find("the memory limit"), std::string::npos) << bounded.err;
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they reserve address space up front
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) // they reserve address space up front
 // Under an address-space cap the count runs out of memory: one message naming the option to set, exit
 // status 1, no crash and no line per document.
 TEST(CommandLine, OutOfMemoryEndsTheCountWithOneMessage)
@@ -129,9 +145,9 @@ TEST(CommandLine, OutOfMemoryEndsTheCountWithOneMessage)
     QString text;
     text.reserve(40'000'000);
     for (int i = 0; i < 4'000'000; ++i)
-        text += QStringLiteral("w%1 ").arg(i);  // distinct words: the word table grows past the cap
+        text += QStringLiteral("w%1 ").arg(i); // distinct words: the word table grows past the cap
     reader.texts.insert("big.docx", text);
-    std::vector<std::string> args = {"--jobs", "1"};
+    std::vector<std::string> args = { "--jobs", "1" };
     for (int i = 0; i < 50; ++i)
         args.push_back("big.docx");
 
@@ -140,7 +156,7 @@ TEST(CommandLine, OutOfMemoryEndsTheCountWithOneMessage)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        rlimit cap{};
+        rlimit cap {};
         getrlimit(RLIMIT_AS, &cap);
         std::FILE* statm = std::fopen("/proc/self/statm", "r");
         unsigned long long pages = 0;
@@ -216,16 +232,17 @@ TEST(CommandLine, OutputFilesInEveryFormat)
 
 TEST(CommandLine, OutOfRangeLengthsAreSkippedWithAWarning)
 {
-    const Outcome outcome = run({"--lengths", "0, 2, 40000", "a.docx", "b.docx"}, twoDocuments());
+    const Outcome outcome = run({ "--lengths", "0, 2, 40000", "a.docx", "b.docx" }, twoDocuments());
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n");
-    EXPECT_EQ(outcome.err, "lexomira-count: skipping phrase length 0: lengths run from 1 to 32767\n"
-                           "lexomira-count: skipping phrase length 40000: lengths run from 1 to 32767\n");
+    EXPECT_EQ(outcome.err,
+        "lexomira-count: skipping phrase length 0: lengths run from 1 to 32767\n"
+        "lexomira-count: skipping phrase length 40000: lengths run from 1 to 32767\n");
 }
 
 TEST(CommandLine, UnreadableDocumentIsNamedAndTheOthersCounted)
 {
-    const Outcome outcome = run({"a.docx", "missing.docx", "b.docx"}, twoDocuments());
+    const Outcome outcome = run({ "a.docx", "missing.docx", "b.docx" }, twoDocuments());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n");
     EXPECT_EQ(outcome.err, "lexomira-count: missing.docx: not found\n");
@@ -237,8 +254,8 @@ TEST(CommandLine, FoldersAndTheSamplesFolder)
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path();
     // A "?" is an ordinary character of a folder name; a trash folder is left out.
-    for (const char* name : {"/x.docx", "/sub/y.DOC", "/sub/~$y.docx", "/notes.txt", "/Why?/z.docx",
-                             "/.Trash-1000/files/deleted.docx"})
+    for (const char* name : { "/x.docx", "/sub/y.DOC", "/sub/~$y.docx", "/notes.txt", "/Why?/z.docx",
+             "/.Trash-1000/files/deleted.docx" })
         ASSERT_TRUE(test::writeFile(root + name, "stand-in"));
     test::FakeReader reader;
     reader.texts.insert(root + "/x.docx", "in the folder");
@@ -248,11 +265,12 @@ TEST(CommandLine, FoldersAndTheSamplesFolder)
     reader.texts.insert(root + "/Why?/z.docx", "in the question");
     reader.texts.insert(root + "/.Trash-1000/files/deleted.docx", "in the trash");
 
-    const Outcome folder = run({"--format", "json", root.toStdString()}, reader);
+    const Outcome folder = run({ "--format", "json", root.toStdString() }, reader);
     EXPECT_EQ(folder.status, 0) << folder.err;
-    EXPECT_EQ(folder.out, "{\"documents\": 3, \"rows\": [{\"phrase\": \"in the\", \"words\": 2, \"frequency\": 3}]}\n");
+    EXPECT_EQ(folder.out,
+        "{\"documents\": 3, \"rows\": [{\"phrase\": \"in the\", \"words\": 2, \"frequency\": 3}]}\n");
 
-    const Outcome samples = run({"--format", "json"}, reader, root.toStdString());
+    const Outcome samples = run({ "--format", "json" }, reader, root.toStdString());
     EXPECT_EQ(samples.out, folder.out);
 
     const Outcome missing = run({}, reader, (root + "/no-such-folder").toStdString());
@@ -263,14 +281,14 @@ TEST(CommandLine, FoldersAndTheSamplesFolder)
 TEST(CommandLine, HelpAndVersion)
 {
     const test::FakeReader reader;
-    const Outcome help = run({"--help"}, reader);
+    const Outcome help = run({ "--help" }, reader);
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--min-frequency N"), std::string::npos);
     EXPECT_NE(help.out.find("from 1 to 32767"), std::string::npos);
-    const Outcome version = run({"--version"}, reader);
+    const Outcome version = run({ "--version" }, reader);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("lexomira-count ", 0), 0u);
 }
 
-}  // namespace
-}  // namespace lexomira
+} // namespace
+} // namespace lexomira

@@ -23,12 +23,33 @@ using test::NaiveRow;
 const std::vector<QString>& wordPool()
 {
     static const std::vector<QString> pool = {
-        "the", "The", "THE", "of", "a", "A", "contract", "Contract,", "contract.", "low-budget", "job",
-        QString::fromUtf16(u"\u0130stanbul"), QString::fromUtf16(u"\u03a3\u039f\u03a6\u0399\u0391"),
-        QString::fromUtf16(u"na\u00efve"), QString::fromUtf16(u"\U0001F600x"), QString::fromUtf16(u"a\u00a0b"),
-        QString::fromUtf16(u"x\u200by"), QString::fromUtf16(u"\u01c5"), QString::fromUtf16(u"\u1e9e"),
-        QString::fromUtf16(u"\uE000"), QString::fromUtf16(u"\uFF21"), QString::fromUtf16(u"\U00010400"),
-        "<&>\"'", "0", "10", ",", "\\x",
+        "the",
+        "The",
+        "THE",
+        "of",
+        "a",
+        "A",
+        "contract",
+        "Contract,",
+        "contract.",
+        "low-budget",
+        "job",
+        QString::fromUtf16(u"\u0130stanbul"),
+        QString::fromUtf16(u"\u03a3\u039f\u03a6\u0399\u0391"),
+        QString::fromUtf16(u"na\u00efve"),
+        QString::fromUtf16(u"\U0001F600x"),
+        QString::fromUtf16(u"a\u00a0b"),
+        QString::fromUtf16(u"x\u200by"),
+        QString::fromUtf16(u"\u01c5"),
+        QString::fromUtf16(u"\u1e9e"),
+        QString::fromUtf16(u"\uE000"),
+        QString::fromUtf16(u"\uFF21"),
+        QString::fromUtf16(u"\U00010400"),
+        "<&>\"'",
+        "0",
+        "10",
+        ",",
+        "\\x",
     };
     return pool;
 }
@@ -39,8 +60,8 @@ QString xmlEscaped(const QString& text)
 }
 
 struct GeneratedDocument {
-    QString body;  // the children of w:body
-    QString text;  // what the reader must return
+    QString body; // the children of w:body
+    QString text; // what the reader must return
 };
 
 // Paragraphs of random words; words are separated by spaces, tabs, or glued by a line break or a
@@ -51,7 +72,7 @@ GeneratedDocument generateDocument(std::mt19937& random)
     const auto& pool = wordPool();
     const int paragraphs = std::uniform_int_distribution<int>(0, 12)(random);
     for (int p = 0; p < paragraphs; ++p) {
-        QString runText;  // text of the current run
+        QString runText; // text of the current run
         QString xml = "<w:p>";
         const auto flush = [&] {
             if (!runText.isEmpty())
@@ -105,7 +126,8 @@ std::string tsv(const std::vector<NaiveRow>& rows)
 {
     std::string out = "phrase\twords\tfrequency\n";
     for (const NaiveRow& r : rows)
-        out += r.phrase.toStdString() + "\t" + std::to_string(r.words) + "\t" + std::to_string(r.frequency) + "\n";
+        out += r.phrase.toStdString() + "\t" + std::to_string(r.words) + "\t" + std::to_string(r.frequency)
+            + "\n";
     return out;
 }
 
@@ -140,18 +162,18 @@ std::string json(const std::vector<NaiveRow>& rows, std::size_t documents)
             } else
                 phrase += c;
         }
-        out += std::string(i ? ", " : "") + "{\"phrase\": \"" + phrase + "\", \"words\": " +
-               std::to_string(rows[i].words) + ", \"frequency\": " + std::to_string(rows[i].frequency) + "}";
+        out += std::string(i ? ", " : "") + "{\"phrase\": \"" + phrase + "\", \"words\": "
+            + std::to_string(rows[i].words) + ", \"frequency\": " + std::to_string(rows[i].frequency) + "}";
     }
     return out + "]}\n";
 }
 
 std::string aligned(const std::vector<NaiveRow>& rows)
 {
-    qsizetype widths[3] = {0, 0, 0};
+    qsizetype widths[3] = { 0, 0, 0 };
     std::vector<std::array<QString, 3>> cells;
     for (const NaiveRow& r : rows) {
-        cells.push_back({" " + r.phrase, QString::number(r.words), QString::number(r.frequency)});
+        cells.push_back({ " " + r.phrase, QString::number(r.words), QString::number(r.frequency) });
         for (int c = 0; c < 3; ++c)
             widths[c] = std::max(widths[c], cells.back()[std::size_t(c)].size());
     }
@@ -172,8 +194,8 @@ TEST(EndToEnd, GeneratedDocumentsInEveryFormat)
 {
     const auto reader = makeDefaultDocumentReader();
     std::mt19937 random(4242);
-    const std::vector<std::pair<std::string, std::vector<int>>> lengthChoices = {
-        {"2", {2}}, {"1", {1}}, {"2,3,4", {2, 3, 4}}, {"19 2 5", {19, 2, 5}}, {"3.5, 7", {4, 7}}};
+    const std::vector<std::pair<std::string, std::vector<int>>> lengthChoices = { { "2", { 2 } },
+        { "1", { 1 } }, { "2,3,4", { 2, 3, 4 } }, { "19 2 5", { 19, 2, 5 } }, { "3.5, 7", { 4, 7 } } };
     std::size_t rowsSeen = 0;
     for (int round = 0; round < 40; ++round) {
         QTemporaryDir dir;
@@ -184,7 +206,8 @@ TEST(EndToEnd, GeneratedDocumentsInEveryFormat)
         for (int d = 0; d < documents; ++d) {
             const GeneratedDocument doc = generateDocument(random);
             counted.push_back(doc.text);
-            const QString path = dir.path() + (d % 2 ? QStringLiteral("/sub/d%1.docx") : QStringLiteral("/d%1.docx")).arg(d);
+            const QString path
+                = dir.path() + (d % 2 ? QStringLiteral("/sub/d%1.docx") : QStringLiteral("/d%1.docx")).arg(d);
             ASSERT_TRUE(test::writeFile(path, test::makeDocx(doc.body))) << "round " << round;
         }
 
@@ -192,15 +215,16 @@ TEST(EndToEnd, GeneratedDocumentsInEveryFormat)
         const std::uint32_t minimum = 1 + std::uint32_t(round % 3);
         const std::vector<NaiveRow> rows = test::naiveCount(counted, lengths, minimum);
         rowsSeen += rows.size();
-        const std::pair<const char*, std::string> formats[] = {
-            {"tsv", tsv(rows)}, {"csv", csv(rows)}, {"json", json(rows, counted.size())}, {"aligned", aligned(rows)}};
+        const std::pair<const char*, std::string> formats[] = { { "tsv", tsv(rows) }, { "csv", csv(rows) },
+            { "json", json(rows, counted.size()) }, { "aligned", aligned(rows) } };
         for (const auto& [format, expected] : formats) {
             CommandLineStreams streams;
             streams.out = std::tmpfile();
             streams.err = std::tmpfile();
-            const int status = runCommandLine({"--lengths", lengthText, "--min-frequency", std::to_string(minimum),
-                                               "--format", format, dir.path().toStdString()},
-                                              *reader, "", streams);
+            const int status
+                = runCommandLine({ "--lengths", lengthText, "--min-frequency", std::to_string(minimum),
+                                     "--format", format, dir.path().toStdString() },
+                    *reader, "", streams);
             const std::string out = test::readAndClose(streams.out);
             const std::string err = test::readAndClose(streams.err);
             ASSERT_EQ(status, 0) << err;
@@ -210,5 +234,5 @@ TEST(EndToEnd, GeneratedDocumentsInEveryFormat)
     EXPECT_GT(rowsSeen, 500u) << "the generated documents should repeat phrases";
 }
 
-}  // namespace
-}  // namespace lexomira
+} // namespace
+} // namespace lexomira

@@ -26,14 +26,14 @@ std::vector<NaiveRow> rowsOf(const CountResult& result)
 {
     std::vector<NaiveRow> rows;
     for (std::size_t i = 0; i < result.table.size(); ++i)
-        rows.push_back({result.table.phrase(i), result.table.row(i).words, result.table.row(i).frequency,
-                        result.table.hasRanges() ? result.table.range(i) : 0});
+        rows.push_back({ result.table.phrase(i), result.table.row(i).words, result.table.row(i).frequency,
+            result.table.hasRanges() ? result.table.range(i) : 0 });
     return rows;
 }
 
 CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, std::uint32_t minimum = 2,
-                  int jobs = 1, CountingMethod method = CountingMethod::Automatic, bool ranges = false,
-                  std::uint32_t minimumRange = 1)
+    int jobs = 1, CountingMethod method = CountingMethod::Automatic, bool ranges = false,
+    std::uint32_t minimumRange = 1)
 {
     FakeReader reader;
     std::vector<QString> paths;
@@ -57,12 +57,12 @@ TEST(NormalizeDocumentString, TabsLineFeedsAndSpaceRuns)
         const char16_t* in;
         const char16_t* out;
     } cases[] = {
-        {u"a\t\tb", u"a b"},
-        {u" \t\n  ", u""},
-        {u"one\r\ntwo", u"one\r two"},
-        {u"  lead and trail  ", u"lead and trail"},
-        {u"keep\x0b\x0c\x07\u00a0these", u"keep\x0b\x0c\x07\u00a0these"},
-        {u"a    \r    b", u"a \r b"},
+        { u"a\t\tb", u"a b" },
+        { u" \t\n  ", u"" },
+        { u"one\r\ntwo", u"one\r two" },
+        { u"  lead and trail  ", u"lead and trail" },
+        { u"keep\x0b\x0c\x07\u00a0these", u"keep\x0b\x0c\x07\u00a0these" },
+        { u"a    \r    b", u"a \r b" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeDocumentString(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
@@ -78,32 +78,30 @@ TEST(CountPhrases, Rules)
         std::vector<int> lengths;
         std::vector<NaiveRow> rows;
     } cases[] = {
-        {"met once is not listed, twice is", {"a b c a b"}, {2}, {{"a b", 2, 2}}},
-        {"documents add up", {"the end", "The End"}, {2}, {{"the end", 2, 2}}},
-        {"overlapping occurrences count", {"a a a"}, {2}, {{"a a", 2, 2}}},
-        {"never across paragraphs", {"x y\ry z\rx y"}, {2}, {{"x y", 2, 2}}},
-        {"never across documents", {"p q", "r s", "q r"}, {2}, {}},
-        {"frequency 9 before 10",
-         {QString("k l ").repeated(9) + "\r" + QString("m n ").repeated(10)},
-         {2},
-         {{"l k", 2, 8}, {"k l", 2, 9}, {"n m", 2, 9}, {"m n", 2, 10}}},
-        {"same frequency in code-unit order", {"of the and the\rof the and the"}, {2},
-         {{"and the", 2, 2}, {"of the", 2, 2}, {"the and", 2, 2}}},
-        {"shorter phrase first", {"the end of it\rthe end of it"}, {2, 3},
-         {{"end of", 2, 2}, {"end of it", 3, 2}, {"of it", 2, 2}, {"the end", 2, 2}, {"the end of", 3, 2}}},
-        {"punctuation belongs to the word", {"low-budget job, low-budget job"}, {2},
-         {}},
-        {"break characters stay inside words", {"end\x0bstart now\rend\x0bstart now"}, {2},
-         {{"end\x0bstart now", 2, 2}}},
-        {"paragraph of exactly N words", {"a b c\ra b c\ra b"}, {3}, {{"a b c", 3, 2}}},
-        {"length 1 counts words", {"b a b"}, {1}, {{"b", 1, 2}}},
-        {"leading digits are kept", {"0 to 0 to"}, {2}, {{"0 to", 2, 2}}},
-        {"only spaces, tabs and line feeds", {" \t\n ", ""}, {1, 2}, {}},
-        {"CR LF ends a paragraph", {"one two\r\none two"}, {2}, {{"one two", 2, 2}}},
+        { "met once is not listed, twice is", { "a b c a b" }, { 2 }, { { "a b", 2, 2 } } },
+        { "documents add up", { "the end", "The End" }, { 2 }, { { "the end", 2, 2 } } },
+        { "overlapping occurrences count", { "a a a" }, { 2 }, { { "a a", 2, 2 } } },
+        { "never across paragraphs", { "x y\ry z\rx y" }, { 2 }, { { "x y", 2, 2 } } },
+        { "never across documents", { "p q", "r s", "q r" }, { 2 }, {} },
+        { "frequency 9 before 10", { QString("k l ").repeated(9) + "\r" + QString("m n ").repeated(10) },
+            { 2 }, { { "l k", 2, 8 }, { "k l", 2, 9 }, { "n m", 2, 9 }, { "m n", 2, 10 } } },
+        { "same frequency in code-unit order", { "of the and the\rof the and the" }, { 2 },
+            { { "and the", 2, 2 }, { "of the", 2, 2 }, { "the and", 2, 2 } } },
+        { "shorter phrase first", { "the end of it\rthe end of it" }, { 2, 3 },
+            { { "end of", 2, 2 }, { "end of it", 3, 2 }, { "of it", 2, 2 }, { "the end", 2, 2 },
+                { "the end of", 3, 2 } } },
+        { "punctuation belongs to the word", { "low-budget job, low-budget job" }, { 2 }, {} },
+        { "break characters stay inside words", { "end\x0bstart now\rend\x0bstart now" }, { 2 },
+            { { "end\x0bstart now", 2, 2 } } },
+        { "paragraph of exactly N words", { "a b c\ra b c\ra b" }, { 3 }, { { "a b c", 3, 2 } } },
+        { "length 1 counts words", { "b a b" }, { 1 }, { { "b", 1, 2 } } },
+        { "leading digits are kept", { "0 to 0 to" }, { 2 }, { { "0 to", 2, 2 } } },
+        { "only spaces, tabs and line feeds", { " \t\n ", "" }, { 1, 2 }, {} },
+        { "CR LF ends a paragraph", { "one two\r\none two" }, { 2 }, { { "one two", 2, 2 } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const CountingMethod method : {CountingMethod::SuffixArray, CountingMethod::PartialSort})
+        for (const CountingMethod method : { CountingMethod::SuffixArray, CountingMethod::PartialSort })
             EXPECT_EQ(rowsOf(count(c.documents, c.lengths, 2, 1, method)), c.rows);
         EXPECT_EQ(test::naiveCount(c.documents, c.lengths), c.rows);
     }
@@ -115,32 +113,32 @@ TEST(CountPhrases, UnreadableDocumentIsReportedAndTheRestCounted)
     reader.texts.insert("a", "same words");
     reader.texts.insert("c", "same words");
     CountOptions options;
-    options.lengths = {2};
+    options.lengths = { 2 };
     std::vector<QString> reported;
     CountCallbacks callbacks;
     callbacks.documentFailed = [&](const DocumentFailure& f) { reported.push_back(f.path); };
-    const CountResult result = countPhrases({"a", "b", "c"}, options, reader, callbacks);
-    EXPECT_EQ(rowsOf(result), (std::vector<NaiveRow>{{"same words", 2, 2}}));
+    const CountResult result = countPhrases({ "a", "b", "c" }, options, reader, callbacks);
+    EXPECT_EQ(rowsOf(result), (std::vector<NaiveRow> { { "same words", 2, 2 } }));
     EXPECT_EQ(result.documentsRead, 2u);
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_EQ(result.failures[0].path, "b");
     EXPECT_EQ(result.failures[0].reason, "not found");
-    EXPECT_EQ(reported, std::vector<QString>{"b"});
+    EXPECT_EQ(reported, std::vector<QString> { "b" });
 }
 
 TEST(CountPhrases, CancelledRunStopsReadingAndCountsNothing)
 {
     FakeReader reader;
-    for (const char* path : {"a", "b", "c", "d"})
+    for (const char* path : { "a", "b", "c", "d" })
         reader.texts.insert(path, "same words same words");
     CountOptions options;
-    options.lengths = {2};
+    options.lengths = { 2 };
     options.jobs = 1;
     std::size_t done = 0;
     CountCallbacks callbacks;
     callbacks.progress = [&](std::size_t finished, std::size_t, const QString&) { done = finished; };
     callbacks.cancelled = [&] { return done >= 2; };
-    const CountResult result = countPhrases({"a", "b", "c", "d"}, options, reader, callbacks);
+    const CountResult result = countPhrases({ "a", "b", "c", "d" }, options, reader, callbacks);
     EXPECT_EQ(result.documentsRead, 2u);
     EXPECT_TRUE(result.table.isEmpty());
 }
@@ -151,10 +149,30 @@ TEST(CountPhrases, CancelledRunStopsReadingAndCountsNothing)
 QString randomDocument(std::mt19937& random)
 {
     static const std::vector<QString> words = {
-        "a", "A", "ab", "b", "ab\x07", "a\x0b" "b", "\x0c", "x.", "X,", "\u00e9t\u00e9", "\u00c9T\u00c9",
-        "\u0130", "i\u0307", "\u03a3", "\u03c3", "\U0001F600", "\uFF41", "\uE000", "a\u00a0b", "-", "0",
+        "a",
+        "A",
+        "ab",
+        "b",
+        "ab\x07",
+        "a\x0b"
+        "b",
+        "\x0c",
+        "x.",
+        "X,",
+        "\u00e9t\u00e9",
+        "\u00c9T\u00c9",
+        "\u0130",
+        "i\u0307",
+        "\u03a3",
+        "\u03c3",
+        "\U0001F600",
+        "\uFF41",
+        "\uE000",
+        "a\u00a0b",
+        "-",
+        "0",
     };
-    static const std::vector<QString> gaps = {" ", " ", " ", " ", "  ", "\t", "\n", "\r", "\r\n", " \r "};
+    static const std::vector<QString> gaps = { " ", " ", " ", " ", "  ", "\t", "\n", "\r", "\r\n", " \r " };
     QString text;
     const int n = std::uniform_int_distribution<int>(0, 300)(random);
     std::uniform_int_distribution<std::size_t> pickWord(0, words.size() - 1);
@@ -171,7 +189,8 @@ QString randomDocument(std::mt19937& random)
 TEST(CountPhrases, AgreesWithTheNaiveCounterOnRandomText)
 {
     std::mt19937 random(20261213);
-    const std::vector<std::vector<int>> lengthSets = {{2}, {1}, {2, 3, 4}, {19, 2, 7}, {5}, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const std::vector<std::vector<int>> lengthSets
+        = { { 2 }, { 1 }, { 2, 3, 4 }, { 19, 2, 7 }, { 5 }, { 1, 2, 3, 4, 5, 6, 7, 8 } };
     for (int round = 0; round < 300; ++round) {
         std::vector<QString> documents(std::uniform_int_distribution<int>(1, 4)(random));
         for (QString& d : documents)
@@ -180,8 +199,9 @@ TEST(CountPhrases, AgreesWithTheNaiveCounterOnRandomText)
         const std::uint32_t minimum = std::uint32_t(1 + round % 3);
         const int jobs = 1 + round % 2;
         const std::vector<NaiveRow> expected = test::naiveCount(documents, lengths, minimum);
-        for (const CountingMethod method : {CountingMethod::SuffixArray, CountingMethod::PartialSort})
-            ASSERT_EQ(rowsOf(count(documents, lengths, minimum, jobs, method)), expected) << "round " << round;
+        for (const CountingMethod method : { CountingMethod::SuffixArray, CountingMethod::PartialSort })
+            ASSERT_EQ(rowsOf(count(documents, lengths, minimum, jobs, method)), expected)
+                << "round " << round;
     }
 }
 
@@ -189,16 +209,16 @@ TEST(CountPhrases, RangesAgreeWithTheNaiveCounter)
 {
     // "b c" twice in one document and once in another; "c d" twice but in one document only; an empty
     // document between them must not shift the others.
-    const std::vector<QString> fixed = {"a b c d\rb c d x", "", "y b c"};
-    EXPECT_EQ(rowsOf(count(fixed, {2}, 2, 1, CountingMethod::Automatic, true)),
-              (std::vector<NaiveRow>{{"c d", 2, 2, 1}, {"b c", 2, 3, 2}}));
-    EXPECT_EQ(rowsOf(count(fixed, {2}, 2, 1, CountingMethod::Automatic, true, 2)),
-              (std::vector<NaiveRow>{{"b c", 2, 3, 2}}));
+    const std::vector<QString> fixed = { "a b c d\rb c d x", "", "y b c" };
+    EXPECT_EQ(rowsOf(count(fixed, { 2 }, 2, 1, CountingMethod::Automatic, true)),
+        (std::vector<NaiveRow> { { "c d", 2, 2, 1 }, { "b c", 2, 3, 2 } }));
+    EXPECT_EQ(rowsOf(count(fixed, { 2 }, 2, 1, CountingMethod::Automatic, true, 2)),
+        (std::vector<NaiveRow> { { "b c", 2, 3, 2 } }));
 
     // The range comes from the places of each phrase alone: whichever way the places are grouped
     // (suffix array, partial sort) and in whatever order the documents are read, it is the same.
     std::mt19937 random(1313);
-    const std::vector<std::vector<int>> lengthSets = {{2}, {1, 2, 3}, {19, 2, 7}, {3, 4}};
+    const std::vector<std::vector<int>> lengthSets = { { 2 }, { 1, 2, 3 }, { 19, 2, 7 }, { 3, 4 } };
     for (int round = 0; round < 120; ++round) {
         std::vector<QString> documents(std::uniform_int_distribution<int>(1, 6)(random));
         for (QString& d : documents)
@@ -206,10 +226,12 @@ TEST(CountPhrases, RangesAgreeWithTheNaiveCounter)
         const auto& lengths = lengthSets[std::size_t(round) % lengthSets.size()];
         const std::uint32_t minimum = std::uint32_t(1 + round % 3);
         const std::uint32_t minimumRange = std::uint32_t(1 + round % 4);
-        const std::vector<NaiveRow> expected = test::naiveCount(documents, lengths, minimum, true, minimumRange);
-        for (const CountingMethod method : {CountingMethod::SuffixArray, CountingMethod::PartialSort})
-            for (const int jobs : {1, 3})
-                ASSERT_EQ(rowsOf(count(documents, lengths, minimum, jobs, method, true, minimumRange)), expected)
+        const std::vector<NaiveRow> expected
+            = test::naiveCount(documents, lengths, minimum, true, minimumRange);
+        for (const CountingMethod method : { CountingMethod::SuffixArray, CountingMethod::PartialSort })
+            for (const int jobs : { 1, 3 })
+                ASSERT_EQ(
+                    rowsOf(count(documents, lengths, minimum, jobs, method, true, minimumRange)), expected)
                     << "round " << round;
     }
 }
@@ -221,7 +243,8 @@ TEST(Concordance, LinesKeepToTheParagraphAndTheDocumentList)
         longParagraph += QStringLiteral("w%1 ").arg(i);
     // Word's text of a table: each cell ends with CR and the cell mark 7, which begins the next word.
     const std::vector<QString> documents = {
-        "Intro words\rcell one text\r\x07" "cell two text\r\x07\rlast cell two text here\r",
+        "Intro words\rcell one text\r\x07"
+        "cell two text\r\x07\rlast cell two text here\r",
         longParagraph + "\rintro WORDS again",
     };
     using Line = ConcordanceLine;
@@ -230,18 +253,29 @@ TEST(Concordance, LinesKeepToTheParagraphAndTheDocumentList)
         std::vector<Line> lines;
     } cases[] = {
         // A phrase that begins at a cell mark: nothing before it, as it starts its paragraph.
-        {"\x07" "cell two", {{"doc0", "", "\x07" "cell two", "text"}}},
-        {"cell two text", {{"doc0", "last", "cell two text", "here"}}},
+        { "\x07"
+          "cell two",
+            { { "doc0", "",
+                "\x07"
+                "cell two",
+                "text" } } },
+        { "cell two text", { { "doc0", "last", "cell two text", "here" } } },
         // At the start of a document's first paragraph, in any case, in list order.
-        {"INTRO words", {{"doc0", "", "intro words", ""}, {"doc1", "", "intro words", "again"}}},
+        { "INTRO words", { { "doc0", "", "intro words", "" }, { "doc1", "", "intro words", "again" } } },
         // Eight words each side at most.
-        {"w10 w11", {{"doc1", "w2 w3 w4 w5 w6 w7 w8 w9", "w10 w11", "w12 w13 w14 w15 w16 w17 w18 w19"}}},
-        {"two text", {{"doc0", "\x07" "cell", "two text", ""}, {"doc0", "last cell", "two text", "here"}}},
-        {"intro dog", {}},
-        {"words\rcell", {}},
-        {"", {}},
+        { "w10 w11",
+            { { "doc1", "w2 w3 w4 w5 w6 w7 w8 w9", "w10 w11", "w12 w13 w14 w15 w16 w17 w18 w19" } } },
+        { "two text",
+            { { "doc0",
+                  "\x07"
+                  "cell",
+                  "two text", "" },
+                { "doc0", "last cell", "two text", "here" } } },
+        { "intro dog", {} },
+        { "words\rcell", {} },
+        { "", {} },
     };
-    for (const int jobs : {1, 2}) {
+    for (const int jobs : { 1, 2 }) {
         const CountResult result = count(documents, {}, 2, jobs);
         for (const auto& c : cases) {
             const Concordance concordance = Concordance::ofText(result.table, c.phrase);
@@ -252,7 +286,7 @@ TEST(Concordance, LinesKeepToTheParagraphAndTheDocumentList)
         }
     }
     // From a row of the counted table: the same occurrences as its typed phrase.
-    const CountResult counted = count(documents, {2});
+    const CountResult counted = count(documents, { 2 });
     for (std::size_t row = 0; row < counted.table.size(); ++row) {
         const Concordance fromRow = Concordance::ofRow(counted.table, row);
         EXPECT_EQ(fromRow.size(), counted.table.row(row).frequency);
@@ -266,11 +300,11 @@ TEST(CountPhrases, RepeatsLongerThanAnyLengthAndWholeDocumentsTwice)
     QString text;
     for (int i = 0; i < 3000; ++i)
         text += QStringLiteral("w%1 ").arg(i % 7);
-    const std::vector<QString> documents = {text, text};
-    const std::vector<int> lengths = {1, 2, 100, 2999, 3000, 6000};
+    const std::vector<QString> documents = { text, text };
+    const std::vector<int> lengths = { 1, 2, 100, 2999, 3000, 6000 };
     const std::vector<NaiveRow> expected = test::naiveCount(documents, lengths);
     for (const CountingMethod method :
-         {CountingMethod::Automatic, CountingMethod::SuffixArray, CountingMethod::PartialSort})
+        { CountingMethod::Automatic, CountingMethod::SuffixArray, CountingMethod::PartialSort })
         EXPECT_EQ(rowsOf(count(documents, lengths, 2, 2, method)), expected);
 }
 
@@ -281,7 +315,7 @@ QString wideDocument(std::mt19937& random)
     const int n = std::uniform_int_distribution<int>(0, 2000)(random);
     for (int i = 0; i < n; ++i) {
         const int word = std::uniform_int_distribution<int>(0, 120)(random);
-        text += QStringLiteral("w%1").arg(word * word % 400);  // frequent low numbers, a long tail
+        text += QStringLiteral("w%1").arg(word * word % 400); // frequent low numbers, a long tail
         text += i % 23 == 22 ? u'\r' : u' ';
     }
     return text;
@@ -290,7 +324,8 @@ QString wideDocument(std::mt19937& random)
 TEST(CountPhrases, WithinATinyMemoryLimitPassesGiveTheRowsOfOneCount)
 {
     std::mt19937 random(14);
-    const std::vector<std::vector<int>> lengthSets = {{2}, {1, 2, 3}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}};
+    const std::vector<std::vector<int>> lengthSets
+        = { { 2 }, { 1, 2, 3 }, { 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 } };
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     const QByteArray savedTemporary = qgetenv("TMPDIR");
@@ -315,7 +350,7 @@ TEST(CountPhrases, WithinATinyMemoryLimitPassesGiveTheRowsOfOneCount)
         options.ranges = round % 2 == 1; // each row's range goes through the passes with it
         const std::vector<NaiveRow> unbounded = rowsOf(countPhrases(paths, options, reader));
 
-        options.memoryLimit = 1;  // less than the words need: as many passes as a count may take
+        options.memoryLimit = 1; // less than the words need: as many passes as a count may take
         std::size_t passes = 0, merges = 0;
         bool tooSmall = false;
         CountCallbacks callbacks;
@@ -330,7 +365,8 @@ TEST(CountPhrases, WithinATinyMemoryLimitPassesGiveTheRowsOfOneCount)
         const std::vector<NaiveRow> bounded = rowsOf(parts);
         ASSERT_EQ(bounded, unbounded) << "round " << round;
         ASSERT_EQ(parts.table.hasRanges(), options.ranges);
-        ASSERT_EQ(bounded, test::naiveCount(documents, lengths, minimum, options.ranges)) << "round " << round;
+        ASSERT_EQ(bounded, test::naiveCount(documents, lengths, minimum, options.ranges))
+            << "round " << round;
         if (!unbounded.empty()) {
             EXPECT_GT(passes, 2U) << "round " << round;
             EXPECT_EQ(merges, 1U);
@@ -346,9 +382,9 @@ TEST(CountPhrases, WithinATinyMemoryLimitPassesGiveTheRowsOfOneCount)
     FakeReader reader;
     reader.texts.insert("doc", QStringLiteral("a b a b c d c d"));
     CountOptions options;
-    options.lengths = {2};
+    options.lengths = { 2 };
     options.memoryLimit = 1;
-    EXPECT_THROW(countPhrases({"doc"}, options, reader), std::runtime_error);
+    EXPECT_THROW(countPhrases({ "doc" }, options, reader), std::runtime_error);
     if (savedTemporary.isNull())
         qunsetenv("TMPDIR");
     else
@@ -359,11 +395,12 @@ TEST(SuffixArray, SortsLikeAPlainSort)
 {
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
-        const std::uint32_t upper = std::uniform_int_distribution<std::uint32_t>(0, round % 5 == 0 ? 1 : 6)(random);
+        const std::uint32_t upper
+            = std::uniform_int_distribution<std::uint32_t>(0, round % 5 == 0 ? 1 : 6)(random);
         std::vector<std::uint32_t> text(std::uniform_int_distribution<std::size_t>(0, 400)(random));
         for (std::uint32_t& v : text)
             v = std::uniform_int_distribution<std::uint32_t>(0, upper)(random);
-        if (round % 4 == 0) {  // periodic texts make the deepest recursion
+        if (round % 4 == 0) { // periodic texts make the deepest recursion
             const std::size_t period = 1 + std::size_t(round) % 9;
             for (std::size_t i = period; i < text.size(); ++i)
                 text[i] = text[i - period];
@@ -383,12 +420,12 @@ TEST(SuffixArray, SortsLikeAPlainSort)
         for (std::size_t i = 1; i < sa.size(); ++i) {
             std::int32_t l = 0;
             while (std::size_t(sa[i] + l) < text.size() && std::size_t(sa[i - 1] + l) < text.size()
-                   && text[sa[i] + l] == text[sa[i - 1] + l] && text[sa[i] + l] != 0)
+                && text[sa[i] + l] == text[sa[i - 1] + l] && text[sa[i] + l] != 0)
                 ++l;
             ASSERT_EQ(plcp[sa[i]], l) << "round " << round << " rank " << i;
         }
     }
 }
 
-}  // namespace
-}  // namespace lexomira
+} // namespace
+} // namespace lexomira

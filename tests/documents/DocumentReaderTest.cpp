@@ -101,7 +101,10 @@ const DetectionCase kDetectionCases[] = {
     { "WordForMacintosh", QByteArray("\xFE\x37\x00\x23\0\0\0\0", 8), ReadFailure::UnsupportedFormat,
         "Word for Macintosh 5 document, not a Word document" },
     // Valid UTF-8, or a byte order mark, makes text whatever controls it holds.
-    { "Utf8WithControls", "one\x0Btwo \x07" "bell \x1B escape \xC3\xA9\r\n", ReadFailure::None, "" },
+    { "Utf8WithControls",
+        "one\x0Btwo \x07"
+        "bell \x1B escape \xC3\xA9\r\n",
+        ReadFailure::None, "" },
     { "Utf8MarkWithControls", "\xEF\xBB\xBFone\x0Btwo\x07", ReadFailure::None, "" },
     { "Utf8CutByTheHead", QByteArray(4095, 'a') + "\xC3\xA9\x0B" + QByteArray(100, 'b'), ReadFailure::None,
         "" },
@@ -130,7 +133,9 @@ TEST(DefaultReader, ControlsInTextStayAsTheyAre)
     ASSERT_TRUE(dir.isValid());
     const auto reader = makeDefaultDocumentReader();
     const QString text = dir.filePath(QStringLiteral("controls.doc"));
-    ASSERT_TRUE(test::writeFile(text, "one\x0Btwo three\x07" "four\r\nfive\x1B six"));
+    ASSERT_TRUE(test::writeFile(text,
+        "one\x0Btwo three\x07"
+        "four\r\nfive\x1B six"));
     const DocumentText result = reader->read(text);
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(result.text,

@@ -1,8 +1,8 @@
 // The real-document corpus, when present: every OpenDocument package, markup file (flat
 // OpenDocument, Word 2003 XML, flat OPC, HTML) and plain-text file, recognised by content, gives
 // text or the expected error, and the text agrees with a second reader's (LibreOffice's) reading.
-#include "../support/TestFiles.h"
 #include "../support/CorpusCheck.h"
+#include "../support/TestFiles.h"
 
 #include "documents/DocumentReader.h"
 
@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-
 
 #include <algorithm>
 
@@ -49,7 +48,7 @@ TEST(MarkupCorpus, EveryFileGivesTextOrTheExpectedError)
         GTEST_SKIP() << "the shared document corpus is not present";
 
     const QHash<QString, ReadFailure> expectedFailures = {
-        {QStringLiteral("tika_testODTEncrypted.odt"), ReadFailure::PasswordProtected},
+        { QStringLiteral("tika_testODTEncrypted.odt"), ReadFailure::PasswordProtected },
     };
     const test::CorpusSweep sweep = test::sweepCorpus(corpus, isOurs, expectedFailures);
     EXPECT_GE(sweep.files, 14);
@@ -66,15 +65,18 @@ TEST(MarkupCorpus, KnownTexts)
     const QString corpus = test::sharedCorpusDir();
     if (corpus.isEmpty())
         GTEST_SKIP() << "the shared document corpus is not present";
-    test::expectCorpusTexts(corpus, {
-        // text:tab and text:s with a count.
-        {"textract_raw_text.odt", u"Sample OppenOffice Writer file with\t\ttabs and     multiple spaces\r\r"},
-        // A flat OpenDocument file: its header lives in the master styles and is not main text.
-        {"tika_testODTMacro.fodt", u"\rHello dear user,\r\rClick the smiley\r\rJust one little click\u2026\r\r- hacker\r"},
-        // A text file with an .odt name is read as text.
-        {"tika_testODTnotaZipFile.odt", u"This is not a zip file!\r"},
-    });
+    test::expectCorpusTexts(corpus,
+        {
+            // text:tab and text:s with a count.
+            { "textract_raw_text.odt",
+                u"Sample OppenOffice Writer file with\t\ttabs and     multiple spaces\r\r" },
+            // A flat OpenDocument file: its header lives in the master styles and is not main text.
+            { "tika_testODTMacro.fodt",
+                u"\rHello dear user,\r\rClick the smiley\r\rJust one little click\u2026\r\r- hacker\r" },
+            // A text file with an .odt name is read as text.
+            { "tika_testODTnotaZipFile.odt", u"This is not a zip file!\r" },
+        });
 }
 
-}  // namespace
-}  // namespace lexomira
+} // namespace
+} // namespace lexomira

@@ -1,7 +1,7 @@
 // The text of documents stored as one markup or text file: Word 2003 XML, flat OPC (Word XML
 // package), HTML pages saved under a Word name and plain text. Each case is a whole file.
-#include "ReaderChecks.h"
 #include "PackageBuilder.h"
+#include "ReaderChecks.h"
 
 #include "documents/DefaultDocumentReader.h"
 
@@ -17,15 +17,16 @@ using test::visible;
 struct FileCase {
     const char* name;
     QByteArray bytes;
-    const char16_t* text;  // the expected text, control characters spelled out
+    const char16_t* text; // the expected text, control characters spelled out
 };
 
-class MarkupText : public ::testing::TestWithParam<FileCase> {};
+class MarkupText : public ::testing::TestWithParam<FileCase> { };
 
 TEST_P(MarkupText, MatchesWordsText)
 {
     const FileCase& c = GetParam();
-    const DocumentText result = readDocumentBytes(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size()));
+    const DocumentText result
+        = readDocumentBytes(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size()));
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(visible(result.text).toStdString(), visible(QString::fromUtf16(c.text)).toStdString());
 }
@@ -39,18 +40,24 @@ std::string caseName(const ::testing::TestParamInfo<FileCase>& info)
 // separator and the section a header, neither of which is main text.
 QByteArray word2003(const char* body)
 {
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                      "<?mso-application progid=\"Word.Document\"?>\n"
-                      "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\" "
-                      "xmlns:wx=\"http://schemas.microsoft.com/office/word/2003/auxHint\" "
-                      "xmlns:aml=\"http://schemas.microsoft.com/aml/2001/core\" xmlns:v=\"urn:schemas-microsoft-com:vml\" "
-                      "xml:space=\"preserve\"><w:docPr><w:footnotePr><w:footnote w:type=\"separator\"><w:p><w:r>"
-                      "<w:t>separator</w:t></w:r></w:p></w:footnote></w:footnotePr></w:docPr><w:body><wx:sect>")
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+               "<?mso-application progid=\"Word.Document\"?>\n"
+               "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\" "
+               "xmlns:wx=\"http://schemas.microsoft.com/office/word/2003/auxHint\" "
+               "xmlns:aml=\"http://schemas.microsoft.com/aml/2001/core\" "
+               "xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+               "xml:space=\"preserve\"><w:docPr><w:footnotePr><w:footnote w:type=\"separator\"><w:p><w:r>"
+               "<w:t>separator</w:t></w:r></w:p></w:footnote></w:footnotePr></w:docPr><w:body><wx:sect>")
         + body
-        + "<w:sectPr><w:hdr w:type=\"odd\"><w:p><w:r><w:t>header</w:t></w:r></w:p></w:hdr></w:sectPr></wx:sect>"
+        + "<w:sectPr><w:hdr "
+          "w:type=\"odd\"><w:p><w:r><w:t>header</w:t></w:r></w:p></w:hdr></w:sectPr></wx:sect>"
           "</w:body></w:wordDocument>";
 }
 
+// The fixtures below are markup spliced together with macros and laid out by hand to show its
+// nesting; the formatter cannot lay such strings out stably, so it leaves this file's rest alone.
+// clang-format off
 #define R(x) "<w:r>" x "</w:r>"
 #define T(x) "<w:r><w:t>" x "</w:t></w:r>"
 #define P(x) "<w:p>" x "</w:p>"

@@ -18,8 +18,8 @@ std::uint32_t readLe32(const QByteArray& bytes, qsizetype at)
 
 static std::uint16_t readLe16(const QByteArray& bytes, qsizetype at)
 {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at])
-                                      | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    return static_cast<std::uint16_t>(
+        static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
 
 void writeLe32(QByteArray& bytes, qsizetype at, std::uint32_t v)
@@ -44,13 +44,13 @@ QByteArray makeZip(const std::vector<ZipEntry>& entries)
     if (!archive)
         throw std::runtime_error("cannot create an in-memory zip");
     for (const ZipEntry& entry : entries) {
-        zip_source_t* data = zip_source_buffer(archive, entry.data.constData(),
-                                               static_cast<zip_uint64_t>(entry.data.size()), 0);
+        zip_source_t* data = zip_source_buffer(
+            archive, entry.data.constData(), static_cast<zip_uint64_t>(entry.data.size()), 0);
         const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0)
             throw std::runtime_error("cannot add " + entry.name);
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                 entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(
+            archive, static_cast<zip_uint64_t>(index), entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("cannot write the in-memory zip");
@@ -82,38 +82,44 @@ QString wordNamespaces()
 QByteArray documentXml(const QString& body)
 {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document ")
-            + wordNamespaces() + QStringLiteral("><w:body>") + body + QStringLiteral("</w:body></w:document>"))
+        + wordNamespaces() + QStringLiteral("><w:body>") + body + QStringLiteral("</w:body></w:document>"))
         .toUtf8();
 }
 
 QByteArray makePackage(const std::string& mainPart, const QByteArray& mainXml, const QString& contentType,
-                       const QString& relationshipTarget, const QString& relationshipType)
+    const QString& relationshipTarget, const QString& relationshipType)
 {
     const QString relType = relationshipType.isEmpty()
         ? QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument")
         : relationshipType;
-    const QByteArray types =
-        (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                        "<Override PartName=\"/")
-         + QString::fromStdString(mainPart) + QStringLiteral("\" ContentType=\"") + contentType
-         + QStringLiteral("\"/></Types>"))
-            .toUtf8();
-    const QByteArray rels =
-        (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>"
-                        "<Relationship Id=\"rId1\" Type=\"")
-         + relType + QStringLiteral("\" Target=\"") + relationshipTarget + QStringLiteral("\"/></Relationships>"))
-            .toUtf8();
-    return makeZip({{"[Content_Types].xml", types}, {"_rels/.rels", rels}, {mainPart, mainXml}});
+    const QByteArray types
+        = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                          "<Default Extension=\"rels\" "
+                          "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                          "<Override PartName=\"/")
+            + QString::fromStdString(mainPart) + QStringLiteral("\" ContentType=\"") + contentType
+            + QStringLiteral("\"/></Types>"))
+              .toUtf8();
+    const QByteArray rels
+        = (QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId3\" "
+               "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+               "core-properties\" Target=\"docProps/core.xml\"/>"
+               "<Relationship Id=\"rId1\" Type=\"")
+            + relType + QStringLiteral("\" Target=\"") + relationshipTarget
+            + QStringLiteral("\"/></Relationships>"))
+              .toUtf8();
+    return makeZip({ { "[Content_Types].xml", types }, { "_rels/.rels", rels }, { mainPart, mainXml } });
 }
 
 QByteArray makeDocx(const QString& body)
 {
-    return makePackage("word/document.xml", documentXml(body), kWordMainType, QStringLiteral("word/document.xml"));
+    return makePackage(
+        "word/document.xml", documentXml(body), kWordMainType, QStringLiteral("word/document.xml"));
 }
 
 QByteArray relationshipsXml(const std::vector<PartRelationship>& relationships)
@@ -161,47 +167,48 @@ QByteArray makeDocxWithParts(const QString& body, const std::vector<PackagePart>
 
 QString openDocumentNamespaces()
 {
-    return QStringLiteral(
-        " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-        " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-        " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-        " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
-        " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
-        " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
-        " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" office:version=\"1.3\"");
+    return QStringLiteral(" xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                          " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+                          " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+                          " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+                          " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+                          " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+                          " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+                          " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" office:version=\"1.3\"");
 }
 
 QByteArray openDocumentContentXml(const QString& body, const QString& styles)
 {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content")
-            + openDocumentNamespaces() + QStringLiteral("><office:automatic-styles>") + styles
-            + QStringLiteral("</office:automatic-styles><office:body><office:text>") + body
-            + QStringLiteral("</office:text></office:body></office:document-content>"))
+        + openDocumentNamespaces() + QStringLiteral("><office:automatic-styles>") + styles
+        + QStringLiteral("</office:automatic-styles><office:body><office:text>") + body
+        + QStringLiteral("</office:text></office:body></office:document-content>"))
         .toUtf8();
 }
 
 QByteArray makeOdt(const QString& body, const QString& styles, const QByteArray& mimetype)
 {
-    return makeZip({{"mimetype", mimetype, true},
-                    {"content.xml", openDocumentContentXml(body, styles)},
-                    {"META-INF/manifest.xml",
-                     "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
-                     "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" + mimetype + "\"/>"
-                     "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-                     "</manifest:manifest>"}});
+    return makeZip({ { "mimetype", mimetype, true }, { "content.xml", openDocumentContentXml(body, styles) },
+        { "META-INF/manifest.xml",
+            "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+            "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\""
+                + mimetype
+                + "\"/>"
+                  "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                  "</manifest:manifest>" } });
 }
 
 QByteArray makeFlatOdt(const QString& body, const QString& styles)
 {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document")
-            + openDocumentNamespaces()
-            + QStringLiteral(" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-                             "<office:master-styles><style:master-page style:name=\"Standard\"><style:header>"
-                             "<text:p>header text</text:p></style:header></style:master-page></office:master-styles>"
-                             "<office:automatic-styles>")
-            + styles + QStringLiteral("</office:automatic-styles><office:body><office:text>") + body
-            + QStringLiteral("</office:text></office:body></office:document>"))
+        + openDocumentNamespaces()
+        + QStringLiteral(
+            " office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+            "<office:master-styles><style:master-page style:name=\"Standard\"><style:header>"
+            "<text:p>header text</text:p></style:header></style:master-page></office:master-styles>"
+            "<office:automatic-styles>")
+        + styles + QStringLiteral("</office:automatic-styles><office:body><office:text>") + body
+        + QStringLiteral("</office:text></office:body></office:document>"))
         .toUtf8();
 }
 
@@ -217,8 +224,8 @@ std::vector<ZipRecord> zipRecords(const QByteArray& zip)
         const std::uint16_t nameLength = readLe16(zip, at + 28);
         const std::uint16_t extraLength = readLe16(zip, at + 30);
         const std::uint16_t commentLength = readLe16(zip, at + 32);
-        records.push_back({zip.mid(at + 46, nameLength).toStdString(), at,
-                           static_cast<qsizetype>(readLe32(zip, at + 42))});
+        records.push_back({ zip.mid(at + 46, nameLength).toStdString(), at,
+            static_cast<qsizetype>(readLe32(zip, at + 42)) });
         at += 46 + nameLength + extraLength + commentLength;
     }
     return records;
@@ -244,19 +251,19 @@ QByteArray makeCompoundFile(const std::vector<QString>& streamNames)
     constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
     // Header, one FAT sector (sector 0), one directory sector (sector 1): room for 4 entries.
     QByteArray file(512 * 3, '\0');
-    const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    const unsigned char signature[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1 };
     std::memcpy(file.data(), signature, 8);
     writeLe16(file, 0x18, 0x3E);
     writeLe16(file, 0x1A, 3);
     writeLe16(file, 0x1C, 0xFFFE);
     writeLe16(file, 0x1E, 9);
     writeLe16(file, 0x20, 6);
-    writeLe32(file, 0x2C, 1);  // FAT sectors
-    writeLe32(file, 0x30, 1);  // first directory sector
+    writeLe32(file, 0x2C, 1); // FAT sectors
+    writeLe32(file, 0x30, 1); // first directory sector
     writeLe32(file, 0x38, 4096);
     writeLe32(file, 0x3C, kEndOfChain);
     writeLe32(file, 0x44, kEndOfChain);
-    writeLe32(file, 0x4C, 0);  // DIFAT[0]: the FAT is sector 0
+    writeLe32(file, 0x4C, 0); // DIFAT[0]: the FAT is sector 0
     for (int i = 1; i < 109; ++i)
         writeLe32(file, 0x4C + 4 * i, kFree);
     const qsizetype fat = 512;
@@ -265,7 +272,7 @@ QByteArray makeCompoundFile(const std::vector<QString>& streamNames)
     writeLe32(file, fat, kFatSector);
     writeLe32(file, fat + 4, kEndOfChain);
 
-    std::vector<QString> names = {QStringLiteral("Root Entry")};
+    std::vector<QString> names = { QStringLiteral("Root Entry") };
     names.insert(names.end(), streamNames.begin(), streamNames.end());
     if (names.size() > 4)
         throw std::runtime_error("at most three streams");
@@ -303,7 +310,8 @@ QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& stream
         mini += data;
         mini += QByteArray((64 - mini.size() % 64) % 64, '\0');
     }
-    const auto sectorsFor = [&](qsizetype bytes) { return static_cast<std::uint32_t>((bytes + kSector - 1) / kSector); };
+    const auto sectorsFor
+        = [&](qsizetype bytes) { return static_cast<std::uint32_t>((bytes + kSector - 1) / kSector); };
     const std::uint32_t directorySectors = sectorsFor(static_cast<qsizetype>(streams.size() + 1) * 128);
     const std::uint32_t miniFatSectors = sectorsFor(static_cast<qsizetype>(miniFat.size()) * 4);
     const std::uint32_t miniSectors = sectorsFor(mini.size());
@@ -312,7 +320,7 @@ QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& stream
         if (stream.data.size() >= kMiniCutoff)
             dataSectors += sectorsFor(stream.data.size());
     const std::uint32_t used = directorySectors + miniFatSectors + miniSectors + dataSectors;
-    const std::uint32_t fatSectors = (used + 127) / 127;  // each FAT sector maps 128, itself among them
+    const std::uint32_t fatSectors = (used + 127) / 127; // each FAT sector maps 128, itself among them
     if (fatSectors > 109)
         throw std::runtime_error("too large for a header-only DIFAT");
     const std::uint32_t total = fatSectors + used;
@@ -336,7 +344,7 @@ QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& stream
             starts[i] = chain(sectorsFor(streams[i].data.size()));
 
     QByteArray file((1 + static_cast<qsizetype>(total)) * kSector, '\0');
-    const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    const unsigned char signature[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1 };
     std::memcpy(file.data(), signature, 8);
     writeLe16(file, 0x18, 0x3E);
     writeLe16(file, 0x1A, 3);
@@ -350,7 +358,8 @@ QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& stream
     writeLe32(file, 0x40, miniFatSectors);
     writeLe32(file, 0x44, kEndOfChain);
     for (int i = 0; i < 109; ++i)
-        writeLe32(file, 0x4C + 4 * i, static_cast<std::uint32_t>(i) < fatSectors ? static_cast<std::uint32_t>(i) : kFree);
+        writeLe32(file, 0x4C + 4 * i,
+            static_cast<std::uint32_t>(i) < fatSectors ? static_cast<std::uint32_t>(i) : kFree);
     auto sectorOffset = [&](std::uint32_t sector) { return (static_cast<qsizetype>(sector) + 1) * kSector; };
     for (std::size_t i = 0; i < fat.size(); ++i)
         writeLe32(file, sectorOffset(0) + 4 * static_cast<qsizetype>(i), fat[i]);
@@ -363,9 +372,10 @@ QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& stream
             writeLe16(file, entry + 2 * c, name[c].unicode());
         writeLe16(file, entry + 0x40, static_cast<std::uint16_t>((name.size() + 1) * 2));
         file[entry + 0x42] = static_cast<char>(i == 0 ? 5 : 2);
-        file[entry + 0x43] = 1;  // black
+        file[entry + 0x43] = 1; // black
         writeLe32(file, entry + 0x44, kFree);
-        writeLe32(file, entry + 0x48, i > 0 && i < streams.size() ? static_cast<std::uint32_t>(i + 1) : kFree);
+        writeLe32(
+            file, entry + 0x48, i > 0 && i < streams.size() ? static_cast<std::uint32_t>(i + 1) : kFree);
         writeLe32(file, entry + 0x4C, i == 0 && !streams.empty() ? 1 : kFree);
         if (i == 0) {
             writeLe32(file, entry + 0x74, mini.isEmpty() ? kEndOfChain : miniStart);
@@ -376,18 +386,19 @@ QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& stream
         }
     }
     for (qsizetype d = static_cast<qsizetype>(streams.size()) + 1; d < directorySectors * 4; ++d)
-        for (qsizetype field : {0x44, 0x48, 0x4C})
+        for (qsizetype field : { 0x44, 0x48, 0x4C })
             writeLe32(file, sectorOffset(directoryStart) + d * 128 + field, kFree);
     for (std::size_t i = 0; i < miniFat.size(); ++i)
         writeLe32(file, sectorOffset(miniFatStart) + 4 * static_cast<qsizetype>(i), miniFat[i]);
     for (qsizetype i = static_cast<qsizetype>(miniFat.size()); i < miniFatSectors * 128; ++i)
         writeLe32(file, sectorOffset(miniFatStart) + 4 * i, kFree);
     if (!mini.isEmpty())
-        std::memcpy(file.data() + sectorOffset(miniStart), mini.constData(), static_cast<std::size_t>(mini.size()));
+        std::memcpy(
+            file.data() + sectorOffset(miniStart), mini.constData(), static_cast<std::size_t>(mini.size()));
     for (std::size_t i = 0; i < streams.size(); ++i)
         if (streams[i].data.size() >= kMiniCutoff)
             std::memcpy(file.data() + sectorOffset(starts[i]), streams[i].data.constData(),
-                        static_cast<std::size_t>(streams[i].data.size()));
+                static_cast<std::size_t>(streams[i].data.size()));
     return file;
 }
 
@@ -395,10 +406,9 @@ namespace {
 
 QByteArray windows1252(const QString& text)
 {
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const char16_t high[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+        0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D,
+        0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
     QByteArray out;
     for (QChar c : text) {
         const char16_t u = c.unicode();
@@ -429,7 +439,7 @@ QByteArray propertyFkp(std::vector<FcRun> runs, bool paragraphs)
     std::vector<FcRun> all;
     for (const FcRun& run : runs) {
         if (!all.empty() && all.back().end < run.begin)
-            all.push_back({all.back().end, run.begin, {}});
+            all.push_back({ all.back().end, run.begin, {} });
         all.push_back(run);
     }
     QByteArray page(512, '\0');
@@ -445,14 +455,14 @@ QByteArray propertyFkp(std::vector<FcRun> runs, bool paragraphs)
         if (paragraphs) {
             // A word count, then the style number (0) and the properties, padded to whole words.
             const QByteArray body = QByteArray(2, '\0') + sprms + QByteArray(sprms.size() % 2 ? 1 : 0, '\0');
-            free = (free - 2 - body.size()) & ~qsizetype{1};
+            free = (free - 2 - body.size()) & ~qsizetype { 1 };
             page[free] = 0;
             page[free + 1] = static_cast<char>(body.size() / 2);
             std::memcpy(page.data() + free + 2, body.constData(), static_cast<std::size_t>(body.size()));
             page[4 * (count + 1) + 13 * i] = static_cast<char>(free / 2);
             continue;
         }
-        free = (free - 1 - sprms.size()) & ~qsizetype{1};
+        free = (free - 1 - sprms.size()) & ~qsizetype { 1 };
         page[free] = static_cast<char>(sprms.size());
         std::memcpy(page.data() + free + 1, sprms.constData(), static_cast<std::size_t>(sprms.size()));
         page[4 * (count + 1) + i] = static_cast<char>(free / 2);
@@ -471,7 +481,7 @@ std::uint16_t prcCount(const QByteArray& clx)
     return count;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray makeWordStylesheet(const std::vector<WordStyle>& styles, bool word6)
 {
@@ -540,7 +550,7 @@ QByteArray makeWordDocument(const WordDocumentPlan& plan)
             }
         }
         const auto count = static_cast<std::uint32_t>(piece.text.size());
-        placed.push_back({cp, count, fc, compressed});
+        placed.push_back({ cp, count, fc, compressed });
         cp += count;
     }
     const std::uint32_t ccpText = cp - std::min(cp, plan.trailingStory);
@@ -581,13 +591,13 @@ QByteArray makeWordDocument(const WordDocumentPlan& plan)
         writeLe32(document, 0x1C, static_cast<std::uint32_t>(document.size()));
         writeLe32(document, 0x34, ccpText);
         if (placed.size() != 1 || plan.trailingStory != 0) {
-            flags |= 0x0004;  // complex: the piece table sits in the WordDocument stream
+            flags |= 0x0004; // complex: the piece table sits in the WordDocument stream
             writeLe32(document, 0x160, static_cast<std::uint32_t>(document.size()));
             writeLe32(document, 0x164, static_cast<std::uint32_t>(clx.size()));
             document += clx;
         }
     } else {
-        flags |= 0x0200;  // the table stream is 1Table
+        flags |= 0x0200; // the table stream is 1Table
         writeLe16(document, 0x20, 14);
         writeLe16(document, 0x3E, 22);
         writeLe32(document, kFibCcpText, ccpText);
@@ -637,10 +647,10 @@ QByteArray makeWordDocument(const WordDocumentPlan& plan)
     writeLe16(document, 0x0A, flags);
     if (plan.patch)
         plan.patch(document, table);
-    std::vector<CompoundStream> streams = {{QStringLiteral("WordDocument"), document}};
+    std::vector<CompoundStream> streams = { { QStringLiteral("WordDocument"), document } };
     if (!word6)
-        streams.push_back({QStringLiteral("1Table"), table});
+        streams.push_back({ QStringLiteral("1Table"), table });
     return makeCompoundFileWithStreams(streams);
 }
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

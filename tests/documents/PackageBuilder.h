@@ -16,7 +16,7 @@ namespace lexomira::test {
 struct ZipEntry {
     std::string name;
     QByteArray data;
-    bool stored = false;  // stored rather than deflated
+    bool stored = false; // stored rather than deflated
 };
 
 // A zip archive holding the entries in order (written by libzip).
@@ -30,7 +30,7 @@ QByteArray documentXml(const QString& body);
 QByteArray makeDocx(const QString& body);
 // A package with the given main part name, content type and relationship type.
 QByteArray makePackage(const std::string& mainPart, const QByteArray& mainXml, const QString& contentType,
-                       const QString& relationshipTarget, const QString& relationshipType = {});
+    const QString& relationshipTarget, const QString& relationshipType = {});
 
 // More parts of a .docx, and relationships of its main part (word/document.xml) to them; a target
 // is relative to word/.
@@ -55,12 +55,12 @@ QString openDocumentNamespaces();
 QByteArray openDocumentContentXml(const QString& body, const QString& styles = {});
 // An .odt package (mimetype stored first) around that content.xml.
 QByteArray makeOdt(const QString& body, const QString& styles = {},
-                   const QByteArray& mimetype = "application/vnd.oasis.opendocument.text");
+    const QByteArray& mimetype = "application/vnd.oasis.opendocument.text");
 // A flat OpenDocument text (.fodt) with the same body and styles.
 QByteArray makeFlatOdt(const QString& body, const QString& styles = {});
 
-inline const QString kWordMainType =
-    QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+inline const QString kWordMainType
+    = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
 
 // One central-directory record of a zip archive and the matching local header.
 struct ZipRecord {
@@ -91,12 +91,14 @@ QByteArray makeCompoundFileWithStreams(const std::vector<CompoundStream>& stream
 // A Word 97-2003 document (or Word 6/95 with `nFib` 101-105) built from pieces of main text.
 struct WordPiece {
     WordPiece(QString text_, bool compressed_ = true, QByteArray properties_ = {})
-        : text(std::move(text_)), compressed(compressed_), properties(std::move(properties_))
+        : text(std::move(text_))
+        , compressed(compressed_)
+        , properties(std::move(properties_))
     {
     }
     QString text;
-    bool compressed = true;  // one byte a character (Windows-1252) rather than UTF-16
-    QByteArray properties;   // sprms of the piece itself (fast-saved), kept in the piece table
+    bool compressed = true; // one byte a character (Windows-1252) rather than UTF-16
+    QByteArray properties; // sprms of the piece itself (fast-saved), kept in the piece table
 };
 // Character properties (a grpprl of sprms) over main-text positions [begin, end).
 struct WordCharacterRun {
@@ -111,8 +113,8 @@ struct WordDocumentPlan {
     std::vector<WordCharacterRun> paragraphRuns;
     std::uint16_t nFib = 193;
     QByteArray stylesheet; // the STSH (makeWordStylesheet), or none
-    std::uint16_t extraFlags = 0;        // OR-ed into the FIB flags (0x0100 encrypted ...)
-    std::uint32_t trailingStory = 0;     // characters of notes/headers after the main text (from the last piece)
+    std::uint16_t extraFlags = 0; // OR-ed into the FIB flags (0x0100 encrypted ...)
+    std::uint32_t trailingStory = 0; // characters of notes/headers after the main text (from the last piece)
     // Called on the two streams before they are packed, to break them.
     std::function<void(QByteArray& wordDocument, QByteArray& table)> patch;
 };
@@ -139,4 +141,4 @@ void writeLe16(QByteArray& bytes, qsizetype at, std::uint16_t value);
 void writeLe32(QByteArray& bytes, qsizetype at, std::uint32_t value);
 std::uint32_t readLe32(const QByteArray& bytes, qsizetype at);
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

@@ -110,7 +110,8 @@ TEST(ResultsModel, RangeColumnComesAndGoesAndOccurrencesListLazily)
     CountOptions options;
     options.lengths = { 2 };
     options.ranges = true;
-    const PhraseTable table = countPhrases({ QStringLiteral("/d/a.docx"), QStringLiteral("/d/b.docx") }, options, reader).table;
+    const PhraseTable table
+        = countPhrases({ QStringLiteral("/d/a.docx"), QStringLiteral("/d/b.docx") }, options, reader).table;
 
     ResultsModel results;
     QAbstractItemModelTester resultsTester(&results, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -134,7 +135,8 @@ TEST(ResultsModel, RangeColumnComesAndGoesAndOccurrencesListLazily)
         shown.append(cells.join(u'|'));
     }
     EXPECT_EQ(shown, QStringList({ "a.docx||x y|z", "a.docx||x y|", "b.docx|w|x y|" }));
-    EXPECT_EQ(lines.data(lines.index(0, ConcordanceModel::Document), Qt::ToolTipRole).toString(), "/d/a.docx");
+    EXPECT_EQ(
+        lines.data(lines.index(0, ConcordanceModel::Document), Qt::ToolTipRole).toString(), "/d/a.docx");
     EXPECT_EQ(lines.data(lines.index(0, ConcordanceModel::Left), Qt::TextAlignmentRole).value<Qt::Alignment>()
             & Qt::AlignRight,
         Qt::AlignRight);

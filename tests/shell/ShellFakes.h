@@ -227,7 +227,7 @@ public:
     QHash<QString, QString> texts;
     bool outsideApplicationRunning = false;
     bool available = true;
-    bool outOfMemory = false;  // every read fails to allocate
+    bool outOfMemory = false; // every read fails to allocate
 
     DocumentText read(const QString& path) const override
     {

@@ -223,8 +223,7 @@ TEST_F(ShownRowsTest, StopAndEscapeCancelARunMidWay)
             QTest::keyClick(list(), Qt::Key_Escape);
         else
             button(QStringLiteral("StopButton"))->click();
-        EXPECT_TRUE(statusLine().startsWith(QStringLiteral("Stopping: 0 of ")))
-            << statusLine().toStdString();
+        EXPECT_TRUE(statusLine().startsWith(QStringLiteral("Stopping: 0 of "))) << statusLine().toStdString();
         EXPECT_FALSE(button(QStringLiteral("StopButton"))->isEnabled());
         // Still busy: the readers have not finished their documents yet.
         QApplication::processEvents();

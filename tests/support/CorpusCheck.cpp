@@ -19,10 +19,10 @@ QByteArray readWhole(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-}  // namespace
+} // namespace
 
 CorpusSweep sweepCorpus(const QString& corpus, const std::function<bool(const QByteArray& bytes)>& belongs,
-                        const QHash<QString, ReadFailure>& expectedFailures)
+    const QHash<QString, ReadFailure>& expectedFailures)
 {
     CorpusSweep sweep;
     const auto reader = makeBuiltInDocumentReader();
@@ -35,7 +35,8 @@ CorpusSweep sweepCorpus(const QString& corpus, const std::function<bool(const QB
         SCOPED_TRACE(name.toStdString());
         const DocumentText result = reader->read(path);
         const ReadFailure expected = expectedFailures.value(name, ReadFailure::None);
-        EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(expected)) << result.reason().toStdString();
+        EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(expected))
+            << result.reason().toStdString();
         if (!result.ok()) {
             EXPECT_FALSE(result.reason().isEmpty());
             continue;
@@ -43,8 +44,8 @@ CorpusSweep sweepCorpus(const QString& corpus, const std::function<bool(const QB
         EXPECT_TRUE(result.text.isEmpty() || result.text.endsWith(QChar(13)));
         if (result.text.size() > 1)
             ++sweep.withText;
-        const QString reference =
-            QString::fromUtf8(readWhole(corpus + QStringLiteral("/real-text/") + name + QStringLiteral(".txt")));
+        const QString reference = QString::fromUtf8(
+            readWhole(corpus + QStringLiteral("/real-text/") + name + QStringLiteral(".txt")));
         sweep.agreement += compareWords(result.text, reference);
     }
     return sweep;
@@ -54,7 +55,8 @@ std::optional<QStringList> zipEntryNames(const QByteArray& bytes)
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_source_t* source
+        = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
     zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     zip_error_fini(&error);
     if (!archive) {
@@ -76,10 +78,11 @@ void expectCorpusTexts(const QString& corpus, std::initializer_list<CorpusTextCa
     const auto reader = makeBuiltInDocumentReader();
     for (const CorpusTextCase& c : cases) {
         SCOPED_TRACE(c.file);
-        const DocumentText result = reader->read(corpus + QStringLiteral("/real/") + QString::fromUtf8(c.file));
+        const DocumentText result
+            = reader->read(corpus + QStringLiteral("/real/") + QString::fromUtf8(c.file));
         ASSERT_TRUE(result.ok()) << result.reason().toStdString();
         EXPECT_EQ(result.text, QString::fromUtf16(c.text));
     }
 }
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

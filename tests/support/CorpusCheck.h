@@ -16,8 +16,8 @@
 namespace lexomira::test {
 
 struct CorpusSweep {
-    int files = 0;     // files the reader family took
-    int withText = 0;  // of those, files whose text holds more than a paragraph mark
+    int files = 0; // files the reader family took
+    int withText = 0; // of those, files whose text holds more than a paragraph mark
     WordAgreement agreement;
 };
 
@@ -25,17 +25,17 @@ struct CorpusSweep {
 // `expectedFailures` names for it; a failure must say why and a text must end with a paragraph mark.
 // The texts are compared with <corpus>/real-text/<name>.txt and the agreement summed.
 CorpusSweep sweepCorpus(const QString& corpus, const std::function<bool(const QByteArray& bytes)>& belongs,
-                        const QHash<QString, ReadFailure>& expectedFailures = {});
+    const QHash<QString, ReadFailure>& expectedFailures = {});
 
 // The entry names of a zip archive held in memory, or nothing when it does not open.
 std::optional<QStringList> zipEntryNames(const QByteArray& bytes);
 
 struct CorpusTextCase {
     const char* file;
-    const char16_t* text;  // the whole text
+    const char16_t* text; // the whole text
 };
 
 // Each named file of <corpus>/real must read to exactly the text given.
 void expectCorpusTexts(const QString& corpus, std::initializer_list<CorpusTextCase> cases);
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

@@ -19,4 +19,4 @@ public:
     }
 };
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

@@ -12,7 +12,7 @@
 namespace lexomira::test {
 
 std::vector<NaiveRow> naiveCount(const std::vector<QString>& documents, const std::vector<int>& lengths,
-                                 std::uint32_t minimumFrequency, bool withRange, std::uint32_t minimumRange)
+    std::uint32_t minimumFrequency, bool withRange, std::uint32_t minimumRange)
 {
     std::map<std::u16string, std::uint32_t> tally;
     std::map<std::u16string, std::set<std::size_t>> documentsOf;
@@ -43,14 +43,14 @@ std::vector<NaiveRow> naiveCount(const std::vector<QString>& documents, const st
         const auto range = std::uint32_t(documentsOf[phrase].size());
         if (count >= minimumFrequency && (!withRange || range >= minimumRange)) {
             const QString text = QString::fromStdU16String(phrase);
-            rows.push_back({text, int(text.count(u' ')) + 1, count, withRange ? range : 0});
+            rows.push_back({ text, int(text.count(u' ')) + 1, count, withRange ? range : 0 });
         }
     }
     // std::u16string compares code units; map order is already phrase order, so a stable sort by
     // frequency keeps it within each frequency.
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const NaiveRow& a, const NaiveRow& b) { return a.frequency < b.frequency; });
+        [](const NaiveRow& a, const NaiveRow& b) { return a.frequency < b.frequency; });
     return rows;
 }
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

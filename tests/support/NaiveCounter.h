@@ -9,10 +9,10 @@
 namespace lexomira::test {
 
 struct NaiveRow {
-    QString phrase;  // without the leading space
+    QString phrase; // without the leading space
     int words = 0;
     std::uint32_t frequency = 0;
-    std::uint32_t range = 0;  // documents the phrase occurs in; 0 when not asked for
+    std::uint32_t range = 0; // documents the phrase occurs in; 0 when not asked for
     bool operator==(const NaiveRow&) const = default;
 };
 
@@ -21,7 +21,6 @@ struct NaiveRow {
 // frequency, then phrase in UTF-16 code-unit order. With withRange, each row also gets its range, and
 // phrases met in fewer than minimumRange documents are left out.
 std::vector<NaiveRow> naiveCount(const std::vector<QString>& documents, const std::vector<int>& lengths,
-                                 std::uint32_t minimumFrequency = 2, bool withRange = false,
-                                 std::uint32_t minimumRange = 1);
+    std::uint32_t minimumFrequency = 2, bool withRange = false, std::uint32_t minimumRange = 1);
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

@@ -48,4 +48,4 @@ std::string readAndClose(std::FILE* stream)
     return text;
 }
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

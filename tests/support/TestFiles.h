@@ -25,4 +25,4 @@ std::string readFile(const QString& path);
 // Everything written to a temporary stream (std::tmpfile), which is then closed.
 std::string readAndClose(std::FILE* stream);
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

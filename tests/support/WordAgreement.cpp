@@ -31,7 +31,7 @@ QHash<QString, int> wordCounts(const QString& text, long long& total)
     return counts;
 }
 
-}  // namespace
+} // namespace
 
 WordAgreement compareWords(const QString& ours, const QString& reference)
 {
@@ -43,4 +43,4 @@ WordAgreement compareWords(const QString& ours, const QString& reference)
     return a;
 }
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

@@ -7,9 +7,9 @@
 namespace lexomira::test {
 
 struct WordAgreement {
-    long long shared = 0;     // occurrences both texts hold
-    long long ours = 0;       // word occurrences in our text
-    long long reference = 0;  // word occurrences in the reference text
+    long long shared = 0; // occurrences both texts hold
+    long long ours = 0; // word occurrences in our text
+    long long reference = 0; // word occurrences in the reference text
 
     WordAgreement& operator+=(const WordAgreement& other)
     {
@@ -25,4 +25,4 @@ struct WordAgreement {
 
 WordAgreement compareWords(const QString& ours, const QString& reference);
 
-}  // namespace lexomira::test
+} // namespace lexomira::test

@@ -5,7 +5,6 @@
 #include "documents/text/CodePages.h"
 #include "documents/text/WordTextBuilder.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cstdint>

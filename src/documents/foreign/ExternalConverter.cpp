@@ -20,8 +20,7 @@ namespace {
 DocumentText conversionFailed(const QString& why)
 {
     return DocumentText::error(ReadFailure::UnsupportedFormat,
-                               QStringLiteral("no built-in reader knows this format, and LibreOffice could not convert it: ")
-                                   + why);
+        QStringLiteral("no built-in reader knows this format, and LibreOffice could not convert it: ") + why);
 }
 
 // LibreOffice's text export: lines separated by LF (or CR LF); each becomes a paragraph.
@@ -42,16 +41,17 @@ QString paragraphsFromLines(const QByteArray& bytes)
     return text.finish();
 }
 
-}  // namespace
+} // namespace
 
 ExternalConverter::ExternalConverter(QString program, std::chrono::milliseconds timeLimit)
-    : m_program(std::move(program)), m_timeLimit(timeLimit)
+    : m_program(std::move(program))
+    , m_timeLimit(timeLimit)
 {
 }
 
 QString ExternalConverter::findLibreOffice()
 {
-    for (const char* name : {"soffice", "libreoffice"}) {
+    for (const char* name : { "soffice", "libreoffice" }) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!found.isEmpty())
             return found;
@@ -82,19 +82,20 @@ DocumentText ExternalConverter::convert(const QString& path) const
     process.setWorkingDirectory(work.path());
     // Its own process group, so that a time-out ends the helpers LibreOffice starts as well.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start(m_program, {
-                                 QStringLiteral("--headless"),
-                                 QStringLiteral("--invisible"),
-                                 QStringLiteral("--nologo"),
-                                 QStringLiteral("--norestore"),
-                                 QStringLiteral("--nolockcheck"),
-                                 QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                                 QStringLiteral("--convert-to"),
-                                 QStringLiteral("txt:Text (encoded):UTF8"),
-                                 QStringLiteral("--outdir"),
-                                 output,
-                                 input,
-                             });
+    process.start(m_program,
+        {
+            QStringLiteral("--headless"),
+            QStringLiteral("--invisible"),
+            QStringLiteral("--nologo"),
+            QStringLiteral("--norestore"),
+            QStringLiteral("--nolockcheck"),
+            QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+            QStringLiteral("--convert-to"),
+            QStringLiteral("txt:Text (encoded):UTF8"),
+            QStringLiteral("--outdir"),
+            output,
+            input,
+        });
     if (!process.waitForStarted(static_cast<int>(m_timeLimit.count())))
         return conversionFailed(QStringLiteral("it did not start (%1)").arg(process.errorString()));
     if (!process.waitForFinished(static_cast<int>(m_timeLimit.count()))) {
@@ -107,7 +108,7 @@ DocumentText ExternalConverter::convert(const QString& path) const
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return conversionFailed(QStringLiteral("it ended with status %1").arg(process.exitCode()));
 
-    const QFileInfoList written = QDir(output).entryInfoList({QStringLiteral("*.txt")}, QDir::Files);
+    const QFileInfoList written = QDir(output).entryInfoList({ QStringLiteral("*.txt") }, QDir::Files);
     if (written.size() != 1)
         return conversionFailed(QStringLiteral("it wrote no text"));
     if (written.first().size() > kMaxTextBytes)
@@ -118,4 +119,4 @@ DocumentText ExternalConverter::convert(const QString& path) const
     return DocumentText::success(paragraphsFromLines(text.read(kMaxTextBytes)));
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -38,29 +38,81 @@ constexpr int kMaxTabCount = 100;
 // Elements whose content is never shown as text: the head, scripts, styles, deleted revisions,
 // embedded objects, and Word's placeholder for an empty paragraph (o:p).
 constexpr std::string_view kSkippedElements[] = {
-    "head"sv, "title"sv, "script"sv, "style"sv, "noscript"sv, "template"sv, "xml"sv, "del"sv,
-    "o:p"sv, "object"sv, "applet"sv, "iframe"sv, "svg"sv, "math"sv,
+    "head"sv,
+    "title"sv,
+    "script"sv,
+    "style"sv,
+    "noscript"sv,
+    "template"sv,
+    "xml"sv,
+    "del"sv,
+    "o:p"sv,
+    "object"sv,
+    "applet"sv,
+    "iframe"sv,
+    "svg"sv,
+    "math"sv,
 };
 constexpr std::string_view kParagraphElements[] = {
-    "p"sv, "h1"sv, "h2"sv, "h3"sv, "h4"sv, "h5"sv, "h6"sv, "li"sv, "dt"sv, "dd"sv, "caption"sv, "address"sv,
+    "p"sv,
+    "h1"sv,
+    "h2"sv,
+    "h3"sv,
+    "h4"sv,
+    "h5"sv,
+    "h6"sv,
+    "li"sv,
+    "dt"sv,
+    "dd"sv,
+    "caption"sv,
+    "address"sv,
 };
 constexpr std::string_view kBlockElements[] = {
-    "body"sv, "div"sv, "blockquote"sv, "center"sv, "ul"sv, "ol"sv, "dl"sv, "form"sv, "fieldset"sv,
-    "section"sv, "article"sv, "header"sv, "footer"sv, "nav"sv, "aside"sv, "main"sv, "figure"sv,
-    "figcaption"sv, "hr"sv, "thead"sv, "tbody"sv, "tfoot"sv, "menu"sv, "dir"sv,
+    "body"sv,
+    "div"sv,
+    "blockquote"sv,
+    "center"sv,
+    "ul"sv,
+    "ol"sv,
+    "dl"sv,
+    "form"sv,
+    "fieldset"sv,
+    "section"sv,
+    "article"sv,
+    "header"sv,
+    "footer"sv,
+    "nav"sv,
+    "aside"sv,
+    "main"sv,
+    "figure"sv,
+    "figcaption"sv,
+    "hr"sv,
+    "thead"sv,
+    "tbody"sv,
+    "tfoot"sv,
+    "menu"sv,
+    "dir"sv,
 };
 // Inline styles Word writes on content that is only there for browsers or that is not main text:
 // list numbers, hidden text, the picture fallback of shapes, notes, comments, headers and footers.
 constexpr std::string_view kSkippingStyles[] = {
-    "display:none"sv, "mso-hide:all"sv, "mso-list:ignore"sv, "mso-ignore:vglayout"sv,
-    "mso-element:footnote"sv, "mso-element:endnote"sv, "mso-element:comment"sv, "mso-element:header"sv,
-    "mso-element:footer"sv, "mso-footnote-id"sv, "mso-endnote-id"sv, "mso-comment-reference"sv,
+    "display:none"sv,
+    "mso-hide:all"sv,
+    "mso-list:ignore"sv,
+    "mso-ignore:vglayout"sv,
+    "mso-element:footnote"sv,
+    "mso-element:endnote"sv,
+    "mso-element:comment"sv,
+    "mso-element:header"sv,
+    "mso-element:footer"sv,
+    "mso-footnote-id"sv,
+    "mso-endnote-id"sv,
+    "mso-comment-reference"sv,
     "mso-special-character:comment"sv,
 };
-constexpr std::string_view kSkippingClasses[] = {"msocomanchor"sv, "msocomtxt"sv, "msocomoff"sv};
+constexpr std::string_view kSkippingClasses[] = { "msocomanchor"sv, "msocomtxt"sv, "msocomoff"sv };
 
-template <std::size_t N>
-bool isOneOf(std::string_view value, const std::string_view (&names)[N])
+template <std::size_t N> bool isOneOf(std::string_view value, const std::string_view (&names)[N])
 {
     return std::find(std::begin(names), std::end(names), value) != std::end(names);
 }
@@ -89,7 +141,10 @@ std::uint32_t spanValue(const char* value)
 
 class HtmlTextBuilder {
 public:
-    explicit HtmlTextBuilder(htmlParserCtxtPtr* context) : m_context(context) {}
+    explicit HtmlTextBuilder(htmlParserCtxtPtr* context)
+        : m_context(context)
+    {
+    }
 
     void start(std::string_view name, const xmlChar** attributes);
     void end();
@@ -104,7 +159,7 @@ private:
 
     struct TableState {
         std::vector<VerticalSpan> spans;
-        std::size_t column = 0;  // the next column of the current row
+        std::size_t column = 0; // the next column of the current row
     };
     static constexpr std::size_t kMaxTrackedSpans = 64;
     static constexpr std::uint32_t kMaxSpan = 10000;
@@ -130,16 +185,16 @@ private:
     std::vector<std::size_t> m_paragraphElementStarts;
     std::vector<std::size_t> m_cellStarts;
     std::vector<TableState> m_tables;
-    std::uint32_t m_cellColumns = 1;  // colspan and rowspan of the cell being started
+    std::uint32_t m_cellColumns = 1; // colspan and rowspan of the cell being started
     std::uint32_t m_cellRows = 1;
-    std::size_t m_paragraphStart = 0;  // text length where the current paragraph began
-    std::size_t m_lastMarkEnd = 0;     // text length just after the last paragraph mark
+    std::size_t m_paragraphStart = 0; // text length where the current paragraph began
+    std::size_t m_lastMarkEnd = 0; // text length just after the last paragraph mark
     std::size_t m_skipDepth = 0;
     int m_preDepth = 0;
     int m_spaceRunDepth = 0;
     bool m_lastWasSpace = true;
-    bool m_pendingLessThan = false;  // a "<" that may open one of Word's downlevel-revealed markers
-    bool m_downlevel = false;        // inside <![if ...]> ... <![endif]>: content for other browsers
+    bool m_pendingLessThan = false; // a "<" that may open one of Word's downlevel-revealed markers
+    bool m_downlevel = false; // inside <![if ...]> ... <![endif]>: content for other browsers
     QString m_failure;
 };
 
@@ -159,7 +214,9 @@ void HtmlTextBuilder::start(std::string_view name, const xmlChar** attributes)
     }
     const Kind kind = startKind(name, attributes);
     switch (kind) {
-    case Kind::Skip: ++m_skipDepth; break;
+    case Kind::Skip:
+        ++m_skipDepth;
+        break;
     case Kind::Paragraph:
         flushParagraph();
         m_paragraphElementStarts.push_back(m_text.size());
@@ -182,8 +239,11 @@ void HtmlTextBuilder::start(std::string_view name, const xmlChar** attributes)
         startCell();
         m_cellStarts.push_back(m_text.size());
         break;
-    case Kind::SpaceRun: ++m_spaceRunDepth; break;
-    case Kind::Other: break;
+    case Kind::SpaceRun:
+        ++m_spaceRunDepth;
+        break;
+    case Kind::Other:
+        break;
     }
     m_stack.push_back(kind);
 }
@@ -209,9 +269,9 @@ HtmlTextBuilder::Kind HtmlTextBuilder::startKind(std::string_view name, const xm
         if (style.find(skipping) != std::string::npos)
             return Kind::Skip;
     if (name == "br"sv) {
-        append(style.find("page-break-before:always") != std::string::npos               ? kPageBreak
-               : style.find("mso-column-break-before:always") != std::string::npos       ? kColumnBreak
-                                                                                          : kLineBreak);
+        append(style.find("page-break-before:always") != std::string::npos          ? kPageBreak
+                : style.find("mso-column-break-before:always") != std::string::npos ? kColumnBreak
+                                                                                    : kLineBreak);
         m_lastWasSpace = true;
         return Kind::Other;
     }
@@ -261,7 +321,9 @@ void HtmlTextBuilder::end()
     const Kind kind = m_stack.back();
     m_stack.pop_back();
     switch (kind) {
-    case Kind::Skip: --m_skipDepth; break;
+    case Kind::Skip:
+        --m_skipDepth;
+        break;
     case Kind::Paragraph: {
         const std::size_t start = m_paragraphElementStarts.back();
         m_paragraphElementStarts.pop_back();
@@ -274,16 +336,25 @@ void HtmlTextBuilder::end()
         flushParagraph();
         --m_preDepth;
         break;
-    case Kind::Block: flushParagraph(); break;
+    case Kind::Block:
+        flushParagraph();
+        break;
     case Kind::Table:
         flushParagraph();
         if (!m_tables.empty())
             m_tables.pop_back();
         break;
-    case Kind::Cell: endCell(); break;
-    case Kind::Row: endRow(); break;
-    case Kind::SpaceRun: --m_spaceRunDepth; break;
-    case Kind::Other: break;
+    case Kind::Cell:
+        endCell();
+        break;
+    case Kind::Row:
+        endRow();
+        break;
+    case Kind::SpaceRun:
+        --m_spaceRunDepth;
+        break;
+    case Kind::Other:
+        break;
     }
 }
 
@@ -324,7 +395,7 @@ void HtmlTextBuilder::startCell()
     emitMergedCells(false);
     TableState& table = m_tables.back();
     if (m_cellRows > 1 && table.spans.size() < kMaxTrackedSpans)
-        table.spans.push_back({table.column, m_cellRows - 1, m_cellColumns, false});
+        table.spans.push_back({ table.column, m_cellRows - 1, m_cellColumns, false });
     table.column += m_cellColumns;
 }
 
@@ -345,7 +416,8 @@ void HtmlTextBuilder::endCell()
         m_cellStarts.pop_back();
     if (m_text.size() > m_paragraphStart) {
         endParagraph();
-    } else if (!(m_lastMarkEnd == m_text.size() && m_lastMarkEnd > start && m_text.back() == kParagraphMark)) {
+    } else if (!(m_lastMarkEnd == m_text.size() && m_lastMarkEnd > start
+                   && m_text.back() == kParagraphMark)) {
         append(kParagraphMark);
     }
     // The cell's last paragraph mark is its end-of-cell mark: 13 followed by 7.
@@ -425,7 +497,7 @@ void HtmlTextBuilder::appendCharacter(char32_t c)
     }
     m_lastWasSpace = false;
     if (c == 0xA0 && m_spaceRunDepth > 0) {
-        m_text.append(u' ');  // Word's runs of several spaces: no-break spaces only for browsers
+        m_text.append(u' '); // Word's runs of several spaces: no-break spaces only for browsers
     } else if (c == 0xAD) {
         m_text.append(kOptionalHyphen);
     } else if (c == 0x2011) {
@@ -491,7 +563,9 @@ void onCharacters(void* user, const xmlChar* data, int length)
 }
 
 // Broken markup is the normal case for HTML; libxml2 recovers and the messages go nowhere.
-void onMessage(void*, const char*, ...) {}
+void onMessage(void*, const char*, ...)
+{
+}
 
 void initialiseLibxml()
 {
@@ -512,7 +586,7 @@ struct ContextDeleter {
 QByteArray declaredCharset(const QByteArray& head)
 {
     const QByteArray lower = head.toLower();
-    for (const char* key : {"charset=", "encoding="}) {
+    for (const char* key : { "charset=", "encoding=" }) {
         qsizetype at = lower.indexOf(key);
         if (at < 0)
             continue;
@@ -520,8 +594,9 @@ QByteArray declaredCharset(const QByteArray& head)
         while (at < lower.size() && (lower[at] == '"' || lower[at] == '\'' || lower[at] == ' '))
             ++at;
         qsizetype end = at;
-        while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-'
-                                      || lower[end] == '_' || lower[end] == ':' || lower[end] == '.'))
+        while (end < lower.size()
+            && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-' || lower[end] == '_'
+                || lower[end] == ':' || lower[end] == '.'))
             ++end;
         if (end > at)
             return lower.mid(at, end - at);
@@ -544,13 +619,23 @@ public:
             return;
         }
         if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
-            m_decoder = QStringDecoder(head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+            m_decoder = QStringDecoder(
+                head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
             return;
         }
         const QByteArray charset = declaredCharset(head);
         static const char* const kWindows1252Labels[] = {
-            "windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "latin1", "l1", "us-ascii", "ascii",
-            "iso_8859-1", "ansi_x3.4-1968",
+            "windows-1252",
+            "cp1252",
+            "x-cp1252",
+            "iso-8859-1",
+            "iso8859-1",
+            "latin1",
+            "l1",
+            "us-ascii",
+            "ascii",
+            "iso_8859-1",
+            "ansi_x3.4-1968",
         };
         for (const char* label : kWindows1252Labels) {
             if (charset == label) {
@@ -569,7 +654,8 @@ public:
             if (m_decoder.isValid())
                 return;
         }
-        if (charset.isEmpty() && !utf8::isValid(head.constData(), static_cast<std::size_t>(head.size()), true))
+        if (charset.isEmpty()
+            && !utf8::isValid(head.constData(), static_cast<std::size_t>(head.size()), true))
             m_windows1252 = true;
         else
             m_decoder = QStringDecoder(QStringDecoder::Utf8);
@@ -598,7 +684,7 @@ private:
     QStringDecoder m_decoder;
 };
 
-}  // namespace
+} // namespace
 
 DocumentText readHtmlDocument(const ByteSource& source)
 {
@@ -620,7 +706,8 @@ DocumentText readHtmlDocument(const ByteSource& source)
     if (!rawContext)
         return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("HTML document: out of memory"));
     const std::unique_ptr<htmlParserCtxt, ContextDeleter> context(rawContext);
-    htmlCtxtUseOptions(rawContext, HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOIMPLIED | HTML_PARSE_IGNORE_ENC);
+    htmlCtxtUseOptions(
+        rawContext, HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOIMPLIED | HTML_PARSE_IGNORE_ENC);
 
     std::vector<char> buffer(kChunkSize);
     std::unique_ptr<PageDecoder> decoder;
@@ -630,7 +717,8 @@ DocumentText readHtmlDocument(const ByteSource& source)
         if (!source.readAt(offset, buffer.data(), length))
             return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("HTML document: read error"));
         if (!decoder)
-            decoder = std::make_unique<PageDecoder>(QByteArray(buffer.data(), static_cast<qsizetype>(std::min(length, kHeadSize))));
+            decoder = std::make_unique<PageDecoder>(
+                QByteArray(buffer.data(), static_cast<qsizetype>(std::min(length, kHeadSize))));
         const QByteArray utf8 = decoder->toUtf8(buffer.data(), length);
         htmlParseChunk(rawContext, utf8.constData(), static_cast<int>(utf8.size()), 0);
         offset += length;
@@ -638,8 +726,9 @@ DocumentText readHtmlDocument(const ByteSource& source)
     if (!builder.failed())
         htmlParseChunk(rawContext, nullptr, 0, 1);
     if (builder.failed())
-        return DocumentText::error(ReadFailure::Damaged, QStringLiteral("HTML document: ") + builder.failure());
+        return DocumentText::error(
+            ReadFailure::Damaged, QStringLiteral("HTML document: ") + builder.failure());
     return DocumentText::success(builder.finish());
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -11,9 +11,9 @@ namespace lexomira::documents {
 class ByteSource;
 
 struct HtmlLimits {
-    static constexpr std::size_t kMaxDepth = 100000;                             // open elements
+    static constexpr std::size_t kMaxDepth = 100000; // open elements
 };
 
 DocumentText readHtmlDocument(const ByteSource& source);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -67,7 +67,10 @@ QByteArray parameter(const QByteArray& value, const QByteArray& name)
 
 int hexDigit(char c)
 {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    return c >= '0' && c <= '9' ? c - '0'
+        : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+        : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+                                : -1;
 }
 
 QByteArray decodeQuotedPrintable(const QByteArray& in)
@@ -81,7 +84,7 @@ QByteArray decodeQuotedPrintable(const QByteArray& in)
             continue;
         }
         if (i + 1 < in.size() && in[i + 1] == '\n') {
-            i += 1;  // soft line break
+            i += 1; // soft line break
         } else if (i + 2 < in.size() && in[i + 1] == '\r' && in[i + 2] == '\n') {
             i += 2;
         } else if (i + 2 < in.size() && hexDigit(in[i + 1]) >= 0 && hexDigit(in[i + 2]) >= 0) {
@@ -94,21 +97,23 @@ QByteArray decodeQuotedPrintable(const QByteArray& in)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool looksLikeWebArchive(const QByteArray& head)
 {
     const QByteArray lower = head.left(1024).toLower();
     return lower.startsWith("mime-version:")
         || (lower.startsWith("content-type:") && lower.contains("multipart/"))
-        || (lower.startsWith("from:") && lower.contains("\nmime-version:") && lower.contains("multipart/related"));
+        || (lower.startsWith("from:") && lower.contains("\nmime-version:")
+            && lower.contains("multipart/related"));
 }
 
 DocumentText readWebArchive(const ByteSource& source)
 {
     if (source.size() > WebArchiveLimits::kMaxFileSize)
-        return DocumentText::error(ReadFailure::Damaged, QStringLiteral("web archive larger than %1 bytes, the limit")
-                                                             .arg(WebArchiveLimits::kMaxFileSize));
+        return DocumentText::error(ReadFailure::Damaged,
+            QStringLiteral("web archive larger than %1 bytes, the limit")
+                .arg(WebArchiveLimits::kMaxFileSize));
     QByteArray bytes(static_cast<qsizetype>(source.size()), Qt::Uninitialized);
     if (!source.readAt(0, bytes.data(), static_cast<std::size_t>(bytes.size())))
         return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
@@ -140,7 +145,7 @@ DocumentText readWebArchive(const ByteSource& source)
     }
     if (html.isEmpty())
         return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("MIME message (web archive) without an HTML page"));
+            QStringLiteral("MIME message (web archive) without an HTML page"));
     if (encoding == "quoted-printable")
         html = decodeQuotedPrintable(html);
     else if (encoding == "base64")
@@ -148,4 +153,4 @@ DocumentText readWebArchive(const ByteSource& source)
     return readHtmlDocument(MemoryByteSource(html.constData(), static_cast<std::size_t>(html.size())));
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -14,7 +14,7 @@ namespace lexomira::documents {
 class ByteSource;
 
 struct WebArchiveLimits {
-    static constexpr std::uint64_t kMaxFileSize = std::uint64_t{128} * 1024 * 1024;  // bytes
+    static constexpr std::uint64_t kMaxFileSize = std::uint64_t { 128 } * 1024 * 1024; // bytes
 };
 
 // Whether the start of a file is the header of a MIME message (MIME-Version or a multipart Content-Type).
@@ -22,4 +22,4 @@ bool looksLikeWebArchive(const QByteArray& head);
 
 DocumentText readWebArchive(const ByteSource& source);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -45,7 +45,7 @@ DocumentText textOf(OpenDocumentTextHandler& handler)
     return DocumentText::success(handler.finish());
 }
 
-}  // namespace
+} // namespace
 
 DocumentText readOpenDocumentPackage(const ZipPackage& package, std::int64_t mimetypeIndex)
 {
@@ -58,21 +58,22 @@ DocumentText readOpenDocumentPackage(const ZipPackage& package, std::int64_t mim
     const bool openDocument = mimetype.startsWith("application/vnd.oasis.opendocument.");
     if (!openDocument && !isTextMimetype(mimetype))
         return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("zip archive without a Word document part (mimetype \"%1\")")
-                                       .arg(QString::fromUtf8(mimetype.left(100))));
+            QStringLiteral("zip archive without a Word document part (mimetype \"%1\")")
+                .arg(QString::fromUtf8(mimetype.left(100))));
     const QString what = openDocument ? describeMimetype(mimetype) : QStringLiteral("OpenOffice.org text");
 
     const std::int64_t manifest = package.find(QStringLiteral("META-INF/manifest.xml"));
     if (manifest >= 0) {
         QByteArray bytes;
         DocumentText ignored;
-        const auto manifestStream =
-            package.openEntry(manifest, QStringLiteral("META-INF/manifest.xml"), kMaxManifest, ignored);
+        const auto manifestStream
+            = package.openEntry(manifest, QStringLiteral("META-INF/manifest.xml"), kMaxManifest, ignored);
         if (manifestStream && manifestStream->readAll(bytes) && bytes.contains(":encryption-data"))
             return DocumentText::error(ReadFailure::PasswordProtected, QStringLiteral("encrypted ") + what);
     }
     if (!isTextMimetype(mimetype))
-        return DocumentText::error(ReadFailure::UnsupportedFormat, what + QStringLiteral(", not a Word document"));
+        return DocumentText::error(
+            ReadFailure::UnsupportedFormat, what + QStringLiteral(", not a Word document"));
 
     const std::int64_t content = package.find(kContentPart);
     if (content < 0)
@@ -94,12 +95,12 @@ DocumentText readFlatOpenDocument(const ByteSource& source)
         return failure;
     const std::string& kind = handler.bodyKind();
     if (kind.empty())
-        return DocumentText::error(ReadFailure::Damaged, QStringLiteral("flat OpenDocument file without a body"));
+        return DocumentText::error(
+            ReadFailure::Damaged, QStringLiteral("flat OpenDocument file without a body"));
     if (kind != "text")
         return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("flat OpenDocument %1, not a Word document")
-                                       .arg(QString::fromStdString(kind)));
+            QStringLiteral("flat OpenDocument %1, not a Word document").arg(QString::fromStdString(kind)));
     return textOf(handler);
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -16,4 +16,4 @@ DocumentText readOpenDocumentPackage(const ZipPackage& package, std::int64_t mim
 // A flat OpenDocument file (one XML document with an office:document root).
 DocumentText readFlatOpenDocument(const ByteSource& source);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -27,11 +27,12 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types"sv;
-constexpr std::string_view kRelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships"sv;
-constexpr std::string_view kOfficeDocumentTransitional =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument"sv;
-constexpr std::string_view kOfficeDocumentStrict =
-    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"sv;
+constexpr std::string_view kRelationshipsNs
+    = "http://schemas.openxmlformats.org/package/2006/relationships"sv;
+constexpr std::string_view kOfficeDocumentTransitional
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument"sv;
+constexpr std::string_view kOfficeDocumentStrict
+    = "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"sv;
 
 constexpr std::string_view kStylesTransitional
     = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"sv;
@@ -73,14 +74,14 @@ public:
             return;
         if (name.local == "Default"sv) {
             if (const char* extension = attributes.find({}, "Extension"sv))
-                defaults.push_back({QString::fromUtf8(extension), QString::fromUtf8(type)});
+                defaults.push_back({ QString::fromUtf8(extension), QString::fromUtf8(type) });
         } else if (name.local == "Override"sv) {
             if (const char* part = attributes.find({}, "PartName"sv))
-                overrides.push_back({QUrl::fromPercentEncoding(part), QString::fromUtf8(type)});
+                overrides.push_back({ QUrl::fromPercentEncoding(part), QString::fromUtf8(type) });
         }
     }
-    void endElement() override {}
-    void characters(const char*, int) override {}
+    void endElement() override { }
+    void characters(const char*, int) override { }
 
     QString typeOf(const QString& entryName) const
     {
@@ -121,8 +122,8 @@ public:
             this->target = QString::fromUtf8(target);
         }
     }
-    void endElement() override {}
-    void characters(const char*, int) override {}
+    void endElement() override { }
+    void characters(const char*, int) override { }
 
     bool found = false;
     QString target;
@@ -154,8 +155,8 @@ public:
     std::map<std::string, Relationship, std::less<>> relationships;
 };
 
-bool parseSmallPart(const ZipPackage& package, std::int64_t index, const QString& name, XmlPartHandler& handler,
-                    DocumentText& failure)
+bool parseSmallPart(const ZipPackage& package, std::int64_t index, const QString& name,
+    XmlPartHandler& handler, DocumentText& failure)
 {
     const auto stream = package.openEntry(index, name, PackageLimits::kMaxSmallPart, failure);
     return stream && parseXmlPart(*stream, handler, failure);
@@ -371,7 +372,7 @@ DocumentText AltChunks::readUncached(const QString& name, int depth)
     return DocumentText::success({});
 }
 
-}  // namespace
+} // namespace
 
 bool isWordMainType(const QString& type)
 {
@@ -442,9 +443,10 @@ DocumentText readPackageAt(const ZipPackage& package, int depth)
     const std::int64_t rootRelationships = package.find(kRootRelationshipsPart);
     if (contentTypes < 0) {
         if (rootRelationships >= 0 || package.find(QStringLiteral("word/document.xml")) >= 0)
-            return DocumentText::error(ReadFailure::Damaged, QStringLiteral("package has no [Content_Types].xml"));
-        return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("zip archive without a Word document part"));
+            return DocumentText::error(
+                ReadFailure::Damaged, QStringLiteral("package has no [Content_Types].xml"));
+        return DocumentText::error(
+            ReadFailure::UnsupportedFormat, QStringLiteral("zip archive without a Word document part"));
     }
     if (rootRelationships < 0)
         return DocumentText::error(ReadFailure::Damaged, QStringLiteral("package has no _rels/.rels"));
@@ -453,17 +455,18 @@ DocumentText readPackageAt(const ZipPackage& package, int depth)
     if (!parseSmallPart(package, rootRelationships, kRootRelationshipsPart, relationships, failure))
         return failure;
     if (!relationships.found)
-        return DocumentText::error(ReadFailure::Damaged,
-                                   QStringLiteral("_rels/.rels names no main document part"));
+        return DocumentText::error(
+            ReadFailure::Damaged, QStringLiteral("_rels/.rels names no main document part"));
     QString why;
     const QString mainName = resolvePackageTarget(relationships.target, &why);
     if (mainName.isEmpty())
-        return DocumentText::error(ReadFailure::Damaged, QStringLiteral("_rels/.rels: main document part ") + why);
+        return DocumentText::error(
+            ReadFailure::Damaged, QStringLiteral("_rels/.rels: main document part ") + why);
 
     const std::int64_t main = package.find(mainName);
     if (main < 0)
-        return DocumentText::error(ReadFailure::Damaged,
-                                   QStringLiteral("main document part \"%1\" is missing").arg(mainName));
+        return DocumentText::error(
+            ReadFailure::Damaged, QStringLiteral("main document part \"%1\" is missing").arg(mainName));
     ContentTypesHandler types;
     if (!parseSmallPart(package, contentTypes, kContentTypesPart, types, failure))
         return failure;
@@ -477,4 +480,4 @@ DocumentText readPackageAt(const ZipPackage& package, int depth)
 
 } // namespace
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

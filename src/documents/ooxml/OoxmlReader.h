@@ -14,11 +14,12 @@ class ZipPackage;
 // when it has the other parts of one, else as a zip that holds no Word document.
 DocumentText readOoxmlPackage(const ZipPackage& package);
 
-// Whether a part of this content type holds a WordprocessingML main story (document, template, macro-enabled).
+// Whether a part of this content type holds a WordprocessingML main story (document, template,
+// macro-enabled).
 bool isWordMainType(const QString& type);
 
 // Resolves a relationship target of the package's root relationships to a zip entry name.
 // Returns an empty string (and says why in `error`) when it is not a name inside the package.
 QString resolvePackageTarget(const QString& target, QString* error);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

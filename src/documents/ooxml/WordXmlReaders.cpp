@@ -78,11 +78,11 @@ public:
             const std::string_view t = type ? std::string_view(type) : std::string_view();
             if (t == "Word.Deletion"sv) {
                 // Deleted runs, or a deleted paragraph mark when inside the mark's properties.
-                forwardStart(XmlName{kWord2003, "del"sv}, attributes);
+                forwardStart(XmlName { kWord2003, "del"sv }, attributes);
                 return;
             }
             if (t != "Word.Insertion"sv) {
-                m_skipDepth = 1;  // comments, former formatting, bookmarks
+                m_skipDepth = 1; // comments, former formatting, bookmarks
                 return;
             }
         }
@@ -145,7 +145,7 @@ public:
             else
                 forwardEnd();
         } else if (m_state == State::InPart && m_depth == m_partDepth) {
-            m_state = State::Searching;  // a main part without XML data: look on
+            m_state = State::Searching; // a main part without XML data: look on
         }
         --m_depth;
     }
@@ -167,7 +167,7 @@ private:
     QString m_partName;
 };
 
-}  // namespace
+} // namespace
 
 DocumentText readWord2003Xml(const ByteSource& source)
 {
@@ -177,8 +177,8 @@ DocumentText readWord2003Xml(const ByteSource& source)
         return failure;
     if (!handler.isWord2003())
         return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("XML document with a wordDocument root outside the Word 2003 "
-                                                  "namespace, not a Word document"));
+            QStringLiteral("XML document with a wordDocument root outside the Word 2003 "
+                           "namespace, not a Word document"));
     return handler.text();
 }
 
@@ -190,8 +190,8 @@ DocumentText readFlatOpc(const ByteSource& source)
         return failure;
     if (!handler.foundMainPart())
         return DocumentText::error(ReadFailure::UnsupportedFormat,
-                                   QStringLiteral("XML package (flat OPC) without a Word main document part"));
+            QStringLiteral("XML package (flat OPC) without a Word main document part"));
     return handler.text();
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -14,4 +14,4 @@ DocumentText readWord2003Xml(const ByteSource& source);
 // A flat OPC file (Word's "XML document"): the package's parts inline in a pkg:package element.
 DocumentText readFlatOpc(const ByteSource& source);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

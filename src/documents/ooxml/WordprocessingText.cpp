@@ -9,13 +9,15 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kWordTransitional = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"sv;
+constexpr std::string_view kWordTransitional
+    = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"sv;
 constexpr std::string_view kWordStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main"sv;
 // Word 2003 XML names its body elements like WordprocessingML.
 constexpr std::string_view kWord2003 = "http://schemas.microsoft.com/office/word/2003/wordml"sv;
 constexpr std::string_view kMathTransitional = "http://schemas.openxmlformats.org/officeDocument/2006/math"sv;
 constexpr std::string_view kMathStrict = "http://purl.oclc.org/ooxml/officeDocument/math"sv;
-constexpr std::string_view kMarkupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006"sv;
+constexpr std::string_view kMarkupCompatibility
+    = "http://schemas.openxmlformats.org/markup-compatibility/2006"sv;
 constexpr std::string_view kVml = "urn:schemas-microsoft-com:vml"sv;
 constexpr std::string_view kWordShape = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"sv;
 constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
@@ -61,7 +63,7 @@ bool isWordNamespace(std::string_view ns)
     return ns == kWordTransitional || ns == kWordStrict || ns == kWord2003;
 }
 
-}  // namespace
+} // namespace
 
 void WordStylesHandler::startElement(const XmlName& name, const XmlAttributes& attributes)
 {
@@ -149,8 +151,9 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
                 kind = RunProperties;
             } else if (name.local == "fldChar"sv) {
                 fieldChar(name.ns, attributes);
-            } else if (name.local == "instrText"sv || name.local == "delText"sv || name.local == "delInstrText"sv
-                       || name.local == "drawing"sv || name.local == "pict"sv || name.local == "object"sv) {
+            } else if (name.local == "instrText"sv || name.local == "delText"sv
+                || name.local == "delInstrText"sv || name.local == "drawing"sv || name.local == "pict"sv
+                || name.local == "object"sv) {
                 kind = LeftOut;
             } else if (canEmit()) {
                 m_stack.push_back(Other);
@@ -185,7 +188,8 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
             else
                 m_alternateTaken.back() = true;
         }
-    } else if ((name.ns == kVml && name.local == "textbox"sv) || (name.ns == kWordShape && name.local == "txbx"sv)) {
+    } else if ((name.ns == kVml && name.local == "textbox"sv)
+        || (name.ns == kWordShape && name.local == "txbx"sv)) {
         kind = LeftOut;
     }
     if (kind == LeftOut)
@@ -225,7 +229,8 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const XmlAt
     return Text;
 }
 
-WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(std::string_view local, Kind parent)
+WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(
+    std::string_view local, Kind parent)
 {
     if (local == "p"sv) {
         m_paragraphFlags.push_back(0);
@@ -269,7 +274,8 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(std:
     return Other;
 }
 
-void WordprocessingTextHandler::runContent(std::string_view ns, std::string_view local, const XmlAttributes& attributes)
+void WordprocessingTextHandler::runContent(
+    std::string_view ns, std::string_view local, const XmlAttributes& attributes)
 {
     if (local == "tab"sv || local == "ptab"sv) {
         append(kTab);
@@ -330,21 +336,36 @@ void WordprocessingTextHandler::endElement()
     const Kind kind = m_stack.back();
     m_stack.pop_back();
     switch (kind) {
-    case LeftOut: --m_leftOutDepth; break;
-    case Paragraph: endParagraph(); break;
-    case Run: m_runHidden = false; break;
+    case LeftOut:
+        --m_leftOutDepth;
+        break;
+    case Paragraph:
+        endParagraph();
+        break;
+    case Run:
+        m_runHidden = false;
+        break;
     case RunProperties:
         endRunProperties();
         break;
-    case Text: endText(); break;
-    case Cell: endCell(); break;
+    case Text:
+        endText();
+        break;
+    case Cell:
+        endCell();
+        break;
     case Row:
         append(kParagraphMark);
         append(kCellMark);
         break;
-    case AlternateContent: m_alternateTaken.pop_back(); break;
-    case Body: endStory(); break;
-    default: break;
+    case AlternateContent:
+        m_alternateTaken.pop_back();
+        break;
+    case Body:
+        endStory();
+        break;
+    default:
+        break;
     }
 }
 
@@ -373,7 +394,8 @@ void WordprocessingTextHandler::altChunk(const XmlAttributes& attributes)
     }
     if (chunk.text.isEmpty())
         return;
-    m_text.append(reinterpret_cast<const char16_t*>(chunk.text.constData()), static_cast<std::size_t>(chunk.text.size()));
+    m_text.append(reinterpret_cast<const char16_t*>(chunk.text.constData()),
+        static_cast<std::size_t>(chunk.text.size()));
     checkLength();
     if (m_text.back() == kParagraphMark) {
         m_lastMarkEnd = m_text.size();
@@ -463,8 +485,8 @@ void WordprocessingTextHandler::checkLength()
 // after a table that ends the body (Word keeps a paragraph after every table).
 void WordprocessingTextHandler::endStory()
 {
-    const bool endsWithSectionMark =
-        !m_text.empty() && m_lastMarkEnd == m_text.size() && m_text.back() == kPageBreak;
+    const bool endsWithSectionMark
+        = !m_text.empty() && m_lastMarkEnd == m_text.size() && m_text.back() == kPageBreak;
     const bool endsWithTable = !m_text.empty() && m_text.back() == kCellMark;
     if (m_markDropped || endsWithSectionMark || endsWithTable)
         m_text.endParagraph();
@@ -477,4 +499,4 @@ QString WordprocessingTextHandler::finish()
     return m_text.finish();
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -46,7 +46,10 @@ private:
 
 class WordprocessingTextHandler final : public XmlPartHandler {
 public:
-    explicit WordprocessingTextHandler(std::size_t maxTextLength = kMaxWordTextLength) : m_text(maxTextLength) {}
+    explicit WordprocessingTextHandler(std::size_t maxTextLength = kMaxWordTextLength)
+        : m_text(maxTextLength)
+    {
+    }
 
     void startElement(const XmlName& name, const XmlAttributes& attributes) override;
     void endElement() override;
@@ -72,8 +75,8 @@ public:
 
     enum Kind : std::uint8_t {
         Other,
-        Inert,       // inside a left-out region
-        LeftOut,     // opens a left-out region (deleted text, text box, field instruction...)
+        Inert, // inside a left-out region
+        LeftOut, // opens a left-out region (deleted text, text box, field instruction...)
         Body,
         Paragraph,
         ParagraphProperties,
@@ -105,23 +108,23 @@ private:
 
     WordTextBuilder m_text;
     std::vector<Kind> m_stack;
-    std::vector<std::uint8_t> m_paragraphFlags;  // one per open paragraph
-    std::vector<std::size_t> m_cellStarts;       // text length where each open cell began
-    std::vector<bool> m_fields;                  // open complex fields: true once past "separate"
-    std::vector<bool> m_alternateTaken;          // per open mc:AlternateContent: a branch was read
-    int m_fieldCodeDepth = 0;                    // open fields still in their instruction part
+    std::vector<std::uint8_t> m_paragraphFlags; // one per open paragraph
+    std::vector<std::size_t> m_cellStarts; // text length where each open cell began
+    std::vector<bool> m_fields; // open complex fields: true once past "separate"
+    std::vector<bool> m_alternateTaken; // per open mc:AlternateContent: a branch was read
+    int m_fieldCodeDepth = 0; // open fields still in their instruction part
     int m_leftOutDepth = 0;
     bool m_runHidden = false;
     std::int8_t m_runDirectHidden = -1; // the run's own vanish: -1 not said, 0 or 1
     bool m_runStyleHidden = false; // the run's character style hides its text
     const WordHiddenStyles* m_hiddenStyles = nullptr;
     AltChunkReader m_altChunkReader;
-    bool m_capturing = false;                    // inside a w:t / m:t whose text is kept
+    bool m_capturing = false; // inside a w:t / m:t whose text is kept
     bool m_preserveSpace = false;
     bool m_preserveAllSpace = false;
     std::size_t m_textStart = 0;
-    std::size_t m_lastMarkEnd = 0;  // text length just after the last paragraph mark
-    bool m_markDropped = false;     // the last paragraph's mark was deleted, so it joins the next
+    std::size_t m_lastMarkEnd = 0; // text length just after the last paragraph mark
+    bool m_markDropped = false; // the last paragraph's mark was deleted, so it joins the next
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -28,7 +28,7 @@ public:
         }
         m_afterCr = c == u'\r';
         if (c == 0)
-            return;  // not text
+            return; // not text
         m_text.append(c == u'\n' ? kParagraphMark : c);
     }
     QString finish() { return m_text.finish(); }
@@ -42,9 +42,10 @@ private:
 void decodeUtf16(const QByteArray& bytes, bool bigEndian, LineText& out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype units = bytes.size() / 2;  // a last odd byte is no character
+    const qsizetype units = bytes.size() / 2; // a last odd byte is no character
     for (qsizetype i = 0; i < units; ++i) {
-        const auto c = static_cast<char16_t>(bigEndian ? (p[2 * i] << 8) | p[2 * i + 1] : (p[2 * i + 1] << 8) | p[2 * i]);
+        const auto c = static_cast<char16_t>(
+            bigEndian ? (p[2 * i] << 8) | p[2 * i + 1] : (p[2 * i + 1] << 8) | p[2 * i]);
         out.add(c);
     }
 }
@@ -69,13 +70,14 @@ void decodeWindows1252(const QByteArray& bytes, LineText& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 DocumentText readPlainTextDocument(const ByteSource& source)
 {
     if (source.size() > PlainTextLimits::kMaxFileSize)
-        return DocumentText::error(ReadFailure::Damaged, QStringLiteral("plain text file larger than %1 bytes, the limit")
-                                                             .arg(PlainTextLimits::kMaxFileSize));
+        return DocumentText::error(ReadFailure::Damaged,
+            QStringLiteral("plain text file larger than %1 bytes, the limit")
+                .arg(PlainTextLimits::kMaxFileSize));
     QByteArray bytes(static_cast<qsizetype>(source.size()), Qt::Uninitialized);
     if (!source.readAt(0, bytes.data(), static_cast<std::size_t>(bytes.size())))
         return DocumentText::error(ReadFailure::Unreadable, QStringLiteral("read error"));
@@ -88,15 +90,16 @@ DocumentText readPlainTextDocument(const ByteSource& source)
         decodeUtf16(bytes, bigEndian, text);
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
-        decodeUtf8(bytes, text);  // declared UTF-8: a broken sequence becomes U+FFFD
+        decodeUtf8(bytes, text); // declared UTF-8: a broken sequence becomes U+FFFD
     } else if (utf8::isValid(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
         decodeUtf8(bytes, text);
     } else {
         decodeWindows1252(bytes, text);
     }
     if (text.text().overLimit())
-        return DocumentText::error(ReadFailure::Damaged, QStringLiteral("plain ") + text.text().limitMessage());
+        return DocumentText::error(
+            ReadFailure::Damaged, QStringLiteral("plain ") + text.text().limitMessage());
     return DocumentText::success(text.finish());
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -12,11 +12,11 @@ namespace lexomira::documents {
 class ByteSource;
 
 struct PlainTextLimits {
-    static constexpr std::uint64_t kMaxFileSize = std::uint64_t{128} * 1024 * 1024;  // bytes
+    static constexpr std::uint64_t kMaxFileSize = std::uint64_t { 128 } * 1024 * 1024; // bytes
 };
 
 // Each line (ended by CR LF, LF or CR) becomes a paragraph ending with 13. Whether a file is text
 // at all, or markup (in UTF-16 too), is decided by the format detection.
 DocumentText readPlainTextDocument(const ByteSource& source);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -18,31 +18,31 @@ namespace lexomira::documents {
 namespace {
 
 enum class Action : std::uint8_t {
-    Character,         // appends `value`
-    Paragraph,         // a paragraph mark
-    Section,           // a section mark: 12, as Word's text shows it
-    CellOrRowEnd,      // 13 7
-    NothingVisible,    // a reference mark or an automatic character Word's text does not hold
-    Skip,              // a destination that is not body text
-    Keep,              // a destination whose text is body text, even after \*
+    Character, // appends `value`
+    Paragraph, // a paragraph mark
+    Section, // a section mark: 12, as Word's text shows it
+    CellOrRowEnd, // 13 7
+    NothingVisible, // a reference mark or an automatic character Word's text does not hold
+    Skip, // a destination that is not body text
+    Keep, // a destination whose text is body text, even after \*
     FontTable,
     Font,
     FontCharset,
     FontCodePage,
     DefaultFont,
     AnsiCodePage,
-    CharacterSet,      // \ansi \mac \pc \pca: `value` is the code page
+    CharacterSet, // \ansi \mac \pc \pca: `value` is the code page
     Unicode,
     UnicodeSkipCount,
     Hidden,
     Deleted,
     Plain,
-    UnicodePair,       // \upr: an ANSI group followed by its \ud twin
-    UnicodeTwin,       // \ud
+    UnicodePair, // \upr: an ANSI group followed by its \ud twin
+    UnicodeTwin, // \ud
     NestedTableProperties,
     Stylesheet,
-    CharacterStyle,    // \csN: in the style sheet it defines style N, in the text it applies it
-    ParagraphStyle,    // \sN \dsN \tsN: in the style sheet, a style that is not a character style
+    CharacterStyle, // \csN: in the style sheet it defines style N, in the text it applies it
+    ParagraphStyle, // \sN \dsN \tsN: in the style sheet, a style that is not a character style
     BasedOn,
 };
 
@@ -54,212 +54,212 @@ struct Keyword {
 
 // Sorted by word for binary search.
 constexpr Keyword kKeywords[] = {
-    {"aftncn", Action::Skip},
-    {"aftnsep", Action::Skip},
-    {"aftnsepc", Action::Skip},
-    {"annotation", Action::Skip},
-    {"ansi", Action::CharacterSet, 1252},
-    {"ansicpg", Action::AnsiCodePage},
-    {"atnauthor", Action::Skip},
-    {"atndate", Action::Skip},
-    {"atnicn", Action::Skip},
-    {"atnid", Action::Skip},
-    {"atnparent", Action::Skip},
-    {"atnref", Action::Skip},
-    {"atntime", Action::Skip},
-    {"atrfend", Action::Skip},
-    {"atrfstart", Action::Skip},
-    {"author", Action::Skip},
-    {"background", Action::Skip},
-    {"bkmkend", Action::Skip},
-    {"bkmkstart", Action::Skip},
-    {"blipuid", Action::Skip},
-    {"bullet", Action::Character, 0x2022},
-    {"buptim", Action::Skip},
-    {"category", Action::Skip},
-    {"cell", Action::CellOrRowEnd},
-    {"chatn", Action::NothingVisible},
-    {"chdate", Action::NothingVisible},
-    {"chdpa", Action::NothingVisible},
-    {"chdpl", Action::NothingVisible},
-    {"chftn", Action::NothingVisible},
-    {"chftnsep", Action::NothingVisible},
-    {"chftnsepc", Action::NothingVisible},
-    {"chpgn", Action::NothingVisible},
-    {"chtime", Action::NothingVisible},
-    {"colorschememapping", Action::Skip},
-    {"colortbl", Action::Skip},
-    {"column", Action::Character, 14},
-    {"comment", Action::Skip},
-    {"company", Action::Skip},
-    {"cpg", Action::FontCodePage},
-    {"creatim", Action::Skip},
-    {"cs", Action::CharacterStyle},
-    {"datafield", Action::Skip},
-    {"datastore", Action::Skip},
-    {"deff", Action::DefaultFont},
-    {"deleted", Action::Deleted},
-    {"do", Action::Skip},
-    {"doccomm", Action::Skip},
-    {"docvar", Action::Skip},
-    {"ds", Action::ParagraphStyle},
-    {"emdash", Action::Character, 0x2014},
-    {"emspace", Action::Character, 0x2003},
-    {"endash", Action::Character, 0x2013},
-    {"enspace", Action::Character, 0x2002},
-    {"f", Action::Font},
-    {"falt", Action::Skip},
-    {"fchars", Action::Skip},
-    {"fcharset", Action::FontCharset},
-    {"filetbl", Action::Skip},
-    {"fldinst", Action::Skip},
-    {"fldrslt", Action::Keep},
-    {"fontemb", Action::Skip},
-    {"fontfile", Action::Skip},
-    {"fonttbl", Action::FontTable},
-    {"footer", Action::Skip},
-    {"footerf", Action::Skip},
-    {"footerl", Action::Skip},
-    {"footerr", Action::Skip},
-    {"footnote", Action::Skip},
-    {"formfield", Action::Skip},
-    {"ftncn", Action::Skip},
-    {"ftnsep", Action::Skip},
-    {"ftnsepc", Action::Skip},
-    {"generator", Action::Skip},
-    {"header", Action::Skip},
-    {"headerf", Action::Skip},
-    {"headerl", Action::Skip},
-    {"headerr", Action::Skip},
-    {"hl", Action::Skip},
-    {"hlfr", Action::Skip},
-    {"hlloc", Action::Skip},
-    {"hlsrc", Action::Skip},
-    {"info", Action::Skip},
-    {"keycode", Action::Skip},
-    {"keywords", Action::Skip},
-    {"latentstyles", Action::Skip},
-    {"lchars", Action::Skip},
-    {"ldblquote", Action::Character, 0x201C},
-    {"levelnumbers", Action::Skip},
-    {"leveltext", Action::Skip},
-    {"line", Action::Character, 11},
-    {"listname", Action::Skip},
-    {"listoverridetable", Action::Skip},
-    {"listpicture", Action::Skip},
-    {"listtable", Action::Skip},
-    {"listtext", Action::Skip},
-    {"lquote", Action::Character, 0x2018},
-    {"ltrmark", Action::Character, 0x200E},
-    {"mac", Action::CharacterSet, 10000},
-    {"manager", Action::Skip},
-    {"mmathPr", Action::Skip},
-    {"nestcell", Action::CellOrRowEnd},
-    {"nestrow", Action::CellOrRowEnd},
-    {"nesttableprops", Action::NestedTableProperties},
-    {"nextfile", Action::Skip},
-    {"nonesttables", Action::Skip},
-    {"nonshppict", Action::Skip},
-    {"objalias", Action::Skip},
-    {"objclass", Action::Skip},
-    {"objdata", Action::Skip},
-    {"objname", Action::Skip},
-    {"objsect", Action::Skip},
-    {"objtime", Action::Skip},
-    {"operator", Action::Skip},
-    {"page", Action::Character, 12},
-    {"panose", Action::Skip},
-    {"par", Action::Paragraph},
-    {"pc", Action::CharacterSet, 437},
-    {"pca", Action::CharacterSet, 850},
-    {"pgdsctbl", Action::Skip},
-    {"pgptbl", Action::Skip},
-    {"picprop", Action::Skip},
-    {"pict", Action::Skip},
-    {"plain", Action::Plain},
-    {"pn", Action::Skip},
-    {"pntext", Action::Skip},
-    {"printim", Action::Skip},
-    {"private", Action::Skip},
-    {"protusertbl", Action::Skip},
-    {"qmspace", Action::Character, 0x2005},
-    {"rdblquote", Action::Character, 0x201D},
-    {"result", Action::Keep},
-    {"revtbl", Action::Skip},
-    {"revtim", Action::Skip},
-    {"row", Action::CellOrRowEnd},
-    {"rquote", Action::Character, 0x2019},
-    {"rsidtbl", Action::Skip},
-    {"rtlmark", Action::Character, 0x200F},
-    {"s", Action::ParagraphStyle},
-    {"sbasedon", Action::BasedOn},
-    {"sect", Action::Section},
-    {"shp", Action::Skip},
-    {"shpgrp", Action::Skip},
-    {"shpinst", Action::Skip},
-    {"shprslt", Action::Skip},
-    {"sn", Action::Skip},
-    {"sp", Action::Skip},
-    {"stylesheet", Action::Stylesheet},
-    {"subject", Action::Skip},
-    {"sv", Action::Skip},
-    {"tab", Action::Character, 9},
-    {"tc", Action::Skip},
-    {"tcn", Action::Skip},
-    {"template", Action::Skip},
-    {"themedata", Action::Skip},
-    {"title", Action::Skip},
-    {"ts", Action::ParagraphStyle},
-    {"txe", Action::Skip},
-    {"u", Action::Unicode},
-    {"uc", Action::UnicodeSkipCount},
-    {"ud", Action::UnicodeTwin},
-    {"upr", Action::UnicodePair},
-    {"userprops", Action::Skip},
-    {"v", Action::Hidden},
-    {"wgrffmtfilter", Action::Skip},
-    {"xe", Action::Skip},
-    {"xmlnstbl", Action::Skip},
-    {"zwbo", Action::Character, 0x200B},
-    {"zwj", Action::Character, 0x200D},
-    {"zwnbo", Action::Character, 0xFEFF},
-    {"zwnj", Action::Character, 0x200C},
+    { "aftncn", Action::Skip },
+    { "aftnsep", Action::Skip },
+    { "aftnsepc", Action::Skip },
+    { "annotation", Action::Skip },
+    { "ansi", Action::CharacterSet, 1252 },
+    { "ansicpg", Action::AnsiCodePage },
+    { "atnauthor", Action::Skip },
+    { "atndate", Action::Skip },
+    { "atnicn", Action::Skip },
+    { "atnid", Action::Skip },
+    { "atnparent", Action::Skip },
+    { "atnref", Action::Skip },
+    { "atntime", Action::Skip },
+    { "atrfend", Action::Skip },
+    { "atrfstart", Action::Skip },
+    { "author", Action::Skip },
+    { "background", Action::Skip },
+    { "bkmkend", Action::Skip },
+    { "bkmkstart", Action::Skip },
+    { "blipuid", Action::Skip },
+    { "bullet", Action::Character, 0x2022 },
+    { "buptim", Action::Skip },
+    { "category", Action::Skip },
+    { "cell", Action::CellOrRowEnd },
+    { "chatn", Action::NothingVisible },
+    { "chdate", Action::NothingVisible },
+    { "chdpa", Action::NothingVisible },
+    { "chdpl", Action::NothingVisible },
+    { "chftn", Action::NothingVisible },
+    { "chftnsep", Action::NothingVisible },
+    { "chftnsepc", Action::NothingVisible },
+    { "chpgn", Action::NothingVisible },
+    { "chtime", Action::NothingVisible },
+    { "colorschememapping", Action::Skip },
+    { "colortbl", Action::Skip },
+    { "column", Action::Character, 14 },
+    { "comment", Action::Skip },
+    { "company", Action::Skip },
+    { "cpg", Action::FontCodePage },
+    { "creatim", Action::Skip },
+    { "cs", Action::CharacterStyle },
+    { "datafield", Action::Skip },
+    { "datastore", Action::Skip },
+    { "deff", Action::DefaultFont },
+    { "deleted", Action::Deleted },
+    { "do", Action::Skip },
+    { "doccomm", Action::Skip },
+    { "docvar", Action::Skip },
+    { "ds", Action::ParagraphStyle },
+    { "emdash", Action::Character, 0x2014 },
+    { "emspace", Action::Character, 0x2003 },
+    { "endash", Action::Character, 0x2013 },
+    { "enspace", Action::Character, 0x2002 },
+    { "f", Action::Font },
+    { "falt", Action::Skip },
+    { "fchars", Action::Skip },
+    { "fcharset", Action::FontCharset },
+    { "filetbl", Action::Skip },
+    { "fldinst", Action::Skip },
+    { "fldrslt", Action::Keep },
+    { "fontemb", Action::Skip },
+    { "fontfile", Action::Skip },
+    { "fonttbl", Action::FontTable },
+    { "footer", Action::Skip },
+    { "footerf", Action::Skip },
+    { "footerl", Action::Skip },
+    { "footerr", Action::Skip },
+    { "footnote", Action::Skip },
+    { "formfield", Action::Skip },
+    { "ftncn", Action::Skip },
+    { "ftnsep", Action::Skip },
+    { "ftnsepc", Action::Skip },
+    { "generator", Action::Skip },
+    { "header", Action::Skip },
+    { "headerf", Action::Skip },
+    { "headerl", Action::Skip },
+    { "headerr", Action::Skip },
+    { "hl", Action::Skip },
+    { "hlfr", Action::Skip },
+    { "hlloc", Action::Skip },
+    { "hlsrc", Action::Skip },
+    { "info", Action::Skip },
+    { "keycode", Action::Skip },
+    { "keywords", Action::Skip },
+    { "latentstyles", Action::Skip },
+    { "lchars", Action::Skip },
+    { "ldblquote", Action::Character, 0x201C },
+    { "levelnumbers", Action::Skip },
+    { "leveltext", Action::Skip },
+    { "line", Action::Character, 11 },
+    { "listname", Action::Skip },
+    { "listoverridetable", Action::Skip },
+    { "listpicture", Action::Skip },
+    { "listtable", Action::Skip },
+    { "listtext", Action::Skip },
+    { "lquote", Action::Character, 0x2018 },
+    { "ltrmark", Action::Character, 0x200E },
+    { "mac", Action::CharacterSet, 10000 },
+    { "manager", Action::Skip },
+    { "mmathPr", Action::Skip },
+    { "nestcell", Action::CellOrRowEnd },
+    { "nestrow", Action::CellOrRowEnd },
+    { "nesttableprops", Action::NestedTableProperties },
+    { "nextfile", Action::Skip },
+    { "nonesttables", Action::Skip },
+    { "nonshppict", Action::Skip },
+    { "objalias", Action::Skip },
+    { "objclass", Action::Skip },
+    { "objdata", Action::Skip },
+    { "objname", Action::Skip },
+    { "objsect", Action::Skip },
+    { "objtime", Action::Skip },
+    { "operator", Action::Skip },
+    { "page", Action::Character, 12 },
+    { "panose", Action::Skip },
+    { "par", Action::Paragraph },
+    { "pc", Action::CharacterSet, 437 },
+    { "pca", Action::CharacterSet, 850 },
+    { "pgdsctbl", Action::Skip },
+    { "pgptbl", Action::Skip },
+    { "picprop", Action::Skip },
+    { "pict", Action::Skip },
+    { "plain", Action::Plain },
+    { "pn", Action::Skip },
+    { "pntext", Action::Skip },
+    { "printim", Action::Skip },
+    { "private", Action::Skip },
+    { "protusertbl", Action::Skip },
+    { "qmspace", Action::Character, 0x2005 },
+    { "rdblquote", Action::Character, 0x201D },
+    { "result", Action::Keep },
+    { "revtbl", Action::Skip },
+    { "revtim", Action::Skip },
+    { "row", Action::CellOrRowEnd },
+    { "rquote", Action::Character, 0x2019 },
+    { "rsidtbl", Action::Skip },
+    { "rtlmark", Action::Character, 0x200F },
+    { "s", Action::ParagraphStyle },
+    { "sbasedon", Action::BasedOn },
+    { "sect", Action::Section },
+    { "shp", Action::Skip },
+    { "shpgrp", Action::Skip },
+    { "shpinst", Action::Skip },
+    { "shprslt", Action::Skip },
+    { "sn", Action::Skip },
+    { "sp", Action::Skip },
+    { "stylesheet", Action::Stylesheet },
+    { "subject", Action::Skip },
+    { "sv", Action::Skip },
+    { "tab", Action::Character, 9 },
+    { "tc", Action::Skip },
+    { "tcn", Action::Skip },
+    { "template", Action::Skip },
+    { "themedata", Action::Skip },
+    { "title", Action::Skip },
+    { "ts", Action::ParagraphStyle },
+    { "txe", Action::Skip },
+    { "u", Action::Unicode },
+    { "uc", Action::UnicodeSkipCount },
+    { "ud", Action::UnicodeTwin },
+    { "upr", Action::UnicodePair },
+    { "userprops", Action::Skip },
+    { "v", Action::Hidden },
+    { "wgrffmtfilter", Action::Skip },
+    { "xe", Action::Skip },
+    { "xmlnstbl", Action::Skip },
+    { "zwbo", Action::Character, 0x200B },
+    { "zwj", Action::Character, 0x200D },
+    { "zwnbo", Action::Character, 0xFEFF },
+    { "zwnj", Action::Character, 0x200C },
 };
 
 static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords),
-                             [](const Keyword& a, const Keyword& b) { return a.word < b.word; }));
+    [](const Keyword& a, const Keyword& b) { return a.word < b.word; }));
 
 const Keyword* findKeyword(std::string_view word)
 {
     const auto it = std::lower_bound(std::begin(kKeywords), std::end(kKeywords), word,
-                                     [](const Keyword& k, std::string_view w) { return k.word < w; });
+        [](const Keyword& k, std::string_view w) { return k.word < w; });
     return it != std::end(kKeywords) && it->word == word ? it : nullptr;
 }
 
 // The formatting state of one open group; a group starts with a copy of its parent's.
 struct Group {
     enum Flag : std::uint8_t {
-        Skipped = 1,       // inside a destination that is not body text
-        HiddenText = 2,    // \v
-        DeletedText = 4,   // \deleted
+        Skipped = 1, // inside a destination that is not body text
+        HiddenText = 2, // \v
+        DeletedText = 4, // \deleted
         InFontTable = 8,
-        InUnicodePair = 16,  // inside \upr: the \ud twin is read, the rest skipped
-        OuterSkipped = 32,   // inside \upr: whether the pair as a whole was skipped
+        InUnicodePair = 16, // inside \upr: the \ud twin is read, the rest skipped
+        OuterSkipped = 32, // inside \upr: whether the pair as a whole was skipped
         InStylesheet = 64,
     };
-    std::int32_t font = -1;  // -1: the default font
+    std::int32_t font = -1; // -1: the default font
     std::int32_t unicodeSkipCount = 1;
     std::uint8_t flags = 0;
 };
 
 // A character style of the style sheet: whether it says its text is hidden, and the style it is based on.
 struct CharacterStyleEntry {
-    std::int8_t hidden = -1;  // -1: not said
+    std::int8_t hidden = -1; // -1: not said
     std::int32_t basedOn = -1;
 };
 
 struct FontCodePages {
-    int ofCharset = 0;  // 0: the document's code page
+    int ofCharset = 0; // 0: the document's code page
     int explicitCodePage = 0;
 };
 
@@ -270,12 +270,18 @@ public:
     static constexpr std::size_t kMaxDepth = 10000;
     static constexpr std::size_t kMaxCharacterStyles = 65536;
 
-    explicit RtfTextReader(const ByteSource& source) : m_tokens(source) {}
+    explicit RtfTextReader(const ByteSource& source)
+        : m_tokens(source)
+    {
+    }
 
     DocumentText read(std::uint64_t size);
 
 private:
-    bool canEmit() const { return (m_stack.back().flags & (Group::Skipped | Group::HiddenText | Group::DeletedText)) == 0; }
+    bool canEmit() const
+    {
+        return (m_stack.back().flags & (Group::Skipped | Group::HiddenText | Group::DeletedText)) == 0;
+    }
     bool isSkipped() const { return (m_stack.back().flags & Group::Skipped) != 0; }
     void skipGroup() { m_stack.back().flags |= Group::Skipped; }
     void append(char16_t c);
@@ -295,22 +301,22 @@ private:
     CodePageDecoder m_decoder;
     std::vector<Group> m_stack;
     WordTextBuilder m_text;
-    std::u16string m_decoded;  // scratch for double-byte runs
-    std::string m_pendingBytes;  // bytes awaiting decoding, all in m_pendingCodePage
+    std::u16string m_decoded; // scratch for double-byte runs
+    std::string m_pendingBytes; // bytes awaiting decoding, all in m_pendingCodePage
     int m_pendingCodePage = 0;
     std::unordered_map<std::int32_t, FontCodePages> m_fonts;
-    std::int32_t m_definingFont = -1;  // the font table entry being read
+    std::int32_t m_definingFont = -1; // the font table entry being read
     std::int32_t m_defaultFont = -1;
     std::unordered_map<std::int32_t, CharacterStyleEntry> m_characterStyles;
-    std::int32_t m_definingStyle = -1;  // the character style entry being read, -1 for none
-    std::size_t m_stylesheetDepth = 0;  // group depth of the style sheet, 0 before it
+    std::int32_t m_definingStyle = -1; // the character style entry being read, -1 for none
+    std::size_t m_stylesheetDepth = 0; // group depth of the style sheet, 0 before it
     int m_ansiCodePage = kDefaultCodePage;
-    bool m_cacheValid = false;  // the three below belong to the current font
+    bool m_cacheValid = false; // the three below belong to the current font
     std::int32_t m_cachedFont = -1;
     int m_cachedCodePage = 0;
-    const char16_t* m_cachedTable = nullptr;  // of m_cachedCodePage, null when it is double-byte
-    std::int64_t m_fallbackLeft = 0;  // units of a \u fallback still to pass over
-    bool m_starPending = false;       // \* seen: the next control word is skipped unless known
+    const char16_t* m_cachedTable = nullptr; // of m_cachedCodePage, null when it is double-byte
+    std::int64_t m_fallbackLeft = 0; // units of a \u fallback still to pass over
+    bool m_starPending = false; // \* seen: the next control word is skipped unless known
 };
 
 DocumentText RtfTextReader::read(std::uint64_t size)
@@ -322,7 +328,8 @@ DocumentText RtfTextReader::read(std::uint64_t size)
         const RtfTokenizer::Token token = m_tokens.next();
         using Kind = RtfTokenizer::Kind;
         if (m_stack.empty() && token.kind != Kind::GroupStart && token.kind != Kind::Error)
-            return token.kind == Kind::End ? finish() : damaged(QStringLiteral("the file does not start with a group"));
+            return token.kind == Kind::End ? finish()
+                                           : damaged(QStringLiteral("the file does not start with a group"));
         if (m_starPending && token.kind != Kind::ControlWord) {
             m_starPending = false;
             if (!m_stack.empty())
@@ -338,13 +345,13 @@ DocumentText RtfTextReader::read(std::uint64_t size)
             // Each entry of the style sheet starts afresh.
             if (m_stack.size() == m_stylesheetDepth)
                 m_definingStyle = -1;
-            m_stack.push_back(m_stack.empty() ? Group{} : m_stack.back());
+            m_stack.push_back(m_stack.empty() ? Group {} : m_stack.back());
             break;
         case Kind::GroupEnd:
             m_fallbackLeft = 0;
             m_stack.pop_back();
             if (m_stack.empty())
-                return finish();  // the document group is closed; whatever follows is not RTF
+                return finish(); // the document group is closed; whatever follows is not RTF
             break;
         case Kind::ControlWord:
             if (m_fallbackLeft > 0) {
@@ -370,7 +377,8 @@ DocumentText RtfTextReader::read(std::uint64_t size)
                 appendBytes(reinterpret_cast<const char*>(&token.byte), 1);
             break;
         case Kind::Text: {
-            const std::size_t passed = static_cast<std::size_t>(std::min<std::int64_t>(m_fallbackLeft, static_cast<std::int64_t>(token.length)));
+            const std::size_t passed = static_cast<std::size_t>(
+                std::min<std::int64_t>(m_fallbackLeft, static_cast<std::int64_t>(token.length)));
             m_fallbackLeft -= static_cast<std::int64_t>(passed);
             if (canEmit())
                 appendBytes(token.text + passed, token.length - passed);
@@ -382,8 +390,9 @@ DocumentText RtfTextReader::read(std::uint64_t size)
             break;
         case Kind::End:
             if (isSkipped())
-                return damaged(QStringLiteral("the file ends inside a group that is not body text, with %1 groups open")
-                                   .arg(m_stack.size()));
+                return damaged(
+                    QStringLiteral("the file ends inside a group that is not body text, with %1 groups open")
+                        .arg(m_stack.size()));
             // Closing braces missing after body text: simple writers leave them out, the text is whole.
             return finish();
         case Kind::Error:
@@ -404,8 +413,9 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
         // In the style sheet, {\*\csN ...} defines a character style: read it, inside the skipped group.
         const bool styleEntry = keyword && keyword->action == Action::CharacterStyle
             && (m_stack.back().flags & Group::InStylesheet);
-        if (!keyword || (keyword->action != Action::Keep && keyword->action != Action::UnicodeTwin
-                         && keyword->action != Action::NestedTableProperties && !styleEntry)) {
+        if (!keyword
+            || (keyword->action != Action::Keep && keyword->action != Action::UnicodeTwin
+                && keyword->action != Action::NestedTableProperties && !styleEntry)) {
             skipGroup();
             return;
         }
@@ -482,7 +492,7 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
         break;
     case Action::Hidden:
         group.flags = (!token.hasParameter || parameter != 0) ? (group.flags | Group::HiddenText)
-                                                             : (group.flags & ~Group::HiddenText);
+                                                              : (group.flags & ~Group::HiddenText);
         if ((group.flags & Group::InStylesheet) && m_definingStyle >= 0)
             m_characterStyles[m_definingStyle].hidden = (group.flags & Group::HiddenText) ? 1 : 0;
         break;
@@ -494,7 +504,8 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
     case Action::CharacterStyle:
         if (group.flags & Group::InStylesheet) {
             // Word allows a few thousand styles; a style sheet claiming more cannot grow the table.
-            const bool room = m_characterStyles.size() < kMaxCharacterStyles || m_characterStyles.count(parameter);
+            const bool room
+                = m_characterStyles.size() < kMaxCharacterStyles || m_characterStyles.count(parameter);
             m_definingStyle = room ? parameter : -1;
             if (room)
                 m_characterStyles[parameter];
@@ -512,7 +523,7 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
         break;
     case Action::Deleted:
         group.flags = (!token.hasParameter || parameter != 0) ? (group.flags | Group::DeletedText)
-                                                             : (group.flags & ~Group::DeletedText);
+                                                              : (group.flags & ~Group::DeletedText);
         break;
     case Action::Plain:
         group.font = -1;
@@ -521,7 +532,7 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
     case Action::UnicodePair:
         // The ANSI text of the pair is skipped; its \ud twin is read as the pair's group would be.
         group.flags = static_cast<std::uint8_t>(group.flags | Group::InUnicodePair | Group::Skipped
-                                                | ((group.flags & Group::Skipped) ? Group::OuterSkipped : 0));
+            | ((group.flags & Group::Skipped) ? Group::OuterSkipped : 0));
         break;
     case Action::UnicodeTwin:
         if (group.flags & Group::InUnicodePair) {
@@ -536,13 +547,19 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
 void RtfTextReader::controlSymbol(char symbol)
 {
     switch (symbol) {
-    case '*': m_starPending = true; return;
-    case '\n': paragraph(kParagraphMark); return;
+    case '*':
+        m_starPending = true;
+        return;
+    case '\n':
+        paragraph(kParagraphMark);
+        return;
     case '~':
     case '_':
     case '-':
         if (canEmit())
-            append(symbol == '~' ? 0xA0 : symbol == '_' ? 30 : 31);  // no-break space and hyphen, optional hyphen
+            append(symbol == '~'    ? 0xA0
+                    : symbol == '_' ? 30
+                                    : 31); // no-break space and hyphen, optional hyphen
         return;
     case '\\':
     case '{':
@@ -550,7 +567,8 @@ void RtfTextReader::controlSymbol(char symbol)
         if (canEmit())
             appendBytes(&symbol, 1);
         return;
-    default: return;  // \: (index subentry), \| (formula) and unknown symbols hold no text
+    default:
+        return; // \: (index subentry), \| (formula) and unknown symbols hold no text
     }
 }
 
@@ -581,7 +599,8 @@ void RtfTextReader::paragraph(char16_t mark)
     // A deleted or hidden paragraph mark joins its paragraph to the next, as Word shows it: the text
     // runs on with nothing put between. A hidden section mark still ends its section.
     const std::uint8_t flags = m_stack.back().flags;
-    const std::uint8_t joining = mark == kParagraphMark ? (Group::DeletedText | Group::HiddenText) : Group::DeletedText;
+    const std::uint8_t joining
+        = mark == kParagraphMark ? (Group::DeletedText | Group::HiddenText) : Group::DeletedText;
     if ((flags & (Group::Skipped | joining)) == 0)
         append(mark);
 }
@@ -689,7 +708,7 @@ DocumentText RtfTextReader::finish()
     return DocumentText::success(m_text.finish());
 }
 
-}  // namespace
+} // namespace
 
 DocumentText readRtfDocument(const ByteSource& source)
 {
@@ -697,4 +716,4 @@ DocumentText readRtfDocument(const ByteSource& source)
     return reader.read(source.size());
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -13,4 +13,4 @@ class ByteSource;
 // body text are forgiven (simple writers often leave them out, and the text read is whole).
 DocumentText readRtfDocument(const ByteSource& source);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -29,9 +29,13 @@ int hexValue(int c)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-RtfTokenizer::RtfTokenizer(const ByteSource& source) : m_source(source), m_block(kBlockSize) {}
+RtfTokenizer::RtfTokenizer(const ByteSource& source)
+    : m_source(source)
+    , m_block(kBlockSize)
+{
+}
 
 bool RtfTokenizer::fill()
 {
@@ -39,8 +43,8 @@ bool RtfTokenizer::fill()
     if (m_failed)
         return false;
     const std::size_t kept = m_end - m_position;
-    std::copy(m_block.begin() + static_cast<std::ptrdiff_t>(m_position), m_block.begin() + static_cast<std::ptrdiff_t>(m_end),
-              m_block.begin());
+    std::copy(m_block.begin() + static_cast<std::ptrdiff_t>(m_position),
+        m_block.begin() + static_cast<std::ptrdiff_t>(m_end), m_block.begin());
     m_blockOffset += m_position;
     m_position = 0;
     m_end = kept;
@@ -48,7 +52,8 @@ bool RtfTokenizer::fill()
     const std::uint64_t readFrom = m_blockOffset + kept;
     if (readFrom >= size)
         return kept > 0;
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize - kept, size - readFrom));
+    const std::size_t length
+        = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize - kept, size - readFrom));
     if (!m_source.readAt(readFrom, m_block.data() + kept, length)) {
         m_readFailed = true;
         m_failed = true;
@@ -94,7 +99,7 @@ RtfTokenizer::Token RtfTokenizer::next()
         if (c < 0) {
             if (m_failed)
                 return fail(m_error);
-            return token;  // End
+            return token; // End
         }
         if (c == '\r' || c == '\n') {
             ++m_position;
@@ -112,9 +117,8 @@ RtfTokenizer::Token RtfTokenizer::next()
         // A run of plain text, up to the next special byte or the end of this block.
         const char* begin = m_block.data() + m_position;
         const char* end = m_block.data() + m_end;
-        const char* stop = std::find_if(begin, end, [](char b) {
-            return b == '\\' || b == '{' || b == '}' || b == '\r' || b == '\n';
-        });
+        const char* stop = std::find_if(
+            begin, end, [](char b) { return b == '\\' || b == '{' || b == '}' || b == '\r' || b == '\n'; });
         m_position += static_cast<std::size_t>(stop - begin);
         token.kind = Kind::Text;
         token.text = begin;
@@ -128,7 +132,7 @@ RtfTokenizer::Token RtfTokenizer::controlWord()
     Token token;
     int c = peek();
     if (c < 0)
-        return token;  // a lone backslash at the end of the file: the file simply ends
+        return token; // a lone backslash at the end of the file: the file simply ends
     if (!isLetter(c)) {
         ++m_position;
         if (c == '\'')
@@ -148,14 +152,14 @@ RtfTokenizer::Token RtfTokenizer::controlWord()
     token.word = length <= kMaxWordLength ? std::string_view(m_word, length) : std::string_view();
 
     bool negative = false;
-    if (c == '-' && isDigit(peekSecond())) {  // a hyphen without digits is text after the word
+    if (c == '-' && isDigit(peekSecond())) { // a hyphen without digits is text after the word
         ++m_position;
         negative = true;
     }
     std::int64_t value = 0;
     while (isDigit(c = peek())) {
         token.hasParameter = true;
-        value = std::min<std::int64_t>(value * 10 + (c - '0'), std::int64_t{1} << 31);
+        value = std::min<std::int64_t>(value * 10 + (c - '0'), std::int64_t { 1 } << 31);
         ++m_position;
     }
     if (token.hasParameter) {
@@ -215,4 +219,4 @@ RtfTokenizer::Token RtfTokenizer::binary(std::int32_t length)
     return token;
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -22,23 +22,23 @@ public:
     enum class Kind {
         GroupStart,
         GroupEnd,
-        ControlWord,    // word, hasParameter, parameter
-        ControlSymbol,  // symbol: the character after the backslash (a line end reads as '\n')
-        HexByte,        // byte: the value of \'hh
-        Text,           // text, length: plain bytes, never a line end (those are not text in RTF)
-        Binary,         // the data of \binN, already passed over
-        End,            // the end of the file
-        Error,          // error() says what; nothing follows
+        ControlWord, // word, hasParameter, parameter
+        ControlSymbol, // symbol: the character after the backslash (a line end reads as '\n')
+        HexByte, // byte: the value of \'hh
+        Text, // text, length: plain bytes, never a line end (those are not text in RTF)
+        Binary, // the data of \binN, already passed over
+        End, // the end of the file
+        Error, // error() says what; nothing follows
     };
 
     struct Token {
         Kind kind = Kind::End;
         std::string_view word;
         bool hasParameter = false;
-        std::int32_t parameter = 0;  // saturated to the 32-bit range
+        std::int32_t parameter = 0; // saturated to the 32-bit range
         char symbol = 0;
         unsigned char byte = 0;
-        const char* text = nullptr;  // valid until the next call of next()
+        const char* text = nullptr; // valid until the next call of next()
         std::size_t length = 0;
     };
 
@@ -67,7 +67,7 @@ private:
     std::vector<char> m_block;
     std::size_t m_position = 0;
     std::size_t m_end = 0;
-    std::uint64_t m_blockOffset = 0;  // file offset of m_block[0]
+    std::uint64_t m_blockOffset = 0; // file offset of m_block[0]
     std::uint64_t m_tokenOffset = 0;
     char m_word[kMaxWordLength];
     QString m_error;
@@ -75,4 +75,4 @@ private:
     bool m_failed = false;
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

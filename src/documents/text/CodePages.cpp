@@ -19,11 +19,16 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 std::string iconvName(int codePage)
 {
     switch (codePage) {
-    case 10000: return "MACINTOSH";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
-    case 65001: return "UTF-8";
-    default: break;
+    case 10000:
+        return "MACINTOSH";
+    case 20127:
+        return "ASCII";
+    case 28591:
+        return "ISO-8859-1";
+    case 65001:
+        return "UTF-8";
+    default:
+        break;
     }
     char name[24];
     std::snprintf(name, sizeof name, "CP%d", codePage);
@@ -32,9 +37,9 @@ std::string iconvName(int codePage)
 
 // The code pages RTF writers name; no other number reaches iconv, so a file cannot make the
 // decoder open converters without end.
-constexpr int kWindowsCodePages[] = {437,  708,  720,  737,  775,  850,  852,  855,  857,  860,   861,   862,
-                                     863,  864,  865,  866,  869,  874,  932,  936,  949,  950,   1250,  1251,
-                                     1252, 1253, 1254, 1255, 1256, 1257, 1258, 1361, 10000, 20127, 28591, 65001};
+constexpr int kWindowsCodePages[]
+    = { 437, 708, 720, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 864, 865, 866, 869, 874, 932, 936,
+          949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 1361, 10000, 20127, 28591, 65001 };
 
 bool isWindowsCodePage(int codePage)
 {
@@ -58,7 +63,7 @@ void fillSingleByteTable(iconv_t handle, int codePage, char16_t* table)
 {
     for (int b = 0; b < 256; ++b) {
         char in = static_cast<char>(b);
-        char16_t out[4] = {0xFFFD, 0, 0, 0};
+        char16_t out[4] = { 0xFFFD, 0, 0, 0 };
         char* inPtr = &in;
         std::size_t inLeft = 1;
         char* outPtr = reinterpret_cast<char*>(out);
@@ -67,7 +72,7 @@ void fillSingleByteTable(iconv_t handle, int codePage, char16_t* table)
         const bool ok = iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
         iconv(handle, nullptr, nullptr, &outPtr, &outLeft);
         const bool one = outLeft == sizeof out - sizeof(char16_t);
-        table[b] = ok && inLeft == 0 && one ? out[0] : char16_t{0xFFFD};
+        table[b] = ok && inLeft == 0 && one ? out[0] : char16_t { 0xFFFD };
         // Windows gives the unassigned bytes of its single-byte code pages in 0x80-0x9F as the C1
         // control of the same number.
         if (table[b] == 0xFFFD && b >= 0x80 && b < 0xA0 && isWindowsSingleByte(codePage))
@@ -81,11 +86,11 @@ void fillSingleByteTable(iconv_t handle, int codePage, char16_t* table)
     }
 }
 
-}  // namespace
+} // namespace
 
 CodePageTable singleByteCodePageTable(int codePage)
 {
-    CodePageTable table{};
+    CodePageTable table {};
     for (int b = 0; b < 256; ++b)
         table[b] = fromWindows1252(static_cast<unsigned char>(b));
     if (codePage == kDefaultCodePage || !isWindowsCodePage(codePage) || isDoubleByte(codePage))
@@ -101,25 +106,44 @@ CodePageTable singleByteCodePageTable(int codePage)
 int codePageOfCharset(int charset)
 {
     switch (charset) {
-    case 2: return kSymbolCodePage;
-    case 77: return 10000;   // Macintosh
-    case 128: return 932;    // Shift JIS
-    case 129: return 949;    // Hangul
-    case 130: return 1361;   // Johab
-    case 134: return 936;    // GB 2312
-    case 136: return 950;    // Big5
-    case 161: return 1253;   // Greek
-    case 162: return 1254;   // Turkish
-    case 163: return 1258;   // Vietnamese
-    case 177: return 1255;   // Hebrew
-    case 178: return 1256;   // Arabic
-    case 186: return 1257;   // Baltic
-    case 204: return 1251;   // Russian
-    case 222: return 874;    // Thai
-    case 238: return 1250;   // Eastern European
-    case 254: return 437;    // PC 437
-    case 255: return 850;    // OEM
-    default: return 0;
+    case 2:
+        return kSymbolCodePage;
+    case 77:
+        return 10000; // Macintosh
+    case 128:
+        return 932; // Shift JIS
+    case 129:
+        return 949; // Hangul
+    case 130:
+        return 1361; // Johab
+    case 134:
+        return 936; // GB 2312
+    case 136:
+        return 950; // Big5
+    case 161:
+        return 1253; // Greek
+    case 162:
+        return 1254; // Turkish
+    case 163:
+        return 1258; // Vietnamese
+    case 177:
+        return 1255; // Hebrew
+    case 178:
+        return 1256; // Arabic
+    case 186:
+        return 1257; // Baltic
+    case 204:
+        return 1251; // Russian
+    case 222:
+        return 874; // Thai
+    case 238:
+        return 1250; // Eastern European
+    case 254:
+        return 437; // PC 437
+    case 255:
+        return 850; // OEM
+    default:
+        return 0;
     }
 }
 
@@ -134,7 +158,7 @@ CodePageDecoder::~CodePageDecoder()
 CodePageDecoder::Converter* CodePageDecoder::converter(int codePage)
 {
     if (codePage != kSymbolCodePage && !isWindowsCodePage(codePage))
-        codePage = 0;  // one entry stands for every code page not known
+        codePage = 0; // one entry stands for every code page not known
     for (const auto& c : m_converters) {
         if (c->codePage == codePage)
             return c.get();
@@ -203,7 +227,7 @@ void CodePageDecoder::decode(int codePage, const char* data, std::size_t length,
         used = static_cast<std::size_t>(reinterpret_cast<char16_t*>(outPtr) - out.data());
         if (result != static_cast<std::size_t>(-1)) {
             if (inLeft == 0)
-                break;  // the shift state is flushed too
+                break; // the shift state is flushed too
             continue;
         }
         if (error == E2BIG) {
@@ -221,4 +245,4 @@ void CodePageDecoder::decode(int codePage, const char* data, std::size_t length,
     out.resize(used);
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

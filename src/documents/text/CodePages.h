@@ -22,9 +22,38 @@ constexpr int kDefaultCodePage = 1252;
 inline char16_t fromWindows1252(unsigned char byte)
 {
     static constexpr char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+        0x20AC,
+        0x0081,
+        0x201A,
+        0x0192,
+        0x201E,
+        0x2026,
+        0x2020,
+        0x2021,
+        0x02C6,
+        0x2030,
+        0x0160,
+        0x2039,
+        0x0152,
+        0x008D,
+        0x017D,
+        0x008F,
+        0x0090,
+        0x2018,
+        0x2019,
+        0x201C,
+        0x201D,
+        0x2022,
+        0x2013,
+        0x2014,
+        0x02DC,
+        0x2122,
+        0x0161,
+        0x203A,
+        0x0153,
+        0x009D,
+        0x017E,
+        0x0178,
     };
     return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : static_cast<char16_t>(byte);
 }
@@ -61,7 +90,7 @@ public:
 private:
     struct Converter {
         int codePage = 0;
-        void* handle = nullptr;  // iconv_t, or null when the C library does not know the code page
+        void* handle = nullptr; // iconv_t, or null when the C library does not know the code page
         bool singleByte = false;
         char16_t table[256] = {};
     };
@@ -70,4 +99,4 @@ private:
     std::vector<std::unique_ptr<Converter>> m_converters;
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -13,9 +13,9 @@ namespace lexomira::documents {
 // A cell spanning rows: the rows below it covers, from its column over its width.
 struct VerticalSpan {
     std::size_t column;
-    std::uint32_t rowsLeft;  // rows after the current one still covered
+    std::uint32_t rowsLeft; // rows after the current one still covered
     std::uint32_t width;
-    bool active;             // covers the current row
+    bool active; // covers the current row
 };
 
 // At the start of a row: the spans that reach into it cover their columns here; those that ended are dropped.
@@ -26,8 +26,9 @@ inline void enterNextRow(std::vector<VerticalSpan>& spans)
         if (span.active)
             --span.rowsLeft;
     }
-    spans.erase(std::remove_if(spans.begin(), spans.end(), [](const VerticalSpan& span) { return !span.active; }),
-                spans.end());
+    spans.erase(
+        std::remove_if(spans.begin(), spans.end(), [](const VerticalSpan& span) { return !span.active; }),
+        spans.end());
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -22,15 +22,15 @@ constexpr char kSeparator = '\x01';
 // Byte classes. A zero entry is a byte the loop over that kind of content steps over without a
 // second look.
 struct Tables {
-    unsigned char text[256];   // character data: '<' '&' ']' controls, and every non-ASCII byte
-    unsigned char cdata[256];  // CDATA sections: ']' controls, non-ASCII
-    unsigned char value[256];  // attribute values: '<' '&' quotes, controls, non-ASCII
-    unsigned char name[256];   // 1: may start a name, 2: may continue one
+    unsigned char text[256]; // character data: '<' '&' ']' controls, and every non-ASCII byte
+    unsigned char cdata[256]; // CDATA sections: ']' controls, non-ASCII
+    unsigned char value[256]; // attribute values: '<' '&' quotes, controls, non-ASCII
+    unsigned char name[256]; // 1: may start a name, 2: may continue one
 };
 
 constexpr Tables makeTables()
 {
-    Tables t{};
+    Tables t {};
     for (int c = 0; c < 256; ++c) {
         const bool control = c < 0x20 && c != '\t' && c != '\n';
         const bool high = c >= 0x80;
@@ -110,31 +110,37 @@ struct QName {
     std::size_t colon;
     bool nonAscii;
 
-    std::string_view whole() const { return {data, length}; }
-    std::string_view prefix() const { return colon == std::string_view::npos ? std::string_view() : whole().substr(0, colon); }
-    std::string_view local() const { return colon == std::string_view::npos ? whole() : whole().substr(colon + 1); }
+    std::string_view whole() const { return { data, length }; }
+    std::string_view prefix() const
+    {
+        return colon == std::string_view::npos ? std::string_view() : whole().substr(0, colon);
+    }
+    std::string_view local() const
+    {
+        return colon == std::string_view::npos ? whole() : whole().substr(colon + 1);
+    }
 };
 
 struct RawAttribute {
     QName name;
-    char* value;  // in the buffer
+    char* value; // in the buffer
     std::size_t valueLength;
-    bool needsWork;  // holds a reference or a white-space character to normalize
+    bool needsWork; // holds a reference or a white-space character to normalize
 };
 
 struct Binding {
-    std::size_t prefixOffset, prefixLength;  // in the prefix arena
-    std::size_t uriOffset, uriLength;        // in the URI arena
+    std::size_t prefixOffset, prefixLength; // in the prefix arena
+    std::size_t uriOffset, uriLength; // in the URI arena
 };
 
 struct OpenElement {
-    std::size_t nameOffset, nameLength, localOffset;  // raw name in the name arena
-    std::size_t uriOffset, uriLength;                 // in the URI arena
-    bool xmlNamespace;                                // the predefined xml namespace (not in the arena)
-    std::size_t bindings, prefixArena, uriArena;      // sizes to return to at the end tag
+    std::size_t nameOffset, nameLength, localOffset; // raw name in the name arena
+    std::size_t uriOffset, uriLength; // in the URI arena
+    bool xmlNamespace; // the predefined xml namespace (not in the arena)
+    std::size_t bindings, prefixArena, uriArena; // sizes to return to at the end tag
 };
 
-}  // namespace
+} // namespace
 
 struct FastXmlScanner::Impl {
     // Input buffer: [m_pos, m_end) is unscanned.
@@ -143,17 +149,17 @@ struct FastXmlScanner::Impl {
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
-    bool m_keepAll = true;  // until the start of the input has been judged: nothing is discarded
+    bool m_keepAll = true; // until the start of the input has been judged: nothing is discarded
     // Position bookkeeping for messages: bytes and newlines already discarded.
     std::uint64_t m_discarded = 0;
     std::uint64_t m_discardedLines = 0;
-    std::uint64_t m_lastLineStart = 0;  // absolute offset after the last discarded newline
+    std::uint64_t m_lastLineStart = 0; // absolute offset after the last discarded newline
 
     const FastXmlSource* m_source = nullptr;
     FastXmlSink* m_sink = nullptr;
     FastXmlResult m_result;
 
-    std::size_t m_eventStart = 0;  // where the event being delivered began, for the position of a stop
+    std::size_t m_eventStart = 0; // where the event being delivered began, for the position of a stop
     std::size_t m_depth = 0;
     bool m_rootSeen = false;
     bool m_inCdata = false;
@@ -255,7 +261,8 @@ struct FastXmlScanner::Impl {
         std::uint64_t lines = m_discardedLines;
         std::uint64_t lineStart = m_lastLineStart;
         const char* b = m_buffer.get();
-        for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\n', at - static_cast<std::size_t>(p - b))));) {
+        for (const char* p = b;
+             (p = static_cast<const char*>(std::memchr(p, '\n', at - static_cast<std::size_t>(p - b))));) {
             ++lines;
             ++p;
             lineStart = m_discarded + static_cast<std::uint64_t>(p - b);
@@ -339,7 +346,7 @@ struct FastXmlScanner::Impl {
         bool ok = false;
         if (m_nameParser) {
             std::string probe = "<x>";
-            for (std::string_view part : {name.prefix(), name.local()}) {
+            for (std::string_view part : { name.prefix(), name.local() }) {
                 if (part.empty())
                     continue;
                 probe += '<';
@@ -347,7 +354,8 @@ struct FastXmlScanner::Impl {
                 probe += "/>";
             }
             probe += "</x>";
-            ok = XML_Parse(m_nameParser, probe.data(), static_cast<int>(probe.size()), XML_TRUE) == XML_STATUS_OK;
+            ok = XML_Parse(m_nameParser, probe.data(), static_cast<int>(probe.size()), XML_TRUE)
+                == XML_STATUS_OK;
         }
         if (m_nameVerdicts.size() >= 1024)
             m_nameVerdicts.clear();
@@ -358,7 +366,8 @@ struct FastXmlScanner::Impl {
     // ---- references ----
 
     // Decodes the reference at p (which is '&') into out; sets `end` past the ';'.
-    Step reference(const unsigned char* p, const unsigned char* e, const unsigned char*& end, char* out, int& outLength)
+    Step reference(
+        const unsigned char* p, const unsigned char* e, const unsigned char*& end, char* out, int& outLength)
     {
         const unsigned char* q = p + 1;
         if (q == e)
@@ -428,7 +437,10 @@ struct FastXmlScanner::Impl {
 
     // ---- content ----
 
-    const unsigned char* at(std::size_t i) const { return reinterpret_cast<const unsigned char*>(m_buffer.get()) + i; }
+    const unsigned char* at(std::size_t i) const
+    {
+        return reinterpret_cast<const unsigned char*>(m_buffer.get()) + i;
+    }
     std::size_t offset(const unsigned char* p) const { return static_cast<std::size_t>(p - at(0)); }
 
     // Character data inside the root element, up to the next '<' or the end of the buffer.
@@ -442,12 +454,16 @@ struct FastXmlScanner::Impl {
                 ++p;
             if (p == e) {
                 m_pos = m_end;
-                return deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment)) ? Step::Done : Step::Stopped;
+                return deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment))
+                    ? Step::Done
+                    : Step::Stopped;
             }
             const unsigned char c = *p;
             if (c == '<') {
                 m_pos = offset(p);
-                return deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment)) ? Step::Done : Step::Stopped;
+                return deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment))
+                    ? Step::Done
+                    : Step::Stopped;
             }
             if (c == ']') {
                 if (e - p < 3 && !m_eof)
@@ -477,10 +493,14 @@ struct FastXmlScanner::Impl {
                 continue;
             }
             switch (characterDataStep(p, e, segment)) {
-            case CharacterStep::Next: continue;
-            case CharacterStep::Wait: return pause(segment, p);
-            case CharacterStep::Stopped: return Step::Stopped;
-            case CharacterStep::Invalid: break;
+            case CharacterStep::Next:
+                continue;
+            case CharacterStep::Wait:
+                return pause(segment, p);
+            case CharacterStep::Stopped:
+                return Step::Stopped;
+            case CharacterStep::Invalid:
+                break;
             }
             return error("not well-formed (invalid token)", reinterpret_cast<const char*>(p));
         }
@@ -490,7 +510,8 @@ struct FastXmlScanner::Impl {
 
     // What text and CDATA share: steps over a non-ASCII character, or delivers a line end as LF (CR LF
     // and a lone CR alike). Wait: the buffer ends inside the character; Invalid: not an XML character.
-    CharacterStep characterDataStep(const unsigned char*& p, const unsigned char* e, const unsigned char*& segment)
+    CharacterStep characterDataStep(
+        const unsigned char*& p, const unsigned char* e, const unsigned char*& segment)
     {
         const unsigned char c = *p;
         if (c >= 0x80) {
@@ -505,7 +526,8 @@ struct FastXmlScanner::Impl {
             return CharacterStep::Invalid;
         if (p + 1 == e && !m_eof)
             return CharacterStep::Wait;
-        if (!deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment)) || !deliver("\n", 1))
+        if (!deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment))
+            || !deliver("\n", 1))
             return CharacterStep::Stopped;
         p += (p + 1 < e && p[1] == '\n') ? 2 : 1;
         segment = p;
@@ -534,9 +556,11 @@ struct FastXmlScanner::Impl {
             const unsigned char c = *p;
             if (c == ']') {
                 if (e - p < 3)
-                    return m_eof ? error("unclosed CDATA section", reinterpret_cast<const char*>(e)) : pause(segment, p);
+                    return m_eof ? error("unclosed CDATA section", reinterpret_cast<const char*>(e))
+                                 : pause(segment, p);
                 if (p[1] == ']' && p[2] == '>') {
-                    if (!deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment)))
+                    if (!deliver(
+                            reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment)))
                         return Step::Stopped;
                     m_pos = offset(p + 3);
                     m_inCdata = false;
@@ -546,10 +570,14 @@ struct FastXmlScanner::Impl {
                 continue;
             }
             switch (characterDataStep(p, e, segment)) {
-            case CharacterStep::Next: continue;
-            case CharacterStep::Wait: return pause(segment, p);
-            case CharacterStep::Stopped: return Step::Stopped;
-            case CharacterStep::Invalid: break;
+            case CharacterStep::Next:
+                continue;
+            case CharacterStep::Wait:
+                return pause(segment, p);
+            case CharacterStep::Stopped:
+                return Step::Stopped;
+            case CharacterStep::Invalid:
+                break;
             }
             return error("not well-formed (invalid token)", reinterpret_cast<const char*>(p));
         }
@@ -565,12 +593,14 @@ struct FastXmlScanner::Impl {
         m_pos = offset(p);
         if (p == e || *p == '<')
             return Step::Done;
-        return error(m_rootSeen ? "junk after document element" : "not well-formed (invalid token)", reinterpret_cast<const char*>(p));
+        return error(m_rootSeen ? "junk after document element" : "not well-formed (invalid token)",
+            reinterpret_cast<const char*>(p));
     }
 
     // Checks the characters of a comment or processing instruction body up to the terminator
     // `close` ("--" or "?>"); sets `end` to the terminator.
-    Step skipUntil(const unsigned char* p, const unsigned char* e, char first, char second, const unsigned char*& end)
+    Step skipUntil(
+        const unsigned char* p, const unsigned char* e, char first, char second, const unsigned char*& end)
     {
         for (;;) {
             if (p == e)
@@ -624,10 +654,12 @@ struct FastXmlScanner::Impl {
             return s;
         if (target.colon != std::string_view::npos || !acceptableName(target))
             return error("not well-formed (invalid token)", reinterpret_cast<const char*>(p));
-        if (target.length == 3 && (target.data[0] | 0x20) == 'x' && (target.data[1] | 0x20) == 'm' && (target.data[2] | 0x20) == 'l')
-            return error(std::string_view(target.data, 3) == "xml" ? "XML or text declaration not at start of entity"
-                                                                   : "not well-formed (invalid token)",
-                         reinterpret_cast<const char*>(p));
+        if (target.length == 3 && (target.data[0] | 0x20) == 'x' && (target.data[1] | 0x20) == 'm'
+            && (target.data[2] | 0x20) == 'l')
+            return error(std::string_view(target.data, 3) == "xml"
+                    ? "XML or text declaration not at start of entity"
+                    : "not well-formed (invalid token)",
+                reinterpret_cast<const char*>(p));
         if (t + 1 >= e)
             return Step::NeedMore;
         if (t[0] == '?' && t[1] == '>') {
@@ -651,7 +683,7 @@ struct FastXmlScanner::Impl {
         static constexpr std::string_view kCdata = "[CDATA[";
         static constexpr std::string_view kDoctype = "DOCTYPE";
         const std::string_view available(reinterpret_cast<const char*>(p), static_cast<std::size_t>(e - p));
-        for (std::string_view opener : {kComment, kCdata, kDoctype}) {
+        for (std::string_view opener : { kComment, kCdata, kDoctype }) {
             const std::size_t n = std::min(opener.size(), available.size());
             if (available.substr(0, n) != opener.substr(0, n))
                 continue;
@@ -675,7 +707,10 @@ struct FastXmlScanner::Impl {
 
     // ---- namespaces ----
 
-    std::string_view prefixOf(const Binding& b) const { return std::string_view(m_prefixes).substr(b.prefixOffset, b.prefixLength); }
+    std::string_view prefixOf(const Binding& b) const
+    {
+        return std::string_view(m_prefixes).substr(b.prefixOffset, b.prefixLength);
+    }
 
     // The URI bound to a prefix (the default namespace for an empty prefix); false when unbound.
     bool resolve(std::string_view prefix, std::string_view& uri)
@@ -709,20 +744,23 @@ struct FastXmlScanner::Impl {
     // A namespace declaration as expat accepts it.
     Step declare(const RawAttribute& a, const char* tagStart)
     {
-        const std::string_view prefix = a.name.colon == std::string_view::npos ? std::string_view() : a.name.local();
+        const std::string_view prefix
+            = a.name.colon == std::string_view::npos ? std::string_view() : a.name.local();
         const std::string_view uri(a.value, a.valueLength);
         if (prefix == "xmlns" || uri == kXmlnsNamespace)
             return error("reserved prefix (xmlns) must not be declared or undeclared", tagStart);
         if (prefix == "xml") {
             if (uri != kXmlNamespace)
-                return error("reserved prefix (xml) must not be undeclared or bound to another namespace name", tagStart);
+                return error(
+                    "reserved prefix (xml) must not be undeclared or bound to another namespace name",
+                    tagStart);
             return Step::Done;
         }
         if (uri == kXmlNamespace)
             return error("prefix must not be bound to one of the reserved namespace names", tagStart);
         if (!prefix.empty() && uri.empty())
             return error("must not undeclare prefix", tagStart);
-        Binding b{m_prefixes.size(), prefix.size(), m_uris.size(), uri.size()};
+        Binding b { m_prefixes.size(), prefix.size(), m_uris.size(), uri.size() };
         m_prefixes.append(prefix);
         m_uris.append(uri);
         m_bindings.push_back(b);
@@ -799,7 +837,7 @@ struct FastXmlScanner::Impl {
                 char decoded[4];
                 int length = 0;
                 const unsigned char* next = nullptr;
-                reference(r, e + 1, next, decoded, length);  // checked while scanning
+                reference(r, e + 1, next, decoded, length); // checked while scanning
                 std::memcpy(w, decoded, static_cast<std::size_t>(length));
                 w += length;
                 r = next;
@@ -905,7 +943,7 @@ struct FastXmlScanner::Impl {
         for (const RawAttribute& a : m_raw) {
             if (isDeclaration(a.name))
                 continue;
-            FastXmlAttribute out{{}, a.name.local(), a.name.prefix(), a.value, a.valueLength};
+            FastXmlAttribute out { {}, a.name.local(), a.name.prefix(), a.value, a.valueLength };
             if (a.name.colon != std::string_view::npos && !resolve(out.prefix, out.ns))
                 return unbound(out.prefix, tagStart);
             m_attributes.push_back(out);
@@ -933,9 +971,9 @@ struct FastXmlScanner::Impl {
         }
         const bool xmlNs = elementUri.data() == kXmlNamespace.data();
         const bool inArena = !elementUri.empty() && !xmlNs;
-        OpenElement open{m_names.size(), element.length, element.length - element.local().size(),
-                         inArena ? static_cast<std::size_t>(elementUri.data() - m_uris.data()) : 0,
-                         inArena ? elementUri.size() : 0, xmlNs, bindingsBefore, prefixesBefore, urisBefore};
+        OpenElement open { m_names.size(), element.length, element.length - element.local().size(),
+            inArena ? static_cast<std::size_t>(elementUri.data() - m_uris.data()) : 0,
+            inArena ? elementUri.size() : 0, xmlNs, bindingsBefore, prefixesBefore, urisBefore };
         m_names.append(element.data, element.length);
         m_elements.push_back(open);
         return Step::Done;
@@ -962,12 +1000,15 @@ struct FastXmlScanner::Impl {
             for (std::size_t i = 0; i < n; ++i)
                 for (std::size_t j = i + 1; j < n; ++j)
                     if (m_raw[i].name.whole() == m_raw[j].name.whole())
-                        return fail("duplicate attribute", offset(reinterpret_cast<const unsigned char*>(tagStart)));
+                        return fail(
+                            "duplicate attribute", offset(reinterpret_cast<const unsigned char*>(tagStart)));
             const std::size_t m = m_attributes.size();
             for (std::size_t i = 0; i < m; ++i)
                 for (std::size_t j = i + 1; j < m; ++j)
-                    if (m_attributes[i].local == m_attributes[j].local && m_attributes[i].ns == m_attributes[j].ns)
-                        return fail("duplicate attribute", offset(reinterpret_cast<const unsigned char*>(tagStart)));
+                    if (m_attributes[i].local == m_attributes[j].local
+                        && m_attributes[i].ns == m_attributes[j].ns)
+                        return fail(
+                            "duplicate attribute", offset(reinterpret_cast<const unsigned char*>(tagStart)));
             return true;
         }
         std::vector<std::string_view> names;
@@ -1001,14 +1042,19 @@ struct FastXmlScanner::Impl {
         if (*p != '>')
             return error("not well-formed (invalid token)", reinterpret_cast<const char*>(p));
         if (m_elements.empty())
-            return error(m_rootSeen ? "junk after document element" : "not well-formed (invalid token)", reinterpret_cast<const char*>(tag));
+            return error(m_rootSeen ? "junk after document element" : "not well-formed (invalid token)",
+                reinterpret_cast<const char*>(tag));
         const OpenElement& open = m_elements.back();
         if (std::string_view(m_names).substr(open.nameOffset, open.nameLength) != name.whole())
             return error("mismatched tag", reinterpret_cast<const char*>(tag));
         m_pos = offset(p + 1);
         m_eventStart = offset(tag);
-        const std::string_view uri = open.xmlNamespace ? kXmlNamespace : std::string_view(m_uris).substr(open.uriOffset, open.uriLength);
-        m_sink->endElement(uri, std::string_view(m_names).substr(open.nameOffset + open.localOffset, open.nameLength - open.localOffset));
+        const std::string_view uri = open.xmlNamespace
+            ? kXmlNamespace
+            : std::string_view(m_uris).substr(open.uriOffset, open.uriLength);
+        m_sink->endElement(uri,
+            std::string_view(m_names).substr(
+                open.nameOffset + open.localOffset, open.nameLength - open.localOffset));
         if (m_sink->stopped())
             return Step::Stopped;
         popBindings(open.bindings, open.prefixArena, open.uriArena);
@@ -1061,10 +1107,12 @@ struct FastXmlScanner::Impl {
         const std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(e - p));
         // "<?xml" not followed by more of a name: the declaration (or something expat must judge).
         const auto after = [&] { return static_cast<unsigned char>(rest[kOpen.size()]); };
-        if (rest.substr(0, kOpen.size()) == kOpen && (rest.size() == kOpen.size() || (!(kTables.name[after()] & 2) && after() < 0x80))) {
+        if (rest.substr(0, kOpen.size()) == kOpen
+            && (rest.size() == kOpen.size() || (!(kTables.name[after()] & 2) && after() < 0x80))) {
             std::size_t end = 0;
             for (;;) {
-                const std::string_view now(reinterpret_cast<const char*>(p), static_cast<std::size_t>(at(m_end) - p));
+                const std::string_view now(
+                    reinterpret_cast<const char*>(p), static_cast<std::size_t>(at(m_end) - p));
                 end = now.find("?>");
                 if (end != std::string_view::npos || m_eof)
                     break;
@@ -1097,7 +1145,7 @@ struct FastXmlScanner::Impl {
     // standalone parts optional and either quote: a shape expat always accepts.
     static bool usualDeclaration(std::string_view d)
     {
-        std::size_t i = 5;  // after "<?xml"
+        std::size_t i = 5; // after "<?xml"
         auto spaces = [&] {
             const std::size_t start = i;
             while (i < d.size() && isSpace(static_cast<unsigned char>(d[i])))
@@ -1127,7 +1175,8 @@ struct FastXmlScanner::Impl {
         if (!spaces() || !pseudo("version", version) || version.empty())
             return false;
         for (char c : version)
-            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_'))
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+                    || c == '-' || c == '_'))
                 return false;
         bool spaced = spaces();
         if (spaced && d.substr(i, 8) == "encoding") {
@@ -1271,7 +1320,10 @@ const char** FastXmlStartTag::expatAttributes() const
     return m_expat;
 }
 
-FastXmlScanner::FastXmlScanner() : m_impl(std::make_unique<Impl>()) {}
+FastXmlScanner::FastXmlScanner()
+    : m_impl(std::make_unique<Impl>())
+{
+}
 
 FastXmlScanner::~FastXmlScanner() = default;
 
@@ -1285,4 +1337,4 @@ std::string_view FastXmlScanner::consumed() const
     return std::string_view(m_impl->m_buffer.get(), m_impl->m_end);
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

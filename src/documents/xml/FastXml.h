@@ -40,9 +40,9 @@ struct FastXmlLimits {
 // One attribute of a start tag. `value` is NUL-terminated, references decoded and white space
 // normalized; it stays valid for the duration of the startElement call.
 struct FastXmlAttribute {
-    std::string_view ns;      // namespace URI, empty for an unprefixed attribute
+    std::string_view ns; // namespace URI, empty for an unprefixed attribute
     std::string_view local;
-    std::string_view prefix;  // as written, empty when none
+    std::string_view prefix; // as written, empty when none
     const char* value;
     std::size_t valueLength;
 };
@@ -52,7 +52,7 @@ class FastXmlScanner;
 // A start tag as seen by the sink; valid only during the startElement call.
 class FastXmlStartTag {
 public:
-    std::string_view ns;  // namespace URI, empty when none
+    std::string_view ns; // namespace URI, empty when none
     std::string_view local;
 
     std::size_t attributeCount() const { return m_count; }
@@ -67,7 +67,10 @@ public:
 
 private:
     friend class FastXmlScanner;
-    FastXmlStartTag(FastXmlScanner& scanner) : m_scanner(scanner) {}
+    FastXmlStartTag(FastXmlScanner& scanner)
+        : m_scanner(scanner)
+    {
+    }
     FastXmlScanner& m_scanner;
     const FastXmlAttribute* m_attributes = nullptr;
     std::size_t m_count = 0;
@@ -87,10 +90,10 @@ public:
 struct FastXmlResult {
     enum class Status {
         Ok,
-        Malformed,      // `message` says why ("mismatched tag", ...)
-        Stopped,        // the sink asked to stop
-        ReadFailed,     // the source returned -1
-        NeedsFallback,  // an encoding or declaration left to expat; no event was delivered
+        Malformed, // `message` says why ("mismatched tag", ...)
+        Stopped, // the sink asked to stop
+        ReadFailed, // the source returned -1
+        NeedsFallback, // an encoding or declaration left to expat; no event was delivered
     };
     Status status = Status::Ok;
     std::string message;
@@ -119,4 +122,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -6,8 +6,8 @@
 
 #include <expat.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -27,8 +27,8 @@ std::pair<std::string_view, std::string_view> splitQualified(const char* name)
     const std::string_view all(name);
     const auto colon = all.find(':');
     if (colon == std::string_view::npos)
-        return {{}, all};
-    return {all.substr(0, colon), all.substr(colon + 1)};
+        return { {}, all };
+    return { all.substr(0, colon), all.substr(colon + 1) };
 }
 
 // A name that namespace processing accepts: no colon, or one with a prefix and a local part.
@@ -45,7 +45,7 @@ bool isNamespaceDeclaration(const char* name)
     return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
 
-}  // namespace
+} // namespace
 
 void XmlPartHandler::stop(ReadFailure failure, const QString& detail)
 {
@@ -63,13 +63,17 @@ void XmlPartHandler::stop(ReadFailure failure, const QString& detail)
 
 class XmlPartParser {
 public:
-    explicit XmlPartParser(XmlPartHandler& handler) : m_handler(handler) {}
+    explicit XmlPartParser(XmlPartHandler& handler)
+        : m_handler(handler)
+    {
+    }
 
     bool run(const XmlSource& stream, DocumentText& failure, std::string_view alreadyRead)
     {
         XML_Parser parser = XML_ParserCreate(nullptr);
         if (!parser) {
-            failure = DocumentText::error(ReadFailure::Unreadable, stream.name + QStringLiteral(": out of memory"));
+            failure = DocumentText::error(
+                ReadFailure::Unreadable, stream.name + QStringLiteral(": out of memory"));
             return false;
         }
         m_parser = parser;
@@ -85,7 +89,7 @@ public:
         bool ok = true;
         if (!alreadyRead.empty()
             && XML_Parse(parser, alreadyRead.data(), static_cast<int>(alreadyRead.size()), XML_FALSE)
-                   != XML_STATUS_OK)
+                != XML_STATUS_OK)
             ok = reportParseError(failure, stream.name);
         while (ok) {
             void* buffer = XML_GetBuffer(parser, kChunkSize);
@@ -152,10 +156,10 @@ private:
     {
         if (m_handler.m_stopFailure != ReadFailure::None) {
             failure = DocumentText::error(m_handler.m_stopFailure,
-                                          part + QStringLiteral(": ") + m_handler.m_stopDetail
-                                              + QStringLiteral(" at line %1, column %2")
-                                                    .arg(m_handler.m_stopLine)
-                                                    .arg(m_handler.m_stopColumn));
+                part + QStringLiteral(": ") + m_handler.m_stopDetail
+                    + QStringLiteral(" at line %1, column %2")
+                          .arg(m_handler.m_stopLine)
+                          .arg(m_handler.m_stopColumn));
             return false;
         }
         const XML_Error code = XML_GetErrorCode(m_parser);
@@ -182,7 +186,7 @@ private:
                 continue;
             // A deque keeps its elements in place, so the views into them stay valid.
             Binding& b = m_bindings.emplace_back(
-                Binding{a[0][5] ? std::string(a[0] + 6) : std::string(), std::string(a[1]), {}, m_depth});
+                Binding { a[0][5] ? std::string(a[0] + 6) : std::string(), std::string(a[1]), {}, m_depth });
             b.uriView = b.uri;
             m_cache.clear();
         }
@@ -226,7 +230,7 @@ private:
             return;
         if (++p->m_depth > XmlLimits::kMaxDepth) {
             p->m_handler.stop(ReadFailure::Damaged,
-                              QStringLiteral("elements nested deeper than %1 levels").arg(XmlLimits::kMaxDepth));
+                QStringLiteral("elements nested deeper than %1 levels").arg(XmlLimits::kMaxDepth));
             return;
         }
         if (attributes[0])
@@ -242,7 +246,7 @@ private:
             p->stopUnbound(prefix);
             return;
         }
-        p->m_handler.startElement(XmlName{*uri, local}, XmlAttributes(attributes, *p));
+        p->m_handler.startElement(XmlName { *uri, local }, XmlAttributes(attributes, *p));
     }
 
     static void onEnd(void* self, const XML_Char*)
@@ -270,20 +274,21 @@ private:
 
     static void onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
-        static_cast<XmlPartParser*>(self)->m_handler.stop(ReadFailure::Damaged, QStringLiteral("DOCTYPE not allowed"));
+        static_cast<XmlPartParser*>(self)->m_handler.stop(
+            ReadFailure::Damaged, QStringLiteral("DOCTYPE not allowed"));
     }
 
     static void onEntityDecl(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                             const XML_Char*, const XML_Char*, const XML_Char*)
+        const XML_Char*, const XML_Char*, const XML_Char*)
     {
-        static_cast<XmlPartParser*>(self)->m_handler.stop(ReadFailure::Damaged,
-                                                          QStringLiteral("entity declarations not allowed"));
+        static_cast<XmlPartParser*>(self)->m_handler.stop(
+            ReadFailure::Damaged, QStringLiteral("entity declarations not allowed"));
     }
 
     // After a stop expat may still deliver a few events; the handler never sees them.
     bool stopped() const { return m_handler.m_stopFailure != ReadFailure::None; }
 
-    static constexpr std::string_view kNoNamespace{};
+    static constexpr std::string_view kNoNamespace {};
     static constexpr std::string_view kXmlNamespaceView = kXmlNamespace;
 
     XmlPartHandler& m_handler;
@@ -341,34 +346,36 @@ void XmlAttributes::forEach(
 
 XmlSource xmlSourceOf(ZipEntryStream& stream)
 {
-    return XmlSource{stream.name(),
-                     [&stream](char* buffer, std::size_t capacity) { return stream.read(buffer, capacity); },
-                     [&stream] { return stream.failure(); }};
+    return XmlSource { stream.name(),
+        [&stream](char* buffer, std::size_t capacity) { return stream.read(buffer, capacity); },
+        [&stream] { return stream.failure(); } };
 }
 
 XmlSource xmlSourceOf(const ByteSource& source, const QString& name)
 {
     auto offset = std::make_shared<std::uint64_t>(0);
-    return XmlSource{name,
-                     [&source, offset](char* buffer, std::size_t capacity) -> std::int64_t {
-                         const std::uint64_t left = source.size() - *offset;
-                         const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity));
-                         if (length > 0 && !source.readAt(*offset, buffer, length))
-                             return -1;
-                         *offset += length;
-                         return static_cast<std::int64_t>(length);
-                     },
-                     [name] { return DocumentText::error(ReadFailure::Unreadable, name + QStringLiteral(": read error")); }};
+    return XmlSource { name,
+        [&source, offset](char* buffer, std::size_t capacity) -> std::int64_t {
+            const std::uint64_t left = source.size() - *offset;
+            const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity));
+            if (length > 0 && !source.readAt(*offset, buffer, length))
+                return -1;
+            *offset += length;
+            return static_cast<std::int64_t>(length);
+        },
+        [name] {
+            return DocumentText::error(ReadFailure::Unreadable, name + QStringLiteral(": read error"));
+        } };
 }
 
-bool parseXmlSourceWithExpat(const XmlSource& source, XmlPartHandler& handler, DocumentText& failure,
-                             std::string_view alreadyRead)
+bool parseXmlSourceWithExpat(
+    const XmlSource& source, XmlPartHandler& handler, DocumentText& failure, std::string_view alreadyRead)
 {
     return XmlPartParser(handler).run(source, failure, alreadyRead);
 }
 
-bool parseXmlPartWithExpat(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure,
-                           std::string_view alreadyRead)
+bool parseXmlPartWithExpat(
+    ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure, std::string_view alreadyRead)
 {
     return parseXmlSourceWithExpat(xmlSourceOf(stream), handler, failure, alreadyRead);
 }
@@ -376,11 +383,14 @@ bool parseXmlPartWithExpat(ZipEntryStream& stream, XmlPartHandler& handler, Docu
 // Hands the scanner's events to a package part's handler.
 class FastXmlPartParser final : public FastXmlSink {
 public:
-    explicit FastXmlPartParser(XmlPartHandler& handler) : m_handler(handler) {}
+    explicit FastXmlPartParser(XmlPartHandler& handler)
+        : m_handler(handler)
+    {
+    }
 
     void startElement(const FastXmlStartTag& tag) override
     {
-        m_handler.startElement(XmlName{tag.ns, tag.local}, XmlAttributes(tag));
+        m_handler.startElement(XmlName { tag.ns, tag.local }, XmlAttributes(tag));
     }
     void endElement(std::string_view, std::string_view) override { m_handler.endElement(); }
     void characters(const char* data, int length) override { m_handler.characters(data, length); }
@@ -403,14 +413,14 @@ public:
             failure = stream.failure();
             return false;
         case FastXmlResult::Status::Stopped:
-            failure = DocumentText::error(m_handler.m_stopFailure,
-                                          part + QStringLiteral(": ") + m_handler.m_stopDetail + at());
+            failure = DocumentText::error(
+                m_handler.m_stopFailure, part + QStringLiteral(": ") + m_handler.m_stopDetail + at());
             return false;
         case FastXmlResult::Status::Malformed:
             break;
         }
         failure = DocumentText::error(ReadFailure::Damaged,
-                                      part + QStringLiteral(": ") + QString::fromStdString(result.message) + at());
+            part + QStringLiteral(": ") + QString::fromStdString(result.message) + at());
         return false;
     }
 
@@ -428,4 +438,4 @@ bool parseXmlPart(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText&
     return parseXmlSource(xmlSourceOf(stream), handler, failure);
 }
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

@@ -44,11 +44,18 @@ public:
 private:
     friend class XmlPartParser;
     friend class FastXmlPartParser;
-    XmlAttributes(const char** raw, const XmlPartParser& parser) : m_raw(raw), m_parser(&parser) {}
-    explicit XmlAttributes(const FastXmlStartTag& tag) : m_fast(&tag) {}
+    XmlAttributes(const char** raw, const XmlPartParser& parser)
+        : m_raw(raw)
+        , m_parser(&parser)
+    {
+    }
+    explicit XmlAttributes(const FastXmlStartTag& tag)
+        : m_fast(&tag)
+    {
+    }
     const char** m_raw = nullptr;
     const XmlPartParser* m_parser = nullptr;
-    const FastXmlStartTag* m_fast = nullptr;  // from the fast scanner: names already resolved
+    const FastXmlStartTag* m_fast = nullptr; // from the fast scanner: names already resolved
 };
 
 class XmlPartHandler {
@@ -69,10 +76,10 @@ protected:
 private:
     friend class XmlPartParser;
     friend class FastXmlPartParser;
-    XML_Parser m_parser = nullptr;  // null under the fast scanner
+    XML_Parser m_parser = nullptr; // null under the fast scanner
     ReadFailure m_stopFailure = ReadFailure::None;
     QString m_stopDetail;
-    unsigned long m_stopLine = 0;    // where the stopping event began
+    unsigned long m_stopLine = 0; // where the stopping event began
     unsigned long m_stopColumn = 0;
 };
 
@@ -82,7 +89,7 @@ struct XmlLimits {
 
 // XML bytes read in chunks from elsewhere than a zip entry (a flat document file).
 struct XmlSource {
-    QString name;  // names the document in messages
+    QString name; // names the document in messages
     // Reads up to `capacity` bytes: the count read, 0 at the end, -1 on failure.
     std::function<std::int64_t(char* buffer, std::size_t capacity)> read;
     // After read returned -1: why.
@@ -100,13 +107,13 @@ bool parseXmlSource(const XmlSource& source, XmlPartHandler& handler, DocumentTe
 // The same through expat alone; `alreadyRead` holds the first bytes of the entry when the stream has
 // been read from already.
 bool parseXmlPartWithExpat(ZipEntryStream& stream, XmlPartHandler& handler, DocumentText& failure,
-                           std::string_view alreadyRead = {});
+    std::string_view alreadyRead = {});
 bool parseXmlSourceWithExpat(const XmlSource& source, XmlPartHandler& handler, DocumentText& failure,
-                             std::string_view alreadyRead = {});
+    std::string_view alreadyRead = {});
 
 // An XmlSource over a zip entry stream.
 XmlSource xmlSourceOf(ZipEntryStream& stream);
 // An XmlSource over a whole file, named `name` in messages.
 XmlSource xmlSourceOf(const ByteSource& source, const QString& name);
 
-}  // namespace lexomira::documents
+} // namespace lexomira::documents

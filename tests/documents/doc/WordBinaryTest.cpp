@@ -1,8 +1,8 @@
 // The Word binary reader's text: Word 97-2003 pieces (compressed and UTF-16), Word 6/95 and
 // Word for Windows 2.0 text, mapped like the .docx reader's (fields, cells, specials), and the
 // encrypted documents refused.
-#include "ReaderChecks.h"
 #include "PackageBuilder.h"
+#include "ReaderChecks.h"
 
 #include "documents/DocumentReader.h"
 
@@ -19,7 +19,10 @@ using test::WordCharacterRun;
 using test::WordDocumentPlan;
 using test::WordPiece;
 
-QString u(const char16_t* text) { return QString::fromUtf16(text); }
+QString u(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
 
 struct MappingCase {
     const char* name;
@@ -27,13 +30,15 @@ struct MappingCase {
     const char16_t* expected;
 };
 
-class WordMapping : public ::testing::TestWithParam<MappingCase> {};
+class WordMapping : public ::testing::TestWithParam<MappingCase> { };
 
 TEST_P(WordMapping, GivesWordsText)
 {
     const MappingCase& c = GetParam();
-    for (std::uint16_t nFib : {193, 104}) {  // Word 97-2003, and Word 95 (8-bit pieces)
-        if (nFib == 104 && std::any_of(c.pieces.begin(), c.pieces.end(), [](const WordPiece& p) { return !p.compressed; }))
+    for (std::uint16_t nFib : { 193, 104 }) { // Word 97-2003, and Word 95 (8-bit pieces)
+        if (nFib == 104 && std::any_of(c.pieces.begin(), c.pieces.end(), [](const WordPiece& p) {
+                return !p.compressed;
+            }))
             continue;
         SCOPED_TRACE(nFib);
         WordDocumentPlan plan;
@@ -46,34 +51,77 @@ TEST_P(WordMapping, GivesWordsText)
 }
 
 const MappingCase kMappingCases[] = {
-    {"CompressedWindows1252", {{u(u"\u20AC 5 \u201Cquoted\u201D \u2013 caf\u00E9\r")}}, u"\u20AC 5 \u201Cquoted\u201D \u2013 caf\u00E9\r"},
-    {"Utf16Piece", {{u(u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u4E2D\u6587 \U0001F600\r"), false}},
-     u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u4E2D\u6587 \U0001F600\r"},
-    {"MixedPieces", {{u(u"one ")}, {u(u"\u0434\u0432\u0430 "), false}, {u(u"three\r")}}, u"one \u0434\u0432\u0430 three\r"},
-    {"ControlCharactersKept", {{u(u"a\tb\x0B" u"c\x0C" u"d\x0E" u"e\x1E" u"f\x1F" u"g\u00A0h\r")}},
-     u"a\tb\x0B" u"c\x0C" u"d\x0E" u"e\x1E" u"f\x1F" u"g\u00A0h\r"},
-    {"CellsAndRows", {{u(u"a\x07" u"b\x07\x07" u"x\ry\x07" u"z\x07\x07\r")}},
-     u"a\r\x07" u"b\r\x07\r\x07" u"x\ry\r\x07" u"z\r\x07\r\x07\r"},
-    {"FieldKeepsResultOnly", {{u(u"p\x13 PAGE \x14" u"7\x15q\r")}}, u"p7q\r"},
-    {"FieldWithoutResult", {{u(u"x\x13 XE \"entry\" \x15y\r")}}, u"xy\r"},
-    {"FieldNestedInInstruction", {{u(u"\x13 IF \x13 DATE \x14today\x15 = 1 \x14out\x15\r")}}, u"out\r"},
-    {"FieldNestedInResult", {{u(u"\x13 TOC \x14" u"A\x13 PAGEREF x \x14" u"B\x15" u"C\x15\r")}}, u"ABC\r"},
-    {"FieldResultAcrossParagraphs", {{u(u"\x13 TOC \\o \x14one\rtwo\x15\rafter\r")}}, u"one\rtwo\rafter\r"},
-    {"FieldAcrossPieces", {{u(u"a\x13 HYPER")}, {u(u"LINK \"x\" \x14link\x15"), false}, {u(u"b\r")}}, u"alinkb\r"},
-    {"UnbalancedFieldMarks", {{u(u"a\x15" u"b\x14" u"c\x13" u"d\r")}}, u"abc\r"},
-    {"SpecialCharactersDropped", {{u(u"a\x01" u"b\x02" u"c\x05" u"d\x08" u"e\x03\x04\x06" u"f\r")}}, u"abcdef\r"},
-    {"FinalMarkAdded", {{u(u"no mark")}}, u"no mark\r"},
-    {"Empty", {}, u""},
+    { "CompressedWindows1252", { { u(u"\u20AC 5 \u201Cquoted\u201D \u2013 caf\u00E9\r") } },
+        u"\u20AC 5 \u201Cquoted\u201D \u2013 caf\u00E9\r" },
+    { "Utf16Piece",
+        { { u(u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u4E2D\u6587 \U0001F600\r"), false } },
+        u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u4E2D\u6587 \U0001F600\r" },
+    { "MixedPieces", { { u(u"one ") }, { u(u"\u0434\u0432\u0430 "), false }, { u(u"three\r") } },
+        u"one \u0434\u0432\u0430 three\r" },
+    { "ControlCharactersKept",
+        { { u(u"a\tb\x0B"
+              u"c\x0C"
+              u"d\x0E"
+              u"e\x1E"
+              u"f\x1F"
+              u"g\u00A0h\r") } },
+        u"a\tb\x0B"
+        u"c\x0C"
+        u"d\x0E"
+        u"e\x1E"
+        u"f\x1F"
+        u"g\u00A0h\r" },
+    { "CellsAndRows",
+        { { u(u"a\x07"
+              u"b\x07\x07"
+              u"x\ry\x07"
+              u"z\x07\x07\r") } },
+        u"a\r\x07"
+        u"b\r\x07\r\x07"
+        u"x\ry\r\x07"
+        u"z\r\x07\r\x07\r" },
+    { "FieldKeepsResultOnly",
+        { { u(u"p\x13 PAGE \x14"
+              u"7\x15q\r") } },
+        u"p7q\r" },
+    { "FieldWithoutResult", { { u(u"x\x13 XE \"entry\" \x15y\r") } }, u"xy\r" },
+    { "FieldNestedInInstruction", { { u(u"\x13 IF \x13 DATE \x14today\x15 = 1 \x14out\x15\r") } }, u"out\r" },
+    { "FieldNestedInResult",
+        { { u(u"\x13 TOC \x14"
+              u"A\x13 PAGEREF x \x14"
+              u"B\x15"
+              u"C\x15\r") } },
+        u"ABC\r" },
+    { "FieldResultAcrossParagraphs", { { u(u"\x13 TOC \\o \x14one\rtwo\x15\rafter\r") } },
+        u"one\rtwo\rafter\r" },
+    { "FieldAcrossPieces", { { u(u"a\x13 HYPER") }, { u(u"LINK \"x\" \x14link\x15"), false }, { u(u"b\r") } },
+        u"alinkb\r" },
+    { "UnbalancedFieldMarks",
+        { { u(u"a\x15"
+              u"b\x14"
+              u"c\x13"
+              u"d\r") } },
+        u"abc\r" },
+    { "SpecialCharactersDropped",
+        { { u(u"a\x01"
+              u"b\x02"
+              u"c\x05"
+              u"d\x08"
+              u"e\x03\x04\x06"
+              u"f\r") } },
+        u"abcdef\r" },
+    { "FinalMarkAdded", { { u(u"no mark") } }, u"no mark\r" },
+    { "Empty", {}, u"" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pieces, WordMapping, ::testing::ValuesIn(kMappingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WordBinary, OnlyTheMainStory)
 {
     // Footnote and header text follows the main text in the same pieces; ccpText ends the main story.
     WordDocumentPlan plan;
-    plan.pieces = {{u(u"main ")}, {u(u"text\rnote one\r"), false}, {u(u"header\r")}};
+    plan.pieces = { { u(u"main ") }, { u(u"text\rnote one\r"), false }, { u(u"header\r") } };
     plan.trailingStory = 16;
     const DocumentText result = readBytes(test::makeWordDocument(plan));
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
@@ -185,10 +233,10 @@ TEST(WordBinary, PiecePropertiesDropDeletedAndHiddenPieces)
 {
     // A fast-saved document may mark a whole piece deleted or hidden in the piece table itself.
     WordDocumentPlan plan;
-    plan.pieces = {{u(u"kept "), true, QByteArray("\x35\x08\x01", 3)},
-                   {u(u"deleted "), true, QByteArray("\x35\x08\x01\x00\x08\x01", 6)},
-                   {u(u"hidden "), false, QByteArray("\x3C\x08\x81", 3)},
-                   {u(u"shown\r"), true, QByteArray("\x3C\x08\x00", 3)}};
+    plan.pieces = { { u(u"kept "), true, QByteArray("\x35\x08\x01", 3) },
+        { u(u"deleted "), true, QByteArray("\x35\x08\x01\x00\x08\x01", 6) },
+        { u(u"hidden "), false, QByteArray("\x3C\x08\x81", 3) },
+        { u(u"shown\r"), true, QByteArray("\x3C\x08\x00", 3) } };
     const DocumentText result = readBytes(test::makeWordDocument(plan));
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(result.text, u(u"kept shown\r"));
@@ -200,8 +248,8 @@ TEST(WordBinary, NestedTableCellsEndWithCellMarks)
     // is then the same as the .docx reader's for the same table.
     const QByteArray innerCell("\x4B\x24\x01", 3), innerRow("\x4C\x24\x01", 3), notInner("\x4B\x24\x00", 3);
     WordDocumentPlan plan;
-    plan.pieces = {{u(u"o\ri1\ri2\r\r\x07\x07\r")}};
-    plan.paragraphRuns = {{0, 2, notInner}, {2, 5, innerCell}, {5, 8, innerCell}, {8, 9, innerRow}};
+    plan.pieces = { { u(u"o\ri1\ri2\r\r\x07\x07\r") } };
+    plan.paragraphRuns = { { 0, 2, notInner }, { 2, 5, innerCell }, { 5, 8, innerCell }, { 8, 9, innerRow } };
     const DocumentText result = readBytes(test::makeWordDocument(plan));
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(result.text, u(u"o\ri1\r\x07i2\r\x07\r\x07\r\x07\r\x07\r"));
@@ -212,7 +260,7 @@ TEST(WordBinary, Word6PieceTable)
     // A fast-saved Word 6 file: pieces out of stream order are read in text order.
     WordDocumentPlan plan;
     plan.nFib = 101;
-    plan.pieces = {{u(u"first ")}, {u(u"second\r")}};
+    plan.pieces = { { u(u"first ") }, { u(u"second\r") } };
     plan.patch = [](QByteArray& document, QByteArray&) {
         // Swap the two pieces' text in the stream and their descriptors.
         const qsizetype text = test::kWordTextStart;
@@ -230,9 +278,9 @@ TEST(WordBinary, Word6PieceTable)
 TEST(WordBinary, StreamNamesWithoutCase)
 {
     WordDocumentPlan plan;
-    plan.pieces = {{u(u"lower case streams\r")}};
+    plan.pieces = { { u(u"lower case streams\r") } };
     QByteArray file = test::makeWordDocument(plan);
-    for (const char* name : {"WordDocument", "1Table"}) {
+    for (const char* name : { "WordDocument", "1Table" }) {
         QByteArray utf16;
         for (const char* c = name; *c; ++c)
             utf16 += QByteArray(1, *c) + QByteArray(1, '\0');
@@ -245,11 +293,11 @@ TEST(WordBinary, StreamNamesWithoutCase)
 
 TEST(WordBinary, EncryptedDocumentsArePasswordProtected)
 {
-    for (std::uint16_t nFib : {193, 104}) {
-        for (std::uint16_t flag : {0x0100, 0x0100 | 0x8000, 0x8000}) {
+    for (std::uint16_t nFib : { 193, 104 }) {
+        for (std::uint16_t flag : { 0x0100, 0x0100 | 0x8000, 0x8000 }) {
             SCOPED_TRACE(testing::Message() << nFib << " " << flag);
             WordDocumentPlan plan;
-            plan.pieces = {{u(u"secret\r")}};
+            plan.pieces = { { u(u"secret\r") } };
             plan.nFib = nFib;
             plan.extraFlags = flag;
             const DocumentText result = readBytes(test::makeWordDocument(plan));
@@ -270,7 +318,7 @@ QByteArray wordForWindows2(const QByteArray& text, std::uint16_t flags)
     test::writeLe32(file, 0x18, 0x80);
     test::writeLe32(file, 0x1C, static_cast<std::uint32_t>(0x80 + text.size()));
     test::writeLe32(file, 0x34, static_cast<std::uint32_t>(text.size()));
-    return file + text + QByteArray(64, '\x55');  // formatting after the text
+    return file + text + QByteArray(64, '\x55'); // formatting after the text
 }
 
 TEST(WordBinary, WordForWindows2)
@@ -283,7 +331,7 @@ TEST(WordBinary, WordForWindows2)
     EXPECT_EQ(static_cast<int>(fastSaved.failure), static_cast<int>(ReadFailure::UnsupportedFormat));
     EXPECT_EQ(fastSaved.detail, QStringLiteral("fast-saved Word for Windows 1.x/2.0 document"));
     EXPECT_EQ(static_cast<int>(readBytes(wordForWindows2("text\r", 0x0100)).failure),
-              static_cast<int>(ReadFailure::PasswordProtected));
+        static_cast<int>(ReadFailure::PasswordProtected));
 
     QByteArray pastEnd = wordForWindows2("text\r", 0);
     test::writeLe32(pastEnd, 0x34, 0x10000);
@@ -292,5 +340,5 @@ TEST(WordBinary, WordForWindows2)
     EXPECT_EQ(damaged.detail, QStringLiteral("Word for Windows 1.x/2.0 document: text points past the end"));
 }
 
-}  // namespace
-}  // namespace lexomira
+} // namespace
+} // namespace lexomira

@@ -1,8 +1,8 @@
 // The outside converter: reached only for formats no built-in reader knows, started without a
 // shell on an absolute path with a private profile, and held to its time limit.
 #include "../../support/TestFiles.h"
-#include "PackageBuilder.h"
 #include "ForeignFiles.h"
+#include "PackageBuilder.h"
 
 #include "documents/DefaultDocumentReader.h"
 

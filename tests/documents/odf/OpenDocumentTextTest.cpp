@@ -1,7 +1,7 @@
 // The text an OpenDocument text gives, from the .odt package and from the flat .fodt file alike:
 // Word's text of the main story as it would be after opening the document.
-#include "ReaderChecks.h"
 #include "PackageBuilder.h"
+#include "ReaderChecks.h"
 
 #include "documents/DocumentReader.h"
 
@@ -12,17 +12,17 @@
 namespace lexomira {
 namespace {
 
-using test::visible;
 using test::readBytes;
+using test::visible;
 
 struct TextCase {
     const char* name;
-    const char* body;      // children of office:text
-    const char16_t* text;  // the expected text, control characters spelled out
-    const char* styles = "";  // automatic styles
+    const char* body; // children of office:text
+    const char16_t* text; // the expected text, control characters spelled out
+    const char* styles = ""; // automatic styles
 };
 
-class OpenDocumentText : public ::testing::TestWithParam<TextCase> {};
+class OpenDocumentText : public ::testing::TestWithParam<TextCase> { };
 
 TEST_P(OpenDocumentText, PackageAndFlatFileGiveWordsText)
 {
@@ -39,6 +39,9 @@ TEST_P(OpenDocumentText, PackageAndFlatFileGiveWordsText)
     EXPECT_EQ(visible(flat.text).toStdString(), expected.toStdString());
 }
 
+// The fixtures below are markup spliced together with macros and laid out by hand to show its
+// nesting; the formatter cannot lay such strings out stably, so it leaves this file's rest alone.
+// clang-format off
 #define CELL(x) "<table:table-cell office:value-type=\"string\">" x "</table:table-cell>"
 #define ROW(x) "<table:table-row>" x "</table:table-row>"
 #define TABLE(x) "<table:table table:name=\"T\"><table:table-column table:number-columns-repeated=\"3\"/>" x "</table:table>"

@@ -1,8 +1,8 @@
 // The real-document corpus, when present: every file of the OOXML family (recognised by content)
 // gives text or a clear error of the expected kind, and the text agrees in the large with a
 // second reader's (LibreOffice's) reading.
-#include "../../support/TestFiles.h"
 #include "../../support/CorpusCheck.h"
+#include "../../support/TestFiles.h"
 
 #include "documents/DocumentReader.h"
 
@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-
 
 namespace lexomira {
 namespace {
@@ -26,9 +25,9 @@ Family familyOf(const QByteArray& bytes)
     if (bytes.startsWith(QByteArray("PK\x03\x04", 4))) {
         const auto names = test::zipEntryNames(bytes);
         if (!names)
-            return Family::Zip;  // broken archive: the reader must say so
+            return Family::Zip; // broken archive: the reader must say so
         return names->contains(QStringLiteral("[Content_Types].xml"), Qt::CaseInsensitive) ? Family::Zip
-                                                                                            : Family::None;
+                                                                                           : Family::None;
     }
     const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     const QByteArray encryptedPackage = QStringLiteral("EncryptedPackage").toUtf8();
@@ -47,15 +46,16 @@ TEST(DocxCorpus, EveryPackageGivesTextOrTheExpectedError)
         GTEST_SKIP() << "the shared document corpus is not present";
 
     const QHash<QString, ReadFailure> expectedFailures = {
-        {QStringLiteral("poi_bug53475-password-is-pass.docx"), ReadFailure::PasswordProtected},
-        {QStringLiteral("tika_testWORD_protected_passtika.docx"), ReadFailure::PasswordProtected},
-        {QStringLiteral("oxsdk_document_with_password.docx"), ReadFailure::PasswordProtected},
-        {QStringLiteral("poi_protected_agile.docx"), ReadFailure::PasswordProtected},
-        {QStringLiteral("poi_truncated62886.docx"), ReadFailure::Damaged},
-        {QStringLiteral("tika_testWORD_truncated.docx"), ReadFailure::Damaged},
-        {QStringLiteral("poi_crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx"), ReadFailure::Damaged},
-        {QStringLiteral("poi_clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx"), ReadFailure::Damaged},
-        {QStringLiteral("poi_OPCCompliance_DerivedPartNameFAIL.docx"), ReadFailure::Damaged},
+        { QStringLiteral("poi_bug53475-password-is-pass.docx"), ReadFailure::PasswordProtected },
+        { QStringLiteral("tika_testWORD_protected_passtika.docx"), ReadFailure::PasswordProtected },
+        { QStringLiteral("oxsdk_document_with_password.docx"), ReadFailure::PasswordProtected },
+        { QStringLiteral("poi_protected_agile.docx"), ReadFailure::PasswordProtected },
+        { QStringLiteral("poi_truncated62886.docx"), ReadFailure::Damaged },
+        { QStringLiteral("tika_testWORD_truncated.docx"), ReadFailure::Damaged },
+        { QStringLiteral("poi_crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx"), ReadFailure::Damaged },
+        { QStringLiteral("poi_clusterfuzz-testcase-minimized-POIXWPFFuzzer-4959857092198400.docx"),
+            ReadFailure::Damaged },
+        { QStringLiteral("poi_OPCCompliance_DerivedPartNameFAIL.docx"), ReadFailure::Damaged },
     };
 
     const test::CorpusSweep sweep = test::sweepCorpus(
@@ -74,15 +74,18 @@ TEST(DocxCorpus, KnownTexts)
     const QString corpus = test::sharedCorpusDir();
     if (corpus.isEmpty())
         GTEST_SKIP() << "the shared document corpus is not present";
-    test::expectCorpusTexts(corpus, {
-        // A deletion inside an insertion: the deleted " DelText " is not part of the text.
-        {"docxrs_del_in_ins.docx", u"Hello \u201C" u"EWold\r"},
-        {"docxrs_hidden.docx", u"Hello World\r"},
-        {"tika_testWORD_text_box.docx", u"This text is directly in the body of the document.\r"},
-        {"tika_testOptionalHyphen.docx", u"optional\x1fhyphen\r"},
-        {"oxpt_HW010-SpanWithSingleSpace.docx", u"January 2014\r"},
-    });
+    test::expectCorpusTexts(corpus,
+        {
+            // A deletion inside an insertion: the deleted " DelText " is not part of the text.
+            { "docxrs_del_in_ins.docx",
+                u"Hello \u201C"
+                u"EWold\r" },
+            { "docxrs_hidden.docx", u"Hello World\r" },
+            { "tika_testWORD_text_box.docx", u"This text is directly in the body of the document.\r" },
+            { "tika_testOptionalHyphen.docx", u"optional\x1fhyphen\r" },
+            { "oxpt_HW010-SpanWithSingleSpace.docx", u"January 2014\r" },
+        });
 }
 
-}  // namespace
-}  // namespace lexomira
+} // namespace
+} // namespace lexomira

@@ -1,11 +1,11 @@
 // Broken and hostile packages: each ends in a clear error naming what and where, never a crash,
 // a hang or a memory blow-up.
-#include "ReaderChecks.h"
-#include "PackageBuilder.h"
 #include "../../support/TestFiles.h"
+#include "PackageBuilder.h"
+#include "ReaderChecks.h"
 
-#include "documents/container/ByteSource.h"
 #include "documents/DocumentReader.h"
+#include "documents/container/ByteSource.h"
 #include "documents/container/ZipPackage.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 namespace lexomira {
 namespace {
 
-using test::readBytes;
 using test::expectFailure;
+using test::readBytes;
 
 using test::makeDocx;
 using test::ZipEntry;
@@ -34,15 +34,16 @@ const test::ZipRecord& recordNamed(const std::vector<test::ZipRecord>& records, 
 
 QByteArray mainPartOnly(const QByteArray& xml, bool stored = false)
 {
-    return test::makeZip({{"[Content_Types].xml",
-                           QByteArray("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                                      "<Override PartName=\"/word/document.xml\" ContentType=\"")
-                               + test::kWordMainType.toUtf8() + "\"/></Types>"},
-                          {"_rels/.rels",
-                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                           "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
-                          {"word/document.xml", xml, stored}});
+    return test::makeZip(
+        { { "[Content_Types].xml",
+              QByteArray("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                         "<Override PartName=\"/word/document.xml\" ContentType=\"")
+                  + test::kWordMainType.toUtf8() + "\"/></Types>" },
+            { "_rels/.rels",
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>" },
+            { "word/document.xml", xml, stored } });
 }
 
 QByteArray repeated(const QByteArray& piece, int times)
@@ -54,23 +55,27 @@ QByteArray repeated(const QByteArray& piece, int times)
     return out;
 }
 
-const QByteArray kDocumentOpen = QByteArray("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>");
+const QByteArray kDocumentOpen = QByteArray(
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>");
 const QByteArray kDocumentClose = QByteArray("</w:body></w:document>");
 
 TEST(HostileDocx, ZipBombCaughtOnInflatedBytes)
 {
     // 20 MB of one letter deflates to about 20 KB: far past 100:1.
-    const QByteArray xml = kDocumentOpen + "<w:p><w:r><w:t>" + QByteArray(20 * 1024 * 1024, 'a') + "</w:t></w:r></w:p>" + kDocumentClose;
+    const QByteArray xml = kDocumentOpen + "<w:p><w:r><w:t>" + QByteArray(20 * 1024 * 1024, 'a')
+        + "</w:t></w:r></w:p>" + kDocumentClose;
     const QByteArray honest = mainPartOnly(xml);
     expectFailure(readBytes(honest), ReadFailure::Damaged, "word/document.xml: suspected zip bomb (inflated");
 
     // The same bomb whose headers claim a tiny inflated size.
     QByteArray lying = honest;
-    patchZipField(lying, recordNamed(test::zipRecords(lying), "word/document.xml"), test::ZipField::UncompressedSize, 1000);
+    patchZipField(lying, recordNamed(test::zipRecords(lying), "word/document.xml"),
+        test::ZipField::UncompressedSize, 1000);
     const DocumentText result = readBytes(lying);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(ReadFailure::Damaged));
-    EXPECT_TRUE(result.detail.startsWith(QStringLiteral("word/document.xml: "))) << result.reason().toStdString();
+    EXPECT_TRUE(result.detail.startsWith(QStringLiteral("word/document.xml: ")))
+        << result.reason().toStdString();
 }
 
 TEST(HostileDocx, NormalCompressionRatiosAccepted)
@@ -86,35 +91,40 @@ TEST(HostileDocx, NormalCompressionRatiosAccepted)
 
 TEST(HostileDocx, DoctypeRefusedSoNoEntityExpands)
 {
-    const QByteArray laughs =
-        "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
-        "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
-        "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">"
-        "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>"
+    const QByteArray laughs
+        = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+          "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+          "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">"
+          "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>"
         + kDocumentOpen + "<w:p><w:r><w:t>&lol3;</w:t></w:r></w:p>" + kDocumentClose;
     expectFailure(readBytes(mainPartOnly(laughs)), ReadFailure::Damaged,
-                  "word/document.xml: DOCTYPE not allowed at line 1");
+        "word/document.xml: DOCTYPE not allowed at line 1");
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString secretPath = dir.filePath(QStringLiteral("secret.txt"));
     ASSERT_TRUE(test::writeFile(secretPath, "TOPSECRET"));
-    const QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + secretPath.toUtf8()
-        + "\">]>" + kDocumentOpen + "<w:p><w:r><w:t>&x;</w:t></w:r></w:p>" + kDocumentClose;
+    const QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file://"
+        + secretPath.toUtf8() + "\">]>" + kDocumentOpen + "<w:p><w:r><w:t>&x;</w:t></w:r></w:p>"
+        + kDocumentClose;
     const DocumentText result = readBytes(mainPartOnly(external));
     expectFailure(result, ReadFailure::Damaged, "DOCTYPE not allowed");
     EXPECT_FALSE(result.reason().contains(QStringLiteral("TOPSECRET")));
 
     // Without a DOCTYPE an entity reference is simply undefined.
-    expectFailure(readBytes(mainPartOnly(kDocumentOpen + "<w:p><w:r><w:t>&x;</w:t></w:r></w:p>" + kDocumentClose)),
-                  ReadFailure::Damaged, "word/document.xml: XML error: undefined entity at line 1");
+    expectFailure(
+        readBytes(mainPartOnly(kDocumentOpen + "<w:p><w:r><w:t>&x;</w:t></w:r></w:p>" + kDocumentClose)),
+        ReadFailure::Damaged, "word/document.xml: XML error: undefined entity at line 1");
 }
 
 TEST(HostileDocx, DoctypeRefusedInEveryPartRead)
 {
-    const QByteArray rels = "<!DOCTYPE r []><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>";
-    const QByteArray docx = test::makeZip({{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
-                                           {"_rels/.rels", rels}});
+    const QByteArray rels = "<!DOCTYPE r []><Relationships "
+                            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>";
+    const QByteArray docx = test::makeZip(
+        { { "[Content_Types].xml",
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>" },
+            { "_rels/.rels", rels } });
     expectFailure(readBytes(docx), ReadFailure::Damaged, "_rels/.rels: DOCTYPE not allowed");
 }
 
@@ -122,16 +132,19 @@ TEST(HostileDocx, DeepNesting)
 {
     // A million nested elements: refused at the depth cap, quickly, without recursion.
     const int levels = 1000000;
-    const QByteArray deep = kDocumentOpen + repeated("<w:sdt>", levels) + repeated("</w:sdt>", levels) + kDocumentClose;
+    const QByteArray deep
+        = kDocumentOpen + repeated("<w:sdt>", levels) + repeated("</w:sdt>", levels) + kDocumentClose;
     expectFailure(readBytes(mainPartOnly(deep, /*stored=*/true)), ReadFailure::Damaged,
-                  "word/document.xml: elements nested deeper than 100000 levels at line 1");
+        "word/document.xml: elements nested deeper than 100000 levels at line 1");
     // Deflated, the same part trips the ratio check first; either way a clean error.
-    EXPECT_EQ(static_cast<int>(readBytes(mainPartOnly(deep)).failure), static_cast<int>(ReadFailure::Damaged));
+    EXPECT_EQ(
+        static_cast<int>(readBytes(mainPartOnly(deep)).failure), static_cast<int>(ReadFailure::Damaged));
 
     // Deep but sane nesting reads.
     const int sane = 5000;
-    const QByteArray nested = kDocumentOpen + repeated("<w:sdt><w:sdtContent>", sane) + "<w:p><w:r><w:t>deep</w:t></w:r></w:p>"
-        + repeated("</w:sdtContent></w:sdt>", sane) + kDocumentClose;
+    const QByteArray nested = kDocumentOpen + repeated("<w:sdt><w:sdtContent>", sane)
+        + "<w:p><w:r><w:t>deep</w:t></w:r></w:p>" + repeated("</w:sdtContent></w:sdt>", sane)
+        + kDocumentClose;
     const DocumentText result = readBytes(mainPartOnly(nested, true));
     ASSERT_TRUE(result.ok()) << result.reason().toStdString();
     EXPECT_EQ(result.text, QStringLiteral("deep\r"));
@@ -140,25 +153,28 @@ TEST(HostileDocx, DeepNesting)
 TEST(HostileDocx, MalformedXmlNamesPartAndPosition)
 {
     const QByteArray xml = kDocumentOpen + "<w:p><w:r><w:t>a</w:r></w:p>" + kDocumentClose;
-    expectFailure(readBytes(mainPartOnly(xml)), ReadFailure::Damaged, "word/document.xml: XML error: mismatched tag at line 1, column");
+    expectFailure(readBytes(mainPartOnly(xml)), ReadFailure::Damaged,
+        "word/document.xml: XML error: mismatched tag at line 1, column");
     const QByteArray cut = kDocumentOpen + "<w:p><w:r><w:t>a";
     expectFailure(readBytes(mainPartOnly(cut)), ReadFailure::Damaged, "word/document.xml: XML error:");
 }
 
 TEST(HostileDocx, EntryNamesRefused)
 {
-    QByteArray withTwin = test::makeZip({{"[Content_Types].xml", "x"}, {"_rels/.rels", "x"}, {"word/document.xml", "a"},
-                                         {"word/documenX.xml", "b"}});
+    QByteArray withTwin = test::makeZip({ { "[Content_Types].xml", "x" }, { "_rels/.rels", "x" },
+        { "word/document.xml", "a" }, { "word/documenX.xml", "b" } });
     const auto records = test::zipRecords(withTwin);
     renameZipEntry(withTwin, recordNamed(records, "word/documenX.xml"), "word/document.xml");
     expectFailure(readBytes(withTwin), ReadFailure::Damaged, "two entries named \"word/document.xml\"");
 
-    const QByteArray caseTwin = test::makeZip({{"[Content_Types].xml", "x"}, {"word/document.xml", "a"}, {"Word/Document.xml", "b"}});
-    expectFailure(readBytes(caseTwin), ReadFailure::Damaged, "equivalent names \"word/document.xml\" and \"Word/Document.xml\"");
+    const QByteArray caseTwin = test::makeZip(
+        { { "[Content_Types].xml", "x" }, { "word/document.xml", "a" }, { "Word/Document.xml", "b" } });
+    expectFailure(readBytes(caseTwin), ReadFailure::Damaged,
+        "equivalent names \"word/document.xml\" and \"Word/Document.xml\"");
 
     std::vector<ZipEntry> many;
     for (int i = 0; i < 5001; ++i)
-        many.push_back({"f" + std::to_string(i), {}, true});
+        many.push_back({ "f" + std::to_string(i), {}, true });
     expectFailure(readBytes(test::makeZip(many)), ReadFailure::Damaged, "5001 entries");
 }
 
@@ -173,14 +189,19 @@ TEST(HostileDocx, MainPartResolution)
         const char* detail;
     };
     const Case cases[] = {
-        {"any name", "content/main body.xml", QStringLiteral("content/main%20body.xml"), ReadFailure::None, ""},
-        {"absolute", "word/document.xml", QStringLiteral("/word/document.xml"), ReadFailure::None, ""},
-        {"dot segments", "word/document.xml", QStringLiteral("./word/x/../document.xml"), ReadFailure::None, ""},
-        {"escape", "word/document.xml", QStringLiteral("../word/document.xml"), ReadFailure::Damaged, "points outside the package"},
-        {"scheme", "word/document.xml", QStringLiteral("file:///etc/passwd"), ReadFailure::Damaged, "is not a part name"},
-        {"network", "word/document.xml", QStringLiteral("//host/share/doc.xml"), ReadFailure::Damaged, "is not a part name"},
-        {"missing", "word/document.xml", QStringLiteral("word/other.xml"), ReadFailure::Damaged,
-         "main document part \"word/other.xml\" is missing"},
+        { "any name", "content/main body.xml", QStringLiteral("content/main%20body.xml"), ReadFailure::None,
+            "" },
+        { "absolute", "word/document.xml", QStringLiteral("/word/document.xml"), ReadFailure::None, "" },
+        { "dot segments", "word/document.xml", QStringLiteral("./word/x/../document.xml"), ReadFailure::None,
+            "" },
+        { "escape", "word/document.xml", QStringLiteral("../word/document.xml"), ReadFailure::Damaged,
+            "points outside the package" },
+        { "scheme", "word/document.xml", QStringLiteral("file:///etc/passwd"), ReadFailure::Damaged,
+            "is not a part name" },
+        { "network", "word/document.xml", QStringLiteral("//host/share/doc.xml"), ReadFailure::Damaged,
+            "is not a part name" },
+        { "missing", "word/document.xml", QStringLiteral("word/other.xml"), ReadFailure::Damaged,
+            "main document part \"word/other.xml\" is missing" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,46 +219,59 @@ TEST(HostileDocx, PackageKinds)
 {
     const QByteArray xml = test::documentXml(QStringLiteral("<w:p><w:r><w:t>x</w:t></w:r></w:p>"));
     const char* kMacroType = "application/vnd.ms-word.document.macroEnabled.main+xml";
-    const char* kTemplateType = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+    const char* kTemplateType
+        = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
     const char* kMacroTemplateType = "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
-    for (const char* type : {kMacroType, kTemplateType, kMacroTemplateType}) {
-        const DocumentText result = readBytes(test::makePackage("word/document.xml", xml, QString::fromUtf8(type),
-                                                                QStringLiteral("word/document.xml")));
+    for (const char* type : { kMacroType, kTemplateType, kMacroTemplateType }) {
+        const DocumentText result = readBytes(test::makePackage(
+            "word/document.xml", xml, QString::fromUtf8(type), QStringLiteral("word/document.xml")));
         EXPECT_TRUE(result.ok()) << type << ": " << result.reason().toStdString();
     }
-    expectFailure(readBytes(test::makePackage("xl/workbook.xml", "<workbook/>",
-                                              QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"),
-                                              QStringLiteral("xl/workbook.xml"))),
-                  ReadFailure::UnsupportedFormat, "spreadsheet package");
-    expectFailure(readBytes(test::makePackage("ppt/presentation.xml", "<p/>",
-                                              QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"),
-                                              QStringLiteral("ppt/presentation.xml"))),
-                  ReadFailure::UnsupportedFormat, "presentation package");
-    expectFailure(readBytes(test::makeZip({{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
-                                           {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>"}})),
-                  ReadFailure::Damaged, "_rels/.rels names no main document part");
-    expectFailure(readBytes(test::makeZip({{"word/document.xml", xml}})), ReadFailure::Damaged,
-                  "package has no [Content_Types].xml");
-    expectFailure(readBytes(test::makeZip({{"readme.txt", "hello"}})), ReadFailure::UnsupportedFormat,
-                  "zip archive without a Word document part");
-    expectFailure(readBytes(test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
-                                           {"content.xml", "<office:document-content/>"}})),
-                  ReadFailure::UnsupportedFormat, "OpenDocument spreadsheet, not a Word document");
-    expectFailure(readBytes(test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.text", true},
-                                           {"META-INF/manifest.xml",
-                                            "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
-                                            "<manifest:file-entry manifest:full-path=\"content.xml\"><manifest:encryption-data/>"
-                                            "</manifest:file-entry></manifest:manifest>"}})),
-                  ReadFailure::PasswordProtected, "encrypted OpenDocument text");
-    expectFailure(readBytes(test::makeZip({{"word/document.xml", "a"}, {"word/document.xml/image1.gif", "b"}})),
-                  ReadFailure::Damaged, "part \"word/document.xml/image1.gif\" lies inside part \"word/document.xml\"");
+    expectFailure(
+        readBytes(test::makePackage("xl/workbook.xml", "<workbook/>",
+            QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"),
+            QStringLiteral("xl/workbook.xml"))),
+        ReadFailure::UnsupportedFormat, "spreadsheet package");
+    expectFailure(
+        readBytes(test::makePackage("ppt/presentation.xml", "<p/>",
+            QStringLiteral(
+                "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"),
+            QStringLiteral("ppt/presentation.xml"))),
+        ReadFailure::UnsupportedFormat, "presentation package");
+    expectFailure(
+        readBytes(test::makeZip(
+            { { "[Content_Types].xml",
+                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>" },
+                { "_rels/.rels",
+                    "<Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>" } })),
+        ReadFailure::Damaged, "_rels/.rels names no main document part");
+    expectFailure(readBytes(test::makeZip({ { "word/document.xml", xml } })), ReadFailure::Damaged,
+        "package has no [Content_Types].xml");
+    expectFailure(readBytes(test::makeZip({ { "readme.txt", "hello" } })), ReadFailure::UnsupportedFormat,
+        "zip archive without a Word document part");
+    expectFailure(
+        readBytes(test::makeZip({ { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", true },
+            { "content.xml", "<office:document-content/>" } })),
+        ReadFailure::UnsupportedFormat, "OpenDocument spreadsheet, not a Word document");
+    expectFailure(
+        readBytes(test::makeZip({ { "mimetype", "application/vnd.oasis.opendocument.text", true },
+            { "META-INF/manifest.xml",
+                "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                "<manifest:file-entry manifest:full-path=\"content.xml\"><manifest:encryption-data/>"
+                "</manifest:file-entry></manifest:manifest>" } })),
+        ReadFailure::PasswordProtected, "encrypted OpenDocument text");
+    expectFailure(
+        readBytes(test::makeZip({ { "word/document.xml", "a" }, { "word/document.xml/image1.gif", "b" } })),
+        ReadFailure::Damaged, "part \"word/document.xml/image1.gif\" lies inside part \"word/document.xml\"");
 }
 
 TEST(HostileDocx, DamagedArchives)
 {
-    const QByteArray docx = makeDocx(QStringLiteral("<w:p><w:r><w:t>Some text that is long enough to be deflated, "
-                                                    "some text that is long enough.</w:t></w:r></w:p>"));
-    for (const qsizetype keep : {docx.size() / 2, docx.size() - 10, qsizetype{30}}) {
+    const QByteArray docx
+        = makeDocx(QStringLiteral("<w:p><w:r><w:t>Some text that is long enough to be deflated, "
+                                  "some text that is long enough.</w:t></w:r></w:p>"));
+    for (const qsizetype keep : { docx.size() / 2, docx.size() - 10, qsizetype { 30 } }) {
         SCOPED_TRACE(keep);
         expectFailure(readBytes(docx.left(keep)), ReadFailure::Damaged, "zip archive truncated or corrupt: ");
     }
@@ -254,8 +288,10 @@ TEST(HostileDocx, DamagedArchives)
     for (int i = 0; i < 16; ++i)
         garbled[dataStart + i] = static_cast<char>(0xFF);
     const DocumentText result = readBytes(garbled);
-    EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(ReadFailure::Damaged)) << result.reason().toStdString();
-    EXPECT_TRUE(result.detail.startsWith(QStringLiteral("word/document.xml: "))) << result.reason().toStdString();
+    EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(ReadFailure::Damaged))
+        << result.reason().toStdString();
+    EXPECT_TRUE(result.detail.startsWith(QStringLiteral("word/document.xml: ")))
+        << result.reason().toStdString();
 }
 
 // Entry bytes as the readers get them, read in chunks; empty with `failure` filled when refused.
@@ -265,7 +301,8 @@ QByteArray entryBytes(const QByteArray& zip, const std::string& name, QString& f
     DocumentText why;
     const auto package = documents::ZipPackage::open(source, why);
     const auto index = package ? package->find(QString::fromStdString(name)) : -1;
-    const auto entry = index >= 0 ? package->openEntry(index, QString::fromStdString(name), 64u << 20, why) : nullptr;
+    const auto entry
+        = index >= 0 ? package->openEntry(index, QString::fromStdString(name), 64u << 20, why) : nullptr;
     QByteArray out;
     char buffer[5000];
     for (std::int64_t got; entry && (got = entry->read(buffer, sizeof buffer)) != 0;) {
@@ -292,7 +329,7 @@ TEST(HostileDocx, SmallEntriesInflatedWholeAndLargeOnesStreamedGiveTheSameBytes)
         return t;
     };
     const QByteArray small = text(300 * 1024), large = text(3 * 1024 * 1024);
-    const QByteArray zip = test::makeZip({{"small.txt", small}, {"large.txt", large}});
+    const QByteArray zip = test::makeZip({ { "small.txt", small }, { "large.txt", large } });
     QString failure;
     EXPECT_TRUE(entryBytes(zip, "small.txt", failure) == small) << failure.toStdString();
     EXPECT_TRUE(entryBytes(zip, "large.txt", failure) == large) << failure.toStdString();
@@ -302,8 +339,9 @@ TEST(HostileDocx, SmallEntriesInflatedWholeAndLargeOnesStreamedGiveTheSameBytes)
         test::ZipField field;
         std::uint32_t value;
     };
-    for (const Lie lie : {Lie{test::ZipField::Crc, 0x12345678}, Lie{test::ZipField::UncompressedSize, 200 * 1024},
-                          Lie{test::ZipField::UncompressedSize, 400 * 1024}}) {
+    for (const Lie lie :
+        { Lie { test::ZipField::Crc, 0x12345678 }, Lie { test::ZipField::UncompressedSize, 200 * 1024 },
+            Lie { test::ZipField::UncompressedSize, 400 * 1024 } }) {
         QByteArray patched = zip;
         test::patchZipField(patched, recordNamed(records, "small.txt"), lie.field, lie.value);
         failure.clear();
@@ -318,23 +356,25 @@ TEST(HostileDocx, SmallEntriesInflatedWholeAndLargeOnesStreamedGiveTheSameBytes)
 
 TEST(HostileDocx, CompoundFiles)
 {
-    expectFailure(readBytes(test::makeCompoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")})),
-                  ReadFailure::PasswordProtected, "encrypted OOXML package");
-    expectFailure(readBytes(test::makeCompoundFile({QStringLiteral("WordDocument"), QStringLiteral("1Table")})),
-                  ReadFailure::Damaged, "WordDocument stream: FIB truncated");
-    expectFailure(readBytes(test::makeCompoundFile({QStringLiteral("Workbook")})), ReadFailure::UnsupportedFormat,
-                  "Excel 97-2003 workbook");
+    expectFailure(readBytes(test::makeCompoundFile(
+                      { QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage") })),
+        ReadFailure::PasswordProtected, "encrypted OOXML package");
+    expectFailure(
+        readBytes(test::makeCompoundFile({ QStringLiteral("WordDocument"), QStringLiteral("1Table") })),
+        ReadFailure::Damaged, "WordDocument stream: FIB truncated");
+    expectFailure(readBytes(test::makeCompoundFile({ QStringLiteral("Workbook") })),
+        ReadFailure::UnsupportedFormat, "Excel 97-2003 workbook");
 
     // A directory chain that loops on itself, and a FAT sector beyond the end of the file.
-    QByteArray loop = test::makeCompoundFile({QStringLiteral("EncryptedPackage")});
+    QByteArray loop = test::makeCompoundFile({ QStringLiteral("EncryptedPackage") });
     loop[512 + 4] = 1;
     loop[512 + 5] = loop[512 + 6] = loop[512 + 7] = 0;
     expectFailure(readBytes(loop), ReadFailure::Damaged, "directory chain broken at sector 1");
-    QByteArray farFat = test::makeCompoundFile({QStringLiteral("EncryptedPackage")});
+    QByteArray farFat = test::makeCompoundFile({ QStringLiteral("EncryptedPackage") });
     farFat[0x4C] = static_cast<char>(0x70);
     expectFailure(readBytes(farFat), ReadFailure::Damaged, "FAT sector 112 outside the file");
     expectFailure(readBytes(test::makeCompoundFile({}).left(300)), ReadFailure::Damaged, "header truncated");
 }
 
-}  // namespace
-}  // namespace lexomira
+} // namespace
+} // namespace lexomira
