@@ -106,15 +106,15 @@ QString collapsePairs(QStringView text, QChar separator)
 
 } // namespace
 
-bool HasUnsafeCharacters(const QByteArray& name)
+bool hasUnsafeCharacters(const QByteArray& name)
 {
     return firstFault(name) != NameFault::None;
 }
 
-bool HasUnsafeCharacters(const QString& name)
+bool hasUnsafeCharacters(const QString& name)
 {
     const QByteArray bytes = QFile::encodeName(name);
-    return QFile::decodeName(bytes) != name || HasUnsafeCharacters(bytes);
+    return QFile::decodeName(bytes) != name || hasUnsafeCharacters(bytes);
 }
 
 bool isUnsafeFileName(const QByteArray& name)

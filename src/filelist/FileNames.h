@@ -9,13 +9,13 @@ namespace lexomira {
 
 // A folder name the scan does not enter: not valid UTF-8, or a control character (below 32 or 127 to 159).
 // A "?" is an ordinary character of a file name here.
-bool HasUnsafeCharacters(const QByteArray& name);
-bool HasUnsafeCharacters(const QString& name);
+bool hasUnsafeCharacters(const QByteArray& name);
+bool hasUnsafeCharacters(const QString& name);
 
 // A file name that cannot be listed: not valid UTF-8 or holding a control character.
 bool isUnsafeFileName(const QByteArray& name);
 
-// Why HasUnsafeCharacters or isUnsafeFileName refused a name, in words.
+// Why hasUnsafeCharacters or isUnsafeFileName refused a name, in words.
 QString unsafeNameReason(const QByteArray& name);
 
 // The bytes of a path as text: valid UTF-8 stays as it is, other bytes and control characters become \xNN.

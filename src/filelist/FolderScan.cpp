@@ -241,7 +241,7 @@ private:
             if (!entry.isDirectory || isTrashFolder(parent.bytes, entry.name))
                 continue;
             const QByteArray bytes = parent.bytes + entry.name + '/';
-            if (HasUnsafeCharacters(entry.name)) {
+            if (hasUnsafeCharacters(entry.name)) {
                 note(describeBytes(parent.bytes + entry.name), unsafeNameReason(entry.name));
             } else if (bytes.size() >= PATH_MAX) {
                 note(QFile::decodeName(parent.bytes + entry.name), longPathReason());
@@ -298,7 +298,7 @@ QStringList listFiles(const QString& folder, const QString& pattern, QStringList
 
 } // namespace
 
-void GetSubDirectories2016(QStringList& folders, bool recursive)
+void listSubfolders(QStringList& folders, bool recursive)
 {
     FolderCollector(nullptr, nullptr).collect(folders, recursive);
 }

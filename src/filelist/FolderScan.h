@@ -55,7 +55,7 @@ FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& pr
 
 // Appends to folders (each entry ending with '/') all their subfolders at every depth when recursive is
 // set, level after level; entries that cannot be read are removed. Each real folder appears once.
-void GetSubDirectories2016(QStringList& folders, bool recursive);
+void listSubfolders(QStringList& folders, bool recursive);
 
 // The names of the files in folder matching pattern ("*.*" every file; "*.ext*" the names whose extension,
 // the part after the last dot, matches "ext*"; otherwise the whole name), ignoring case, in byte order of

@@ -39,12 +39,12 @@ bool SystemClipboard::trySetText(const QString& text)
     return true;
 }
 
-void ClearClipboard(Clipboard& clipboard)
+void clearClipboard(Clipboard& clipboard)
 {
     repeatUntilDone([&] { return clipboard.tryClear(); });
 }
 
-bool SetClipboardText(Clipboard& clipboard, const QString& text)
+bool setClipboardText(Clipboard& clipboard, const QString& text)
 {
     return repeatUntilDone([&] { return clipboard.trySetText(text); });
 }

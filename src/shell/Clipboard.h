@@ -1,5 +1,5 @@
 // The system clipboard behind a small interface, so that tests can read it and make it fail. Each call
-// is one attempt; ClearClipboard and SetClipboardText repeat a failing attempt, up to 1000 in all, and
+// is one attempt; clearClipboard and setClipboardText repeat a failing attempt, up to 1000 in all, and
 // never report a failure.
 #pragma once
 
@@ -24,8 +24,8 @@ public:
 
 inline constexpr int kClipboardAttempts = 1000;
 
-void ClearClipboard(Clipboard& clipboard);
+void clearClipboard(Clipboard& clipboard);
 // True when the text was placed.
-bool SetClipboardText(Clipboard& clipboard, const QString& text);
+bool setClipboardText(Clipboard& clipboard, const QString& text);
 
 } // namespace lexomira

@@ -22,7 +22,7 @@ ListReorder::ListReorder(QTableView* view, DocumentListModel* model, const QStri
     : QObject(view)
     , m_view(view)
     , m_model(model)
-    , m_dragImage(PathExists(dragIconPath) ? loadCursorFile(dragIconPath) : std::nullopt)
+    , m_dragImage(pathExists(dragIconPath) ? loadCursorFile(dragIconPath) : std::nullopt)
 {
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);

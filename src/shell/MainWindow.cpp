@@ -44,7 +44,20 @@
 namespace lexomira {
 namespace {
 
-// The strip below the layout, in twips.
+// The command buttons, by the number in their object names ("PushButton7" starts the count).
+enum CommandButton : std::size_t {
+    AddFilesButton = 1,
+    SaveWorkbookButton = 2,
+    ClearDocumentsButton = 3,
+    AddFolderButton = 4,
+    PhraseHelpButton = 5,
+    SaveTextButton = 6,
+    StartButton = 7,
+    CopyButton = 8,
+    ClearResultsButton = 9,
+    MoreLengthsHelpButton = 10,
+    SamplesButton = 11,
+};
 
 // Positions and sizes are given in twips: 15 twips are one device-independent pixel.
 int px(int twips)
@@ -157,7 +170,7 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
     setTabOrder();
     connectCommands();
     // The focus starts on the first command.
-    m_buttons[1]->setFocus();
+    m_buttons[AddFilesButton]->setFocus();
 }
 
 MainWindow::~MainWindow()
@@ -289,29 +302,33 @@ void MainWindow::createPhraseLengthControls()
 void MainWindow::setTabOrder()
 {
     // The tab order of the design: lists, commands, then the phrase-length controls and the rest.
-    QWidget* const order[] = { m_documentList, m_resultsList, m_buttons[1], m_buttons[4], m_buttons[3],
-        m_buttons[7], m_buttons[6], m_buttons[2], m_buttons[9], m_lengthBoxes[0], m_lengthBoxes[1],
-        m_lengthBoxes[2], m_lengthBoxes[3], m_lengthBoxes[4], m_lengthBoxes[5], m_lengthBoxes[6],
-        m_lengthBoxes[7], m_lengthBoxes[8], m_lengthBoxes[9], m_lengthBoxes[10], m_buttons[5], m_buttons[8],
-        m_lengthBoxes[11], m_lengthBoxes[12], m_lengthBoxes[13], m_lengthBoxes[14], m_lengthBoxes[15],
-        m_buttons[11], m_moreField, m_lengthBoxes[16], m_lengthBoxes[17], m_buttons[10] };
+    QWidget* const order[] = { m_documentList, m_resultsList, m_buttons[AddFilesButton],
+        m_buttons[AddFolderButton], m_buttons[ClearDocumentsButton], m_buttons[StartButton],
+        m_buttons[SaveTextButton], m_buttons[SaveWorkbookButton], m_buttons[ClearResultsButton],
+        m_lengthBoxes[0], m_lengthBoxes[1], m_lengthBoxes[2], m_lengthBoxes[3], m_lengthBoxes[4],
+        m_lengthBoxes[5], m_lengthBoxes[6], m_lengthBoxes[7], m_lengthBoxes[8], m_lengthBoxes[9],
+        m_lengthBoxes[10], m_buttons[PhraseHelpButton], m_buttons[CopyButton], m_lengthBoxes[11],
+        m_lengthBoxes[12], m_lengthBoxes[13], m_lengthBoxes[14], m_lengthBoxes[15], m_buttons[SamplesButton],
+        m_moreField, m_lengthBoxes[16], m_lengthBoxes[17], m_buttons[MoreLengthsHelpButton] };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void MainWindow::connectCommands()
 {
-    connect(m_buttons[1], &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
-    connect(m_buttons[3], &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
-    connect(m_buttons[4], &QPushButton::clicked, this, &MainWindow::PushButton4_Click);
-    connect(m_buttons[5], &QPushButton::clicked, this, &MainWindow::PushButton5_Click);
-    connect(m_buttons[7], &QPushButton::clicked, this, &MainWindow::PushButton7_Click);
-    connect(m_buttons[9], &QPushButton::clicked, this, &MainWindow::PushButton9_Click);
-    connect(m_buttons[6], &QPushButton::clicked, m_exports, &ResultExports::PushButton6_Click);
-    connect(m_buttons[2], &QPushButton::clicked, m_exports, &ResultExports::PushButton2_Click);
-    connect(m_buttons[8], &QPushButton::clicked, m_exports, &ResultExports::PushButton8_Click);
-    connect(m_buttons[10], &QPushButton::clicked, this, &MainWindow::PushButton10_Click);
-    connect(m_buttons[11], &QPushButton::clicked, this, &MainWindow::PushButton11_Click);
+    connect(m_buttons[AddFilesButton], &QPushButton::clicked, this, &MainWindow::addWordFiles);
+    connect(m_buttons[ClearDocumentsButton], &QPushButton::clicked, this, &MainWindow::clearDocumentList);
+    connect(m_buttons[AddFolderButton], &QPushButton::clicked, this, &MainWindow::addWordFilesInFolder);
+    connect(m_buttons[PhraseHelpButton], &QPushButton::clicked, this, &MainWindow::showPhraseHelp);
+    connect(m_buttons[StartButton], &QPushButton::clicked, this, &MainWindow::startCounting);
+    connect(m_buttons[ClearResultsButton], &QPushButton::clicked, this, &MainWindow::clearResults);
+    connect(
+        m_buttons[SaveTextButton], &QPushButton::clicked, m_exports, &ResultExports::saveResultsAsTextFile);
+    connect(m_buttons[SaveWorkbookButton], &QPushButton::clicked, m_exports,
+        &ResultExports::saveResultsAsWorkbook);
+    connect(m_buttons[CopyButton], &QPushButton::clicked, m_exports, &ResultExports::copyResultsToClipboard);
+    connect(m_buttons[MoreLengthsHelpButton], &QPushButton::clicked, this, &MainWindow::showMoreLengthsHelp);
+    connect(m_buttons[SamplesButton], &QPushButton::clicked, this, &MainWindow::loadSamples);
     // Each change of a box or of the field is stored at once, also when made by the program.
     for (int i = 0; i < phraseLengthBoxes; ++i) {
         connect(m_lengthBoxes[std::size_t(i)], &QCheckBox::toggled, this, [this, i](bool checked) {
@@ -329,7 +346,7 @@ bool MainWindow::startUp()
     const QString& folder = m_services.programFolder;
     procedure.step(100, [&] { ApplySkin(); });
     const QString handPath = folder + QStringLiteral("/HAND-M.CUR");
-    if (PathExists(handPath))
+    if (pathExists(handPath))
         procedure.step(104, [&] { m_handCursor = loadCursorFile(handPath); });
     procedure.step(106, [&] {
         if (m_services.urlOpener)
@@ -339,7 +356,7 @@ bool MainWindow::startUp()
     QString snapshot;
     procedure.step(108, [&] { snapshot = m_services.settings->read(QLatin1String(kSnapshotKey)); });
     if (snapshot.isEmpty())
-        procedure.step(112, [&] { RecordSampleFiles(*m_services.settings, folder); });
+        procedure.step(112, [&] { recordSampleFiles(*m_services.settings, folder); });
     procedure.step(114, [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
     procedure.step(116, [&] { setWindowIcon(QIcon(QStringLiteral(":/lexomira/lexomira.png"))); });
     procedure.step(118, [&] { m_shortTitle = SetShortTitle(QString::fromLatin1(kProductTitle)); });
@@ -426,7 +443,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_documentList->viewport()) {
             const QStringList paths = acceptFileDrop(static_cast<QDropEvent*>(event));
             if (event->type() == QEvent::Drop && !paths.isEmpty())
-                ListView1_OLEDragDrop(paths);
+                addDroppedPaths(paths);
             return true;
         }
         break;
@@ -511,7 +528,7 @@ void MainWindow::message(const QString& text)
     m_services.prompter->showMessage(m_shortTitle, text);
 }
 
-void MainWindow::PushButton1_Click()
+void MainWindow::addWordFiles()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton1_Click"));
     QStringList chosen;
@@ -530,7 +547,7 @@ void MainWindow::PushButton1_Click()
     procedure.step(chosen.size() == 1 ? 116 : 132, [&] { m_documents->add(pathsToAdd(chosen)); });
 }
 
-void MainWindow::PushButton3_Click()
+void MainWindow::clearDocumentList()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton3_Click"));
     procedure.step(100, [&] {
@@ -539,7 +556,7 @@ void MainWindow::PushButton3_Click()
     });
 }
 
-void MainWindow::PushButton4_Click()
+void MainWindow::addWordFilesInFolder()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton4_Click"));
     const QString extension = QString::fromUtf16(kWordExtensionPart);
@@ -564,7 +581,7 @@ void MainWindow::PushButton4_Click()
     });
 }
 
-void MainWindow::ListView1_OLEDragDrop(const QStringList& paths)
+void MainWindow::addDroppedPaths(const QStringList& paths)
 {
     // Files as they are, folders with every file beneath them; no setting, no busy pointer. Each drop's
     // documents are added together, after those of earlier drops and folder commands.
@@ -599,7 +616,7 @@ void MainWindow::removeSelectedDocument()
         m_documents->removeRows(current.row(), 1);
 }
 
-void MainWindow::PushButton5_Click()
+void MainWindow::showPhraseHelp()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton5_Click"));
     procedure.step(100, [&] {
@@ -608,7 +625,7 @@ void MainWindow::PushButton5_Click()
     });
 }
 
-void MainWindow::PushButton10_Click()
+void MainWindow::showMoreLengthsHelp()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton10_Click"));
     procedure.step(100, [&] {
@@ -617,11 +634,11 @@ void MainWindow::PushButton10_Click()
     });
 }
 
-void MainWindow::PushButton11_Click()
+void MainWindow::loadSamples()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton11_Click"));
     procedure.step(100, [&] {
-        LoadSampleFiles(*m_documents, *m_services.settings, m_services.programFolder, *m_services.prompter,
+        addSampleFiles(*m_documents, *m_services.settings, m_services.programFolder, *m_services.prompter,
             m_services.urlOpener, m_shortTitle);
     });
     // Only four-word phrases afterwards, also when loading failed; each change is stored by its handler.
@@ -633,7 +650,7 @@ void MainWindow::PushButton11_Click()
     procedure.step(112, [&] { m_moreField->setText(QString()); });
 }
 
-void MainWindow::PushButton9_Click()
+void MainWindow::clearResults()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton9_Click"));
     procedure.step(100, [&] { m_results->clear(); });
@@ -693,7 +710,7 @@ std::vector<int> MainWindow::readPhraseLengths()
     return PhraseLengths(boxes, field);
 }
 
-void MainWindow::PushButton7_Click()
+void MainWindow::startCounting()
 {
     if (m_countingInProgress)
         return;

@@ -111,16 +111,16 @@ private:
     void message(const QString& text);
 
     // Commands.
-    void PushButton1_Click(); // add files
-    void PushButton3_Click(); // clear the document list
-    void PushButton4_Click(); // add the Word files of a folder and its subfolders
-    void ListView1_OLEDragDrop(const QStringList& paths); // dropped files and folders
+    void addWordFiles(); // add files
+    void clearDocumentList(); // clear the document list
+    void addWordFilesInFolder(); // add the Word files of a folder and its subfolders
+    void addDroppedPaths(const QStringList& paths); // dropped files and folders
     void addScanned(ScanOutcome& outcome, const QString& location);
-    void PushButton5_Click(); // help on phrases
-    void PushButton7_Click(); // start counting
-    void PushButton9_Click(); // clear the results list
-    void PushButton10_Click(); // help on the extra numbers
-    void PushButton11_Click(); // load the samples
+    void showPhraseHelp(); // help on phrases
+    void startCounting(); // start counting
+    void clearResults(); // clear the results list
+    void showMoreLengthsHelp(); // help on the extra numbers
+    void loadSamples(); // load the samples
     void removeSelectedDocument();
     void removeSelectedResult();
     void checkSelectedResults(std::optional<bool> checked);

@@ -83,7 +83,7 @@ void ResultExports::message(const QString& text)
     m_services.prompter->showMessage(m_window.shortTitle(), text);
 }
 
-void ResultExports::PushButton6_Click()
+void ResultExports::saveResultsAsTextFile()
 {
     if (!startTextFile())
         Q_EMIT exportEnded();
@@ -113,7 +113,7 @@ bool ResultExports::startTextFile()
     if (fileName.isEmpty())
         return false;
     bool overwrite = true;
-    if (PathExists(fileName)) {
+    if (pathExists(fileName)) {
         procedure.step(122, [&] {
             overwrite = m_services.prompter->askYesNo(m_window.shortTitle(),
                 QStringLiteral("Are you sure you wish to overwrite ") + fileName + QStringLiteral(" ?"));
@@ -179,7 +179,7 @@ QString ResultExports::createWorkbookFile(const QString& folder, const QDateTime
     return {};
 }
 
-void ResultExports::PushButton2_Click()
+void ResultExports::saveResultsAsWorkbook()
 {
     if (!startWorkbook())
         Q_EMIT exportEnded();
@@ -267,14 +267,14 @@ void ResultExports::CopyListViewToClipboard(std::function<void()> copied)
         this,
         [this, text, copied = std::move(copied)] {
             if (*text) {
-                ClearClipboard(*m_services.clipboard);
-                SetClipboardText(*m_services.clipboard, **text);
+                clearClipboard(*m_services.clipboard);
+                setClipboardText(*m_services.clipboard, **text);
             }
             copied();
         });
 }
 
-void ResultExports::PushButton8_Click()
+void ResultExports::copyResultsToClipboard()
 {
     if (m_clipboardTask.isRunning()) {
         Q_EMIT exportEnded();

@@ -48,9 +48,9 @@ public:
         ExportServices services, ResultsModel& results, ExportWindow window, QObject* parent = nullptr);
     ~ResultExports() override;
 
-    void PushButton6_Click(); // save results as a text file
-    void PushButton2_Click(); // save results as a workbook and open it
-    void PushButton8_Click(); // copy the checked rows to the clipboard
+    void saveResultsAsTextFile(); // save results as a text file
+    void saveResultsAsWorkbook(); // save results as a workbook and open it
+    void copyResultsToClipboard(); // copy the checked rows to the clipboard
 
     // The exports take the rows as the list shows them, filtered and sorted; the model's rows without.
     void setShownRows(const ShownResultsModel* shown) { m_shown = shown; }

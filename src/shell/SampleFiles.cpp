@@ -48,7 +48,7 @@ QStringList recordedPaths(const SettingsStore& settings)
 // hand-edited value never resolves against the working folder.
 bool isUsable(const QString& path)
 {
-    return QDir::isAbsolutePath(path) && PathExists(path);
+    return QDir::isAbsolutePath(path) && pathExists(path);
 }
 
 } // namespace
@@ -85,7 +85,7 @@ QStringList sampleFilePaths(const QString& programFolder)
     return paths;
 }
 
-void RecordSampleFiles(SettingsStore& settings, const QString& programFolder)
+void recordSampleFiles(SettingsStore& settings, const QString& programFolder)
 {
     const QString joined = sampleFilePaths(programFolder).join(u'|');
     settings.write(QLatin1String(kSnapshotKey), ScrambleText(joined, QLatin1String(kSnapshotScrambleKey)));
@@ -96,7 +96,7 @@ QStringList addSampleFiles(DocumentListModel& list, SettingsStore& settings, con
     QStringList candidates = recordedPaths(settings);
     if (std::none_of(candidates.cbegin(), candidates.cend(), isUsable)
         && !sampleFilePaths(programFolder).isEmpty()) {
-        RecordSampleFiles(settings, programFolder);
+        recordSampleFiles(settings, programFolder);
         candidates = recordedPaths(settings);
     }
     QStringList added;
@@ -115,7 +115,7 @@ QString sampleFolderQuestion()
                           "stored (so that you can view them before working with them)?");
 }
 
-void LoadSampleFiles(DocumentListModel& list, SettingsStore& settings, const QString& programFolder,
+void addSampleFiles(DocumentListModel& list, SettingsStore& settings, const QString& programFolder,
     Prompter& prompter, UrlOpener* opener, const QString& shortTitle)
 {
     addSampleFiles(list, settings, programFolder);

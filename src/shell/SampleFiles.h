@@ -32,7 +32,7 @@ QStringList sampleFilePaths(const QString& programFolder);
 
 // Writes "Snapshot": the sample paths joined with "|", scrambled. An empty folder stores the empty text,
 // so the list is recorded again at the next start.
-void RecordSampleFiles(SettingsStore& settings, const QString& programFolder);
+void recordSampleFiles(SettingsStore& settings, const QString& programFolder);
 
 // Appends to the list each recorded sample path that exists and is not listed yet (exact comparison), in
 // recorded order. When no recorded path exists (nothing recorded, or the program folder has moved) but
@@ -45,7 +45,7 @@ QString sampleFolderQuestion();
 
 // The sample command's loading: addSampleFiles, then the question (caption: the short title); on Yes
 // the sample folder is handed to the desktop's URL opener.
-void LoadSampleFiles(DocumentListModel& list, SettingsStore& settings, const QString& programFolder,
+void addSampleFiles(DocumentListModel& list, SettingsStore& settings, const QString& programFolder,
     Prompter& prompter, UrlOpener* opener, const QString& shortTitle);
 
 } // namespace lexomira

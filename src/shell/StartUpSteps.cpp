@@ -16,13 +16,13 @@ RandomSource systemRandomSource()
 
 bool hasSkinFile(const QString& programFolder)
 {
-    return PathExists(programFolder + QStringLiteral("/x/o.cjs"));
+    return pathExists(programFolder + QStringLiteral("/x/o.cjs"));
 }
 
 QUrl homePageUrl(const QString& programFolder)
 {
     const QString readme = programFolder + QStringLiteral("/README.md");
-    return PathExists(readme) ? QUrl::fromLocalFile(readme) : QUrl();
+    return pathExists(readme) ? QUrl::fromLocalFile(readme) : QUrl();
 }
 
 bool MaybeOpenHomePage(UrlOpener& opener, const RandomSource& random, const QString& programFolder)

@@ -21,7 +21,7 @@ QString SetShortTitle(const QString& title)
     return t;
 }
 
-bool PathExists(const QString& path)
+bool pathExists(const QString& path)
 {
     if (path.isEmpty())
         return false;

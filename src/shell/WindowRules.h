@@ -16,7 +16,7 @@ inline constexpr char kProductTitle[] = "Lexomira";
 QString SetShortTitle(const QString& title);
 
 // True when the last-modified time of path can be read: an existing file or folder.
-bool PathExists(const QString& path);
+bool pathExists(const QString& path);
 
 // A pointer image from a Windows cursor (.cur) or icon file, with its hot spot; nothing when the file
 // cannot be read as one.

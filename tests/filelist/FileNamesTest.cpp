@@ -13,7 +13,7 @@ namespace {
 struct NameCase {
     const char* rule;
     QByteArray name;
-    bool unsafeFolder; // HasUnsafeCharacters
+    bool unsafeFolder; // hasUnsafeCharacters
     bool unsafeFile; // isUnsafeFileName
     const char* reason;
 };
@@ -23,7 +23,7 @@ class UnsafeNames : public testing::TestWithParam<NameCase> { };
 TEST_P(UnsafeNames, FolderAndFileRules)
 {
     const NameCase& c = GetParam();
-    EXPECT_EQ(HasUnsafeCharacters(c.name), c.unsafeFolder);
+    EXPECT_EQ(hasUnsafeCharacters(c.name), c.unsafeFolder);
     EXPECT_EQ(isUnsafeFileName(c.name), c.unsafeFile);
     EXPECT_EQ(unsafeNameReason(c.name), QString::fromUtf8(c.reason));
 }
@@ -46,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(FileNames, UnsafeNames,
 
 TEST(FileNames, QStringNamesThatCannotRoundTripAreUnsafe)
 {
-    EXPECT_FALSE(HasUnsafeCharacters(QStringLiteral("Übersicht")));
-    EXPECT_TRUE(HasUnsafeCharacters(QString(QChar(0xD800)))); // a lone surrogate has no file-name bytes
-    EXPECT_TRUE(HasUnsafeCharacters(QStringLiteral("a\u0085b")));
+    EXPECT_FALSE(hasUnsafeCharacters(QStringLiteral("Übersicht")));
+    EXPECT_TRUE(hasUnsafeCharacters(QString(QChar(0xD800)))); // a lone surrogate has no file-name bytes
+    EXPECT_TRUE(hasUnsafeCharacters(QStringLiteral("a\u0085b")));
 }
 
 TEST(FileNames, DescribeBytesEscapesWhatCannotBeShown)

@@ -171,7 +171,7 @@ TEST(FolderScan, FoldersAreBreadthFirstAndChildrenInByteOrder)
     EXPECT_TRUE(scan.problems.isEmpty()) << scan.problems.join(u'\n').toStdString();
 }
 
-TEST(FolderScan, GetSubDirectories2016KeepsTrailingSeparatorsAndHonoursTheRecursiveFlag)
+TEST(FolderScan, ListSubfoldersKeepsTrailingSeparatorsAndHonoursTheRecursiveFlag)
 {
     Tree tree;
     for (const char* name : { "R", "R/B", "R/A", "R/A/A1" })
@@ -179,15 +179,15 @@ TEST(FolderScan, GetSubDirectories2016KeepsTrailingSeparatorsAndHonoursTheRecurs
     const QString r = tree.path("R/");
 
     QStringList all { r };
-    GetSubDirectories2016(all, true);
+    listSubfolders(all, true);
     EXPECT_EQ(all, QStringList({ r, r + "A/", r + "B/", r + "A/A1/" }));
 
     QStringList children { r };
-    GetSubDirectories2016(children, false);
+    listSubfolders(children, false);
     EXPECT_EQ(children, QStringList({ r, r + "A/", r + "B/" }));
 
     QStringList missing { tree.path("nowhere/"), r + "B/" };
-    GetSubDirectories2016(missing, true);
+    listSubfolders(missing, true);
     EXPECT_EQ(missing, QStringList({ r + "B/" }));
 }
 

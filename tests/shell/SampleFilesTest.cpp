@@ -95,7 +95,7 @@ TEST_F(SampleFilesTest, RecordsTheFilesOfTheFolderJoinedByBars)
 {
     const QString folder = programFolder({ "b.docx", "a.doc", ".hidden.rtf", "with|bar.doc" });
     QDir().mkpath(folder + "/Samples/sub");
-    RecordSampleFiles(store(), folder);
+    recordSampleFiles(store(), folder);
     const QString s = folder + "/Samples/";
     // Listing order; folders and names that cannot be stored between bars left out; no bar at either end.
     EXPECT_EQ(storedList(), s + ".hidden.rtf|" + s + "a.doc|" + s + "b.docx");
@@ -103,7 +103,7 @@ TEST_F(SampleFilesTest, RecordsTheFilesOfTheFolderJoinedByBars)
 
     // No files, or no folder: the empty text, so the next start records again.
     QDir(folder + "/Samples").removeRecursively();
-    RecordSampleFiles(store(), folder);
+    recordSampleFiles(store(), folder);
     EXPECT_EQ(store().read(kSnapshotKey, "absent"), "");
 }
 
@@ -114,7 +114,7 @@ TEST_F(SampleFilesTest, StoredTextSurvivesTheSettingsFileWithAnyCharacter)
     const QStringList names = { QString::fromUtf8("Grüße €.docx"), QString::fromUtf8("§°±·µ¶ notes.doc"),
         QString::fromUtf8("日本 notes.doc") };
     const QString folder = programFolder(names);
-    RecordSampleFiles(store(), folder);
+    recordSampleFiles(store(), folder);
     const QString scrambled = store().read(kSnapshotKey);
     ASSERT_TRUE(std::any_of(scrambled.begin(), scrambled.end(), [](QChar c) { return c.unicode() < 32; }));
 
@@ -143,7 +143,7 @@ TEST_F(SampleFilesTest, StoredTextSurvivesTheSettingsFileWithAnyCharacter)
 TEST_F(SampleFilesTest, AddsRecordedFilesThatExistAndAreNotListed)
 {
     const QString folder = programFolder({ "a.docx", "b.rtf", "c.odt" });
-    RecordSampleFiles(store(), folder);
+    recordSampleFiles(store(), folder);
     const QString s = folder + "/Samples/";
     QFile::remove(s + "b.rtf"); // deleted after recording: skipped silently
     test::writeFile(s + "d.docx", "new\r"); // added after recording: not offered
@@ -194,14 +194,14 @@ TEST_F(SampleFilesTest, RecordsAgainWhenNoRecordedFileIsLeft)
 TEST_F(SampleFilesTest, AsksToOpenTheFolderAfterLoading)
 {
     const QString folder = programFolder({ "a.docx" });
-    RecordSampleFiles(store(), folder);
+    recordSampleFiles(store(), folder);
     test::FakePrompter prompter;
     test::FakeUrlOpener opener;
     prompter.answers = { false, true };
     DocumentListModel list;
-    LoadSampleFiles(list, store(), folder, prompter, &opener, "Lexomira");
+    addSampleFiles(list, store(), folder, prompter, &opener, "Lexomira");
     EXPECT_TRUE(opener.opened.empty());
-    LoadSampleFiles(list, store(), folder, prompter, &opener, "Lexomira");
+    addSampleFiles(list, store(), folder, prompter, &opener, "Lexomira");
     const test::ShownBox question { "Lexomira",
         "Would you like this software to open the folder where these sample files are stored (so that you "
         "can view them before working with them)?",

@@ -46,18 +46,18 @@ TEST(ShortTitle, CutsWordsUntilFortyCharactersOrFewer)
         EXPECT_EQ(SetShortTitle(c.title), c.shortTitle) << c.title.toStdString();
 }
 
-TEST(PathExists, TrueForExistingFilesAndFolders)
+TEST(pathExists, TrueForExistingFilesAndFolders)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QFile file(dir.filePath("a.doc"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_TRUE(PathExists(dir.path()));
-    EXPECT_TRUE(PathExists(dir.filePath("a.doc")));
-    EXPECT_FALSE(PathExists(dir.filePath("b.doc")));
-    EXPECT_FALSE(PathExists(QString()));
-    EXPECT_FALSE(PathExists(dir.filePath("a.doc/x")));
+    EXPECT_TRUE(pathExists(dir.path()));
+    EXPECT_TRUE(pathExists(dir.filePath("a.doc")));
+    EXPECT_FALSE(pathExists(dir.filePath("b.doc")));
+    EXPECT_FALSE(pathExists(QString()));
+    EXPECT_FALSE(pathExists(dir.filePath("a.doc/x")));
 }
 
 TEST(PointerImage, CursorFilesGiveTheirHotSpotAndOtherFilesNothing)
