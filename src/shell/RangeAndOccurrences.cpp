@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kShowRangeKey = "ShowRange";
 constexpr const char* kMinimumRangeKey = "MinimumRange";
-// What is left beside the Part's three columns and the scroll bar, so that no sideways scrolling starts.
+// What is left beside the three original columns and the scroll bar, so that no sideways scrolling starts.
 constexpr int kRangeColumnWidth = 42;
 
 } // namespace
