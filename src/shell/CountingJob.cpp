@@ -51,13 +51,13 @@ void CountingJob::start(std::vector<QString> paths, CountOptions options, const 
             outcome->result = countPhrases(paths, options, reader, callbacks);
         } catch (const std::bad_alloc&) {
             outcome->result = CountResult();
-            outcome->failure
-                = QStringLiteral("Out of memory: the count needed more memory than the system gave it "
-                                 "(its memory limit was %1). Set a lower limit, such as "
-                                 "MemoryLimit=%2M in the settings, so that it counts in passes "
-                                 "within it, or count fewer documents at a time.")
-                      .arg(describeMemorySize(options.memoryLimit))
-                      .arg(std::max<std::uint64_t>(options.memoryLimit / 2 >> 20, 1));
+            outcome->failure = QStringLiteral(
+                "Out of memory: the count needed more memory than the system gave it "
+                "(its memory limit was %1). Set a lower limit in the box \"Memory:\", such as %2M "
+                "(stored as MemoryLimit=%2M), so that it counts in passes within it, "
+                "or count fewer documents at a time.")
+                                   .arg(describeMemorySize(options.memoryLimit))
+                                   .arg(std::max<std::uint64_t>(options.memoryLimit / 2 >> 20, 1));
         } catch (const std::exception& e) {
             outcome->result = CountResult();
             outcome->failure = QString::fromLocal8Bit(e.what());

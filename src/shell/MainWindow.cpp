@@ -11,6 +11,7 @@
 #include "shell/FileChooser.h"
 #include "shell/HeaderMenu.h"
 #include "shell/ListReorder.h"
+#include "shell/MemoryLimitField.h"
 #include "shell/Prompter.h"
 #include "shell/RangeAndOccurrences.h"
 #include "shell/ReportListView.h"
@@ -258,6 +259,7 @@ void MainWindow::createControls()
     connect(m_statusPanel, &StatusPanel::filterFocused, m_shown, &ShownResultsModel::preparePhraseText);
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
         *m_services.settings, *m_headerMenu, *m_statusPanel->listControls());
+    new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
     m_job.setProgress([this](const CountProgress& progress) { m_statusPanel->showProgress(progress); });
 }
 

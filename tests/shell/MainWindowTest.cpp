@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -518,6 +519,45 @@ TEST_F(MainWindowTest, OutOfMemoryIsOneReportNamingTheMemoryLimitSetting)
     EXPECT_EQ(resultRows(), QStringList());
 }
 
+TEST_F(MainWindowTest, MemoryBoxStoresTheLimitTheNextCountUses)
+{
+    storeSettings({ { "MemoryLimit", "3G" } });
+    open();
+    auto* box = window().findChild<QComboBox*>("MemoryLimit");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), "3G");
+    const auto type = [box](const QString& text) {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    };
+    const auto stored = [] { return SettingsStore().read(QStringLiteral("MemoryLimit")); };
+
+    // A typed size is stored as the user wrote it; a slip is refused and the stored size shows again.
+    type("1536m");
+    EXPECT_EQ(stored(), "1536M");
+    type("lots");
+    EXPECT_EQ(stored(), "1536M");
+    EXPECT_EQ(box->currentText(), "1536M");
+    type("0.5M"); // below the smallest limit a count accepts
+    EXPECT_EQ(stored(), "1536M");
+
+    // The next count runs within it: the out-of-memory report names the limit it had.
+    reader.outOfMemory = true;
+    addDocuments({ "/d/a.docx", "/d/b.docx" });
+    lengthBox(2)->setChecked(true);
+    count();
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_TRUE(prompter.shown[0].text.contains("(its memory limit was 1.5 GiB)"))
+        << prompter.shown[0].text.toStdString();
+
+    // "Automatic" stores nothing: the machine's share applies again.
+    box->setCurrentIndex(box->findText("Automatic"));
+    Q_EMIT box->activated(box->currentIndex());
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(box->currentText(), "Automatic");
+}
+
 TEST_F(MainWindowTest, WindowAnswersDuringARunAndGuardsItsLists)
 {
     open();
@@ -928,7 +968,7 @@ TEST_F(MainWindowTest, TabLeavesTheListsForTheNextControl)
         { "ListView2", Qt::Key_Backtab, Qt::ShiftModifier, "ListView1" },
         { "ListView2", Qt::Key_Tab, Qt::ShiftModifier, "ListView1" },
         // Back from the first control to the last: the strip's last list control, below the layout.
-        { "ListView1", Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier, "MinimumRange" },
+        { "ListView1", Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier, "MemoryLimit" },
         { "PushButton1", Qt::Key_Backtab, Qt::ShiftModifier, "ListView2" },
     };
     for (const auto& move : moves) {
