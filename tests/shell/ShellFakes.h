@@ -4,12 +4,12 @@
 
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScanQueue.h"
-#include "shell/Clipboard.h"
-#include "shell/FileChooser.h"
 #include "shell/MainWindow.h"
-#include "shell/Prompter.h"
-#include "shell/SpreadsheetLauncher.h"
-#include "shell/UrlOpener.h"
+#include "shell/commands/Clipboard.h"
+#include "shell/commands/FileChooser.h"
+#include "shell/commands/Prompter.h"
+#include "shell/commands/SpreadsheetLauncher.h"
+#include "shell/commands/UrlOpener.h"
 
 #include <QApplication>
 #include <QHash>

@@ -26,13 +26,13 @@ QUrl homePageUrl(const QString& programFolder);
 
 // One start in a hundred (r = random(100) + 1 equals 7) hands the home page to the desktop's URL
 // opener. True when it was handed over.
-bool MaybeOpenHomePage(UrlOpener& opener, const RandomSource& random, const QString& programFolder);
+bool openHomePageOnceInAHundred(UrlOpener& opener, const RandomSource& random, const QString& programFolder);
 
 // The message shown when no document reader can be used, lines separated by one blank line.
 QString readerUnavailableText();
 
 // Says nothing and returns true when the reader is available; otherwise shows the message (caption: the
 // short title) and returns false, and the program must end without showing its window.
-bool CheckWordInstalled(const DocumentReader& reader, Prompter& prompter, const QString& shortTitle);
+bool checkReaderAvailable(const DocumentReader& reader, Prompter& prompter, const QString& shortTitle);
 
 } // namespace lexomira

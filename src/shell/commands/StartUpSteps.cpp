@@ -1,9 +1,9 @@
-#include "shell/StartUpSteps.h"
+#include "shell/commands/StartUpSteps.h"
 
 #include "documents/DocumentReader.h"
-#include "shell/Prompter.h"
-#include "shell/UrlOpener.h"
-#include "shell/WindowRules.h"
+#include "shell/commands/Prompter.h"
+#include "shell/commands/ShellRules.h"
+#include "shell/commands/UrlOpener.h"
 
 #include <QRandomGenerator>
 
@@ -25,7 +25,7 @@ QUrl homePageUrl(const QString& programFolder)
     return pathExists(readme) ? QUrl::fromLocalFile(readme) : QUrl();
 }
 
-bool MaybeOpenHomePage(UrlOpener& opener, const RandomSource& random, const QString& programFolder)
+bool openHomePageOnceInAHundred(UrlOpener& opener, const RandomSource& random, const QString& programFolder)
 {
     const int r = random(100) + 1;
     if (r != 7)
@@ -50,7 +50,7 @@ QString readerUnavailableText()
         "Student editions.");
 }
 
-bool CheckWordInstalled(const DocumentReader& reader, Prompter& prompter, const QString& shortTitle)
+bool checkReaderAvailable(const DocumentReader& reader, Prompter& prompter, const QString& shortTitle)
 {
     bool available = false;
     try {
