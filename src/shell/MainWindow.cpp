@@ -14,13 +14,10 @@
 #include "shell/commands/CountingCommand.h"
 #include "shell/commands/DocumentListCommands.h"
 #include "shell/commands/ErrorReport.h"
+#include "shell/commands/HelpMessages.h"
 #include "shell/commands/PhraseLengthChoice.h"
-#include "shell/commands/Prompter.h"
 #include "shell/commands/ResultExports.h"
-#include "shell/commands/SampleFiles.h"
 #include "shell/commands/SamplesCommand.h"
-#include "shell/commands/SettingsStore.h"
-#include "shell/commands/ShellRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -353,7 +350,8 @@ void MainWindow::connectCommands()
         &DocumentListCommands::clearDocumentList);
     connect(
         m_buttons[AddFolderButton], &QPushButton::clicked, list, &DocumentListCommands::addWordFilesInFolder);
-    connect(m_buttons[PhraseHelpButton], &QPushButton::clicked, this, &MainWindow::showPhraseHelp);
+    connect(m_buttons[PhraseHelpButton], &QPushButton::clicked, this,
+        [this] { showPhraseHelp(*m_services.prompter, m_shortTitle); });
     connect(m_buttons[StartButton], &QPushButton::clicked, counting, &CountingCommand::startCounting);
     connect(m_statusPanel, &StatusPanel::stopClicked, counting, &CountingCommand::stopCounting);
     connect(m_buttons[ClearResultsButton], &QPushButton::clicked, this, &MainWindow::clearResults);
@@ -362,7 +360,8 @@ void MainWindow::connectCommands()
     connect(m_buttons[SaveWorkbookButton], &QPushButton::clicked, m_exports,
         &ResultExports::saveResultsAsWorkbook);
     connect(m_buttons[CopyButton], &QPushButton::clicked, m_exports, &ResultExports::copyResultsToClipboard);
-    connect(m_buttons[MoreLengthsHelpButton], &QPushButton::clicked, this, &MainWindow::showMoreLengthsHelp);
+    connect(m_buttons[MoreLengthsHelpButton], &QPushButton::clicked, this,
+        [this] { showMoreLengthsHelp(*m_services.prompter, m_shortTitle); });
     connect(m_buttons[SamplesButton], &QPushButton::clicked, this, [this] { m_samples->loadSamples(); });
     connect(counting, &CountingCommand::countingEnded, this, &MainWindow::countingEnded);
     connect(list, &DocumentListCommands::folderScanEnded, this, &MainWindow::folderScanEnded);
@@ -389,32 +388,21 @@ void MainWindow::bindPhraseLengthControls()
 
 bool MainWindow::startUp()
 {
-    ReportingProcedure procedure(*m_services.prompter, formLocation("Form_Load"));
-    const QString& folder = m_services.programFolder;
-    procedure.step(100, [&] { applySkinColour(); });
-    const QString handPath = folder + QStringLiteral("/HAND-M.CUR");
-    if (pathExists(handPath))
-        procedure.step(104, [&] { m_handCursor = loadCursorFile(handPath); });
-    procedure.step(106, [&] {
-        if (m_services.urlOpener)
-            openHomePageOnceInAHundred(
-                *m_services.urlOpener, m_services.random ? m_services.random : systemRandomSource(), folder);
-    });
-    QString snapshot;
-    procedure.step(108, [&] { snapshot = m_services.settings->read(QLatin1String(kSnapshotKey)); });
-    if (snapshot.isEmpty())
-        procedure.step(112, [&] { recordSampleFiles(*m_services.settings, folder); });
-    procedure.step(114, [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
-    procedure.step(116, [&] { setWindowIcon(QIcon(QStringLiteral(":/lexomira/lexomira.png"))); });
-    procedure.step(118, [&] { m_shortTitle = shortTitleOf(QString::fromLatin1(kProductTitle)); });
-    procedure.step(120, [&] { m_documentList->setColumnWidth(0, px(7000)); });
-    procedure.step(122, [&] {
+    StartUpWindow window;
+    window.applySkin = [this] { applySkinColour(); };
+    window.loadHandPointer = [this](const QString& path) { m_handCursor = loadCursorFile(path); };
+    window.setCaption = [this](const QString& title) { setWindowTitle(title); };
+    window.setIcon = [this] { setWindowIcon(QIcon(QStringLiteral(":/lexomira/lexomira.png"))); };
+    window.setShortTitle = [this](const QString& shortTitle) { m_shortTitle = shortTitle; };
+    window.setDocumentColumns = [this] { m_documentList->setColumnWidth(0, px(7000)); };
+    window.setResultColumns = [this] {
         m_resultsList->setColumnWidth(0, px(3500));
         m_resultsList->setColumnWidth(1, px(1700));
         m_resultsList->setColumnWidth(2, px(1700));
-    });
-    m_lengthChoice->restore(procedure);
-    return checkReaderAvailable(*m_services.reader, *m_services.prompter, m_shortTitle);
+    };
+    return runStartUp({ m_services.reader, m_services.prompter, m_services.settings, m_services.urlOpener,
+                          m_services.random, m_services.programFolder },
+        *m_lengthChoice, window);
 }
 
 void MainWindow::applySkinColour()
@@ -563,11 +551,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainWindow::message(const QString& text)
-{
-    m_services.prompter->showMessage(m_shortTitle, text);
-}
-
 void MainWindow::removeSelectedDocument()
 {
     if (isBusy() || m_documents->count() == 0)
@@ -575,24 +558,6 @@ void MainWindow::removeSelectedDocument()
     const QModelIndex current = m_documentList->currentIndex();
     if (current.isValid() && m_documentList->selectionModel()->isRowSelected(current.row(), {}))
         m_documents->removeRows(current.row(), 1);
-}
-
-void MainWindow::showPhraseHelp()
-{
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton5_Click"));
-    procedure.step(100, [&] {
-        message(QStringLiteral(
-            "For your information: This software considers \"low-budget job\" to be a two word phrase."));
-    });
-}
-
-void MainWindow::showMoreLengthsHelp()
-{
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton10_Click"));
-    procedure.step(100, [&] {
-        message(QStringLiteral(
-            "You can list additional numbers separated by comma or space such as: 20, 21, 22, 23"));
-    });
 }
 
 void MainWindow::clearResults()

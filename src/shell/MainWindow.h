@@ -114,12 +114,9 @@ private:
     void endBusy(Pointer after = Pointer::Default);
     // With a skin file beside the program, the window and its frame take the button-face colour.
     void applySkinColour();
-    void message(const QString& text);
 
     // The commands that act on what the window shows.
-    void showPhraseHelp(); // help on phrases
     void clearResults(); // clear the results list
-    void showMoreLengthsHelp(); // help on the extra numbers
     void removeSelectedDocument();
     void removeSelectedResult();
     void checkSelectedResults(std::optional<bool> checked);

@@ -1,7 +1,11 @@
 #include "shell/commands/StartUpSteps.h"
 
 #include "documents/DocumentReader.h"
+#include "shell/commands/ErrorReport.h"
+#include "shell/commands/PhraseLengthChoice.h"
 #include "shell/commands/Prompter.h"
+#include "shell/commands/SampleFiles.h"
+#include "shell/commands/SettingsStore.h"
 #include "shell/commands/ShellRules.h"
 #include "shell/commands/UrlOpener.h"
 
@@ -61,6 +65,37 @@ bool checkReaderAvailable(const DocumentReader& reader, Prompter& prompter, cons
     if (!available)
         prompter.showMessage(shortTitle, readerUnavailableText());
     return available;
+}
+
+bool runStartUp(const StartUpServices& services, PhraseLengthChoice& lengths, const StartUpWindow& window)
+{
+    ReportingProcedure procedure(*services.prompter, formLocation("Form_Load"));
+    const QString& folder = services.programFolder;
+    procedure.step(100, [&] { window.applySkin(); });
+    const QString handPath = folder + QStringLiteral("/HAND-M.CUR");
+    if (pathExists(handPath))
+        procedure.step(104, [&] { window.loadHandPointer(handPath); });
+    procedure.step(106, [&] {
+        if (services.urlOpener)
+            openHomePageOnceInAHundred(
+                *services.urlOpener, services.random ? services.random : systemRandomSource(), folder);
+    });
+    QString snapshot;
+    procedure.step(108, [&] { snapshot = services.settings->read(QLatin1String(kSnapshotKey)); });
+    if (snapshot.isEmpty())
+        procedure.step(112, [&] { recordSampleFiles(*services.settings, folder); });
+    const QString title = QString::fromLatin1(kProductTitle);
+    procedure.step(114, [&] { window.setCaption(title); });
+    procedure.step(116, [&] { window.setIcon(); });
+    QString shortTitle;
+    procedure.step(118, [&] {
+        shortTitle = shortTitleOf(title);
+        window.setShortTitle(shortTitle);
+    });
+    procedure.step(120, [&] { window.setDocumentColumns(); });
+    procedure.step(122, [&] { window.setResultColumns(); });
+    lengths.restore(procedure);
+    return checkReaderAvailable(*services.reader, *services.prompter, shortTitle);
 }
 
 } // namespace lexomira
