@@ -83,7 +83,7 @@ public:
     DocumentListModel& documents() { return *m_documents; }
     ResultsModel& results() { return *m_results; }
     ResultExports& exports() { return *m_exports; }
-    // The results list as shown (filtered, sorted), its header's menu and the strip below the layout.
+    // The results list as shown (filtered, sorted) and its header's menu.
     ShownResultsModel& shownResults() { return *m_shown; }
     HeaderMenu& resultsHeaderMenu() { return *m_headerMenu; }
 

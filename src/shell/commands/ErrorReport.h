@@ -54,7 +54,6 @@ public:
     }
 
     void report(int lineLabel, const QString& description);
-    const QString& location() const { return m_location; }
 
 private:
     static QString describe(const std::exception& e);
