@@ -114,7 +114,7 @@ int main(int argc, char** argv)
 
     const auto reader = makeDefaultDocumentReader();
     CountOptions options;
-    options.lengths = PhraseLengths({}, lengths);
+    options.lengths = chosenPhraseLengths({}, lengths);
     CountResult result;
     measure("count (read, count, sort)", [&] { result = countPhrases(documents, options, *reader); });
     std::printf("rows %zu\n", result.table.size());

@@ -13,12 +13,12 @@
 #include "results/ResultsModel.h"
 #include "results/ShownResultsModel.h"
 #include "selection/PhraseLengths.h"
-#include "shell/Clipboard.h"
-#include "shell/FileChooser.h"
 #include "shell/MainWindow.h"
-#include "shell/Prompter.h"
-#include "shell/SettingsStore.h"
-#include "shell/SpreadsheetLauncher.h"
+#include "shell/SystemClipboard.h"
+#include "shell/commands/FileChooser.h"
+#include "shell/commands/Prompter.h"
+#include "shell/commands/SettingsStore.h"
+#include "shell/commands/SpreadsheetLauncher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     }
 
     CountOptions options;
-    options.lengths = PhraseLengths({}, lengths);
+    options.lengths = chosenPhraseLengths({}, lengths);
     QElapsedTimer clock;
     clock.start();
     CountResult counted;

@@ -8,10 +8,10 @@
 // subfolders each, under DIR) of F files each (default 10: Word files, owner files, PDFs, text).
 #include "filelist/DocumentListModel.h"
 #include "filelist/FolderScan.h"
-#include "shell/FileChooser.h"
 #include "shell/MainWindow.h"
-#include "shell/Prompter.h"
-#include "shell/SettingsStore.h"
+#include "shell/commands/FileChooser.h"
+#include "shell/commands/Prompter.h"
+#include "shell/commands/SettingsStore.h"
 
 #include "../GapRecorder.h"
 

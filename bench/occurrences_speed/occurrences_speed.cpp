@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     }
     const auto reader = makeBuiltInDocumentReader();
     CountOptions options;
-    options.lengths = PhraseLengths({}, lengths);
+    options.lengths = chosenPhraseLengths({}, lengths);
     if (rangeRounds > 0)
         timeRanges(documents, options.lengths, rangeRounds, *reader);
     QElapsedTimer timer;

@@ -12,13 +12,13 @@
 #include "filelist/DocumentListModel.h"
 #include "filelist/FolderScan.h"
 #include "results/ResultsModel.h"
-#include "shell/Clipboard.h"
-#include "shell/FileChooser.h"
 #include "shell/MainWindow.h"
-#include "shell/Prompter.h"
-#include "shell/ResultExports.h"
-#include "shell/SettingsStore.h"
-#include "shell/SpreadsheetLauncher.h"
+#include "shell/SystemClipboard.h"
+#include "shell/commands/FileChooser.h"
+#include "shell/commands/Prompter.h"
+#include "shell/commands/ResultExports.h"
+#include "shell/commands/SettingsStore.h"
+#include "shell/commands/SpreadsheetLauncher.h"
 
 #include <QApplication>
 #include <QClipboard>

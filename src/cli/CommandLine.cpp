@@ -480,7 +480,7 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     }
 
     std::vector<TypedLength> skipped;
-    const std::vector<int> lengths = PhraseLengths({}, arguments.lengths, &skipped);
+    const std::vector<int> lengths = chosenPhraseLengths({}, arguments.lengths, &skipped);
     for (const TypedLength& typed : skipped)
         print(streams.err,
             QStringLiteral("lexomira-count: skipping phrase length %1: lengths run from 1 to %2\n")

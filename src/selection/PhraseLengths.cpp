@@ -83,7 +83,7 @@ std::vector<TypedLength> parseTypedLengths(const QString& field)
     return out;
 }
 
-std::vector<int> PhraseLengths(
+std::vector<int> chosenPhraseLengths(
     const std::array<bool, phraseLengthBoxes>& boxes, const QString& field, std::vector<TypedLength>* skipped)
 {
     std::vector<int> lengths;

@@ -28,7 +28,7 @@ std::vector<TypedLength> parseTypedLengths(const QString& field);
 // The lengths of a run in their order: ticked boxes first (ascending), then the typed numbers in the
 // order typed, each length once. Typed numbers outside 1..32767 are left out and, when `skipped` is
 // given, listed there.
-std::vector<int> PhraseLengths(const std::array<bool, phraseLengthBoxes>& boxes, const QString& field,
+std::vector<int> chosenPhraseLengths(const std::array<bool, phraseLengthBoxes>& boxes, const QString& field,
     std::vector<TypedLength>* skipped = nullptr);
 
 } // namespace lexomira

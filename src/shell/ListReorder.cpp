@@ -2,6 +2,7 @@
 
 #include "filelist/DocumentListModel.h"
 #include "shell/WindowRules.h"
+#include "shell/commands/ShellRules.h"
 
 #include <QMouseEvent>
 #include <QScreen>

@@ -1,26 +1,24 @@
 #include "shell/MainWindow.h"
 
-#include "documents/DocumentReader.h"
-#include "filelist/AddFiles.h"
 #include "filelist/DocumentListModel.h"
 #include "filelist/DroppedPaths.h"
 #include "results/ResultsModel.h"
 #include "results/ShownResultsModel.h"
-#include "selection/PhraseLengths.h"
-#include "shell/ErrorReport.h"
-#include "shell/FileChooser.h"
 #include "shell/HeaderMenu.h"
 #include "shell/ListReorder.h"
 #include "shell/MemoryLimitField.h"
-#include "shell/Prompter.h"
 #include "shell/RangeAndOccurrences.h"
 #include "shell/ReportListView.h"
-#include "shell/ResultExports.h"
 #include "shell/ResultsSorting.h"
-#include "shell/SampleFiles.h"
-#include "shell/SettingsStore.h"
 #include "shell/StatusPanel.h"
 #include "shell/WindowRules.h"
+#include "shell/commands/CountingCommand.h"
+#include "shell/commands/DocumentListCommands.h"
+#include "shell/commands/ErrorReport.h"
+#include "shell/commands/HelpMessages.h"
+#include "shell/commands/PhraseLengthChoice.h"
+#include "shell/commands/ResultExports.h"
+#include "shell/commands/SamplesCommand.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,8 +37,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
-
-#include <limits>
 
 namespace lexomira {
 namespace {
@@ -152,7 +148,7 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
               [this](bool arrow) { endBusy(arrow ? Pointer::Arrow : Pointer::Default); } },
           this))
     , m_shown(new ShownResultsModel(*m_results, this))
-    , m_folderScans(services.folderScanner)
+    , m_lengthChoice(new PhraseLengthChoice(*services.settings, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -168,16 +164,18 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
     installEventFilter(this);
 
     createControls();
+    createCommands();
     setTabOrder();
     connectCommands();
     // The focus starts on the first command.
     m_buttons[AddFilesButton]->setFocus();
 }
 
-MainWindow::~MainWindow()
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::isCountingInProgress() const
 {
-    m_job.cancel();
-    m_job.wait();
+    return m_counting->isInProgress();
 }
 
 QPushButton* MainWindow::addButton(
@@ -253,14 +251,12 @@ void MainWindow::createControls()
 
     m_statusPanel = new StatusPanel(this);
     m_statusPanel->setGeometry(px(120), px(8475), px(7800), StatusPanel::height);
-    connect(m_statusPanel, &StatusPanel::stopClicked, this, &MainWindow::stopCounting);
     connect(
         m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
     connect(m_statusPanel, &StatusPanel::filterFocused, m_shown, &ShownResultsModel::preparePhraseText);
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
         *m_services.settings, *m_headerMenu, *m_statusPanel->listControls());
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
-    m_job.setProgress([this](const CountProgress& progress) { m_statusPanel->showProgress(progress); });
 }
 
 void MainWindow::createPhraseLengthControls()
@@ -316,69 +312,102 @@ void MainWindow::setTabOrder()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+void MainWindow::createCommands()
+{
+    const CommandWindow window { [this] { return m_shortTitle; }, [this] { beginBusy(); },
+        [this] { endBusy(); }, [this] { return isBusy(); } };
+    m_listCommands = std::make_unique<DocumentListCommands>(
+        DocumentListCommands::Services {
+            m_services.prompter, m_services.fileChooser, m_services.settings, m_services.folderScanner },
+        *m_documents, window);
+    CountingDisplay display;
+    display.runStarted = [this](std::size_t documents) { m_statusPanel->runStarted(documents); };
+    display.showProgress = [this](const CountProgress& progress) { m_statusPanel->showProgress(progress); };
+    display.showPhase = [this](CountPhase phase) {
+        m_statusPanel->showPhase(phase);
+        m_statusPanel->repaint();
+    };
+    display.stopRequested = [this] { m_statusPanel->stopRequested(); };
+    display.runEnded = [this](bool stopped, std::size_t documentsDone) {
+        m_statusPanel->runEnded(stopped, documentsDone);
+    };
+    display.addOptions = [this](CountOptions& options) { m_rangeAndOccurrences->applyTo(options); };
+    display.showBusyPointer = [this] { setPointer(Pointer::Busy); };
+    display.showDefaultPointer = [this] { setPointer(Pointer::Default); };
+    m_counting = std::make_unique<CountingCommand>(
+        CountingCommand::Services { m_services.reader, m_services.prompter, m_services.settings },
+        *m_documents, *m_lengthChoice, *m_results, window, std::move(display));
+    m_samples = std::make_unique<SamplesCommand>(
+        SamplesCommand::Services { m_services.prompter, m_services.settings, m_services.urlOpener,
+            m_services.programFolder, [this] { return m_shortTitle; } },
+        *m_documents, *m_lengthChoice);
+}
+
 void MainWindow::connectCommands()
 {
-    connect(m_buttons[AddFilesButton], &QPushButton::clicked, this, &MainWindow::addWordFiles);
-    connect(m_buttons[ClearDocumentsButton], &QPushButton::clicked, this, &MainWindow::clearDocumentList);
-    connect(m_buttons[AddFolderButton], &QPushButton::clicked, this, &MainWindow::addWordFilesInFolder);
-    connect(m_buttons[PhraseHelpButton], &QPushButton::clicked, this, &MainWindow::showPhraseHelp);
-    connect(m_buttons[StartButton], &QPushButton::clicked, this, &MainWindow::startCounting);
+    DocumentListCommands* const list = m_listCommands.get();
+    CountingCommand* const counting = m_counting.get();
+    connect(m_buttons[AddFilesButton], &QPushButton::clicked, list, &DocumentListCommands::addWordFiles);
+    connect(m_buttons[ClearDocumentsButton], &QPushButton::clicked, list,
+        &DocumentListCommands::clearDocumentList);
+    connect(
+        m_buttons[AddFolderButton], &QPushButton::clicked, list, &DocumentListCommands::addWordFilesInFolder);
+    connect(m_buttons[PhraseHelpButton], &QPushButton::clicked, this,
+        [this] { showPhraseHelp(*m_services.prompter, m_shortTitle); });
+    connect(m_buttons[StartButton], &QPushButton::clicked, counting, &CountingCommand::startCounting);
+    connect(m_statusPanel, &StatusPanel::stopClicked, counting, &CountingCommand::stopCounting);
     connect(m_buttons[ClearResultsButton], &QPushButton::clicked, this, &MainWindow::clearResults);
     connect(
         m_buttons[SaveTextButton], &QPushButton::clicked, m_exports, &ResultExports::saveResultsAsTextFile);
     connect(m_buttons[SaveWorkbookButton], &QPushButton::clicked, m_exports,
         &ResultExports::saveResultsAsWorkbook);
     connect(m_buttons[CopyButton], &QPushButton::clicked, m_exports, &ResultExports::copyResultsToClipboard);
-    connect(m_buttons[MoreLengthsHelpButton], &QPushButton::clicked, this, &MainWindow::showMoreLengthsHelp);
-    connect(m_buttons[SamplesButton], &QPushButton::clicked, this, &MainWindow::loadSamples);
-    // Each change of a box or of the field is stored at once, also when made by the program.
+    connect(m_buttons[MoreLengthsHelpButton], &QPushButton::clicked, this,
+        [this] { showMoreLengthsHelp(*m_services.prompter, m_shortTitle); });
+    connect(m_buttons[SamplesButton], &QPushButton::clicked, this, [this] { m_samples->loadSamples(); });
+    connect(counting, &CountingCommand::countingEnded, this, &MainWindow::countingEnded);
+    connect(list, &DocumentListCommands::folderScanEnded, this, &MainWindow::folderScanEnded);
+    bindPhraseLengthControls();
+}
+
+void MainWindow::bindPhraseLengthControls()
+{
+    // Both ways: the user's changes go to the choice, which stores them; the program's show in the controls.
     for (int i = 0; i < phraseLengthBoxes; ++i) {
-        connect(m_lengthBoxes[std::size_t(i)], &QCheckBox::toggled, this, [this, i](bool checked) {
-            m_services.settings->write(
-                QStringLiteral("Phrases%1").arg(i), checked ? QStringLiteral("1") : QStringLiteral("0"));
-        });
+        QCheckBox* box = m_lengthBoxes[std::size_t(i)];
+        connect(box, &QCheckBox::toggled, m_lengthChoice,
+            [this, i](bool checked) { m_lengthChoice->setChecked(i, checked); });
     }
-    connect(m_moreField, &QLineEdit::textChanged, this,
-        [this](const QString& text) { m_services.settings->write(QStringLiteral("Text1"), text); });
+    connect(m_lengthChoice, &PhraseLengthChoice::checkedChanged, this,
+        [this](int i, bool checked) { m_lengthBoxes[std::size_t(i)]->setChecked(checked); });
+    connect(m_moreField, &QLineEdit::textChanged, m_lengthChoice, &PhraseLengthChoice::setMoreText);
+    connect(m_lengthChoice, &PhraseLengthChoice::moreTextChanged, this, [this](const QString& text) {
+        // Setting the text the field holds already would move its cursor to the end.
+        if (m_moreField->text() != text)
+            m_moreField->setText(text);
+    });
 }
 
 bool MainWindow::startUp()
 {
-    ReportingProcedure procedure(*m_services.prompter, formLocation("Form_Load"));
-    const QString& folder = m_services.programFolder;
-    procedure.step(100, [&] { ApplySkin(); });
-    const QString handPath = folder + QStringLiteral("/HAND-M.CUR");
-    if (pathExists(handPath))
-        procedure.step(104, [&] { m_handCursor = loadCursorFile(handPath); });
-    procedure.step(106, [&] {
-        if (m_services.urlOpener)
-            MaybeOpenHomePage(
-                *m_services.urlOpener, m_services.random ? m_services.random : systemRandomSource(), folder);
-    });
-    QString snapshot;
-    procedure.step(108, [&] { snapshot = m_services.settings->read(QLatin1String(kSnapshotKey)); });
-    if (snapshot.isEmpty())
-        procedure.step(112, [&] { recordSampleFiles(*m_services.settings, folder); });
-    procedure.step(114, [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
-    procedure.step(116, [&] { setWindowIcon(QIcon(QStringLiteral(":/lexomira/lexomira.png"))); });
-    procedure.step(118, [&] { m_shortTitle = SetShortTitle(QString::fromLatin1(kProductTitle)); });
-    procedure.step(120, [&] { m_documentList->setColumnWidth(0, px(7000)); });
-    procedure.step(122, [&] {
+    StartUpWindow window;
+    window.applySkin = [this] { applySkinColour(); };
+    window.loadHandPointer = [this](const QString& path) { m_handCursor = loadCursorFile(path); };
+    window.setCaption = [this](const QString& title) { setWindowTitle(title); };
+    window.setIcon = [this] { setWindowIcon(QIcon(QStringLiteral(":/lexomira/lexomira.png"))); };
+    window.setShortTitle = [this](const QString& shortTitle) { m_shortTitle = shortTitle; };
+    window.setDocumentColumns = [this] { m_documentList->setColumnWidth(0, px(7000)); };
+    window.setResultColumns = [this] {
         m_resultsList->setColumnWidth(0, px(3500));
         m_resultsList->setColumnWidth(1, px(1700));
         m_resultsList->setColumnWidth(2, px(1700));
-    });
-    for (int i = 0; i < phraseLengthBoxes; ++i) {
-        procedure.step(126, [&] {
-            const QString stored = m_services.settings->read(QStringLiteral("Phrases%1").arg(i));
-            m_lengthBoxes[std::size_t(i)]->setChecked(SettingsStore::numericValue(stored) == 1);
-        });
-    }
-    procedure.step(130, [&] { m_moreField->setText(m_services.settings->read(QStringLiteral("Text1"))); });
-    return CheckWordInstalled(*m_services.reader, *m_services.prompter, m_shortTitle);
+    };
+    return runStartUp({ m_services.reader, m_services.prompter, m_services.settings, m_services.urlOpener,
+                          m_services.random, m_services.programFolder },
+        *m_lengthChoice, window);
 }
 
-void MainWindow::ApplySkin()
+void MainWindow::applySkinColour()
 {
     // The skin file's own format is not read; its presence gives the window the button-face colour.
     if (!hasSkinFile(m_services.programFolder))
@@ -445,7 +474,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_documentList->viewport()) {
             const QStringList paths = acceptFileDrop(static_cast<QDropEvent*>(event));
             if (event->type() == QEvent::Drop && !paths.isEmpty())
-                addDroppedPaths(paths);
+                m_listCommands->addDroppedPaths(paths);
             return true;
         }
         break;
@@ -483,7 +512,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int key = keyEvent->key();
         if (key == Qt::Key_Escape && m_statusPanel->isRunning()) {
-            stopCounting();
+            m_counting->stopCounting();
             return true;
         }
         // Return presses the focused button, like Space.
@@ -519,94 +548,9 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing ends the program at once, also during a run: the run stops after the documents being read.
-    m_closing = true;
-    m_job.cancel();
-    m_folderScans.cancel();
+    m_counting->close();
+    m_listCommands->close();
     event->accept();
-}
-
-void MainWindow::message(const QString& text)
-{
-    m_services.prompter->showMessage(m_shortTitle, text);
-}
-
-void MainWindow::addWordFiles()
-{
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton1_Click"));
-    QStringList chosen;
-    procedure.step(108, [&] {
-        chosen = m_services.fileChooser->openFileNames(
-            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-            QString::fromLatin1(kAddFilesFilter));
-    });
-    if (chosen.isEmpty())
-        return;
-    if (selectionBufferLength(chosen) > kFileNameBufferLength) {
-        message(QStringLiteral(
-            "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
-        return;
-    }
-    procedure.step(chosen.size() == 1 ? 116 : 132, [&] { m_documents->add(pathsToAdd(chosen)); });
-}
-
-void MainWindow::clearDocumentList()
-{
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton3_Click"));
-    procedure.step(100, [&] {
-        if (!isBusy())
-            m_documents->clear();
-    });
-}
-
-void MainWindow::addWordFilesInFolder()
-{
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton4_Click"));
-    const QString extension = QString::fromUtf16(kWordExtensionPart);
-    procedure.step(104, [&] { m_services.settings->write(QStringLiteral("Extension"), extension); });
-    QString chosen;
-    procedure.step(106, [&] {
-        chosen = m_services.fileChooser->existingDirectory(
-            QStringLiteral("Please select folder:"), m_services.settings->read(QStringLiteral("LastFolder")));
-    });
-    if (chosen.isEmpty())
-        return;
-    procedure.step(334, [&] { m_services.settings->write(QStringLiteral("LastFolder"), chosen); });
-    beginBusy();
-    // The scan runs off this thread; the busy pointer shows until its documents have been added.
-    ScanRequest request;
-    request.paths = { chosen };
-    request.pattern = QStringLiteral("*.") + extension;
-    m_folderScans.enqueue(std::move(request), this, [this](ScanOutcome& outcome) {
-        addScanned(outcome, formLocation("PushButton4_Click"));
-        endBusy();
-        Q_EMIT folderScanEnded();
-    });
-}
-
-void MainWindow::addDroppedPaths(const QStringList& paths)
-{
-    // Files as they are, folders with every file beneath them; no setting, no busy pointer. Each drop's
-    // documents are added together, after those of earlier drops and folder commands.
-    ScanRequest request;
-    request.paths = paths;
-    request.pattern = QStringLiteral("*.*");
-    request.filesAsGiven = true;
-    m_folderScans.enqueue(std::move(request), this, [this](ScanOutcome& outcome) {
-        addScanned(outcome, formLocation("ListView1_OLEDragDrop"));
-        Q_EMIT folderScanEnded();
-    });
-}
-
-void MainWindow::addScanned(ScanOutcome& outcome, const QString& location)
-{
-    if (m_closing)
-        return;
-    ReportingProcedure procedure(*m_services.prompter, location);
-    if (outcome.failure)
-        procedure.report(114, *outcome.failure);
-    for (const QString& failure : outcome.listingFailures)
-        procedure.report(120, failure);
-    procedure.step(128, [&] { m_documents->add(outcome.documents); });
 }
 
 void MainWindow::removeSelectedDocument()
@@ -616,40 +560,6 @@ void MainWindow::removeSelectedDocument()
     const QModelIndex current = m_documentList->currentIndex();
     if (current.isValid() && m_documentList->selectionModel()->isRowSelected(current.row(), {}))
         m_documents->removeRows(current.row(), 1);
-}
-
-void MainWindow::showPhraseHelp()
-{
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton5_Click"));
-    procedure.step(100, [&] {
-        message(QStringLiteral(
-            "For your information: This software considers \"low-budget job\" to be a two word phrase."));
-    });
-}
-
-void MainWindow::showMoreLengthsHelp()
-{
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton10_Click"));
-    procedure.step(100, [&] {
-        message(QStringLiteral(
-            "You can list additional numbers separated by comma or space such as: 20, 21, 22, 23"));
-    });
-}
-
-void MainWindow::loadSamples()
-{
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton11_Click"));
-    procedure.step(100, [&] {
-        addSampleFiles(*m_documents, *m_services.settings, m_services.programFolder, *m_services.prompter,
-            m_services.urlOpener, m_shortTitle);
-    });
-    // Only four-word phrases afterwards, also when loading failed; each change is stored by its handler.
-    for (std::size_t i = 0; i < m_lengthBoxes.size(); ++i) {
-        procedure.step(104, [&] { m_lengthBoxes[i]->setChecked(false); });
-        if (i == 2)
-            procedure.step(108, [&] { m_lengthBoxes[i]->setChecked(true); });
-    }
-    procedure.step(112, [&] { m_moreField->setText(QString()); });
 }
 
 void MainWindow::clearResults()
@@ -688,110 +598,6 @@ void MainWindow::checkSelectedResults(std::optional<bool> checked)
     }
     for (const QItemSelectionRange& range : selection)
         m_shown->setCheckedRange(range.top(), range.bottom(), *checked);
-}
-
-bool MainWindow::WarnIfWordOpen()
-{
-    if (!m_services.reader->isOutsideApplicationRunning())
-        return false;
-    const bool proceed = m_services.prompter->askYesNo(m_shortTitle,
-        QStringLiteral("Word may be open. It is recommended that you close Word first. Use "
-                       "Ctrl+Alt+Del > Task Manager > WINWORD.EXE if necessary.\r\n\r\n"
-                       "Would you like to proceed anyway?"));
-    return !proceed;
-}
-
-std::vector<int> MainWindow::readPhraseLengths()
-{
-    std::array<bool, phraseLengthBoxes> boxes {};
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        boxes[i] = m_lengthBoxes[i]->isChecked();
-    const QString field = m_moreField->text();
-    if (!field.isEmpty())
-        setPointer(Pointer::Busy);
-    return PhraseLengths(boxes, field);
-}
-
-void MainWindow::startCounting()
-{
-    if (m_countingInProgress)
-        return;
-    m_countingInProgress = true;
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton7_Click"));
-
-    bool stop = false;
-    procedure.step(104, [&] { stop = WarnIfWordOpen(); });
-    if (stop)
-        return endCounting();
-    if (m_documents->count() == 0) {
-        message(QStringLiteral("No files added."));
-        return endCounting();
-    }
-    std::vector<int> lengths;
-    procedure.step(114, [&] { lengths = readPhraseLengths(); });
-    if (lengths.empty()) {
-        message(QStringLiteral("You forgot to select number of phrases."));
-        setPointer(Pointer::Default);
-        return endCounting();
-    }
-    procedure.step(150, [&] { m_results->clear(); });
-    beginBusy();
-
-    CountOptions options;
-    options.lengths = std::move(lengths);
-    m_rangeAndOccurrences->applyTo(options);
-    options.memoryLimit = memoryLimitSetting(*m_services.settings);
-    const QStringList& paths = m_documents->paths();
-    m_statusPanel->runStarted(std::size_t(paths.size()));
-    m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
-        this, [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });
-}
-
-void MainWindow::stopCounting()
-{
-    // The readers finish their documents first; the busy rules hold until the run has ended.
-    if (!m_statusPanel->isRunning())
-        return;
-    m_job.cancel();
-    m_statusPanel->stopRequested();
-}
-
-void MainWindow::finishCounting(const std::shared_ptr<CountingOutcome>& outcome)
-{
-    m_job.wait();
-    if (m_closing) {
-        endBusy();
-        return endCounting();
-    }
-    const bool stopped = m_job.isCancelled();
-    const std::size_t documentsDone = outcome->result.documentsRead + outcome->result.failures.size();
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton7_Click"));
-    if (outcome->failure)
-        procedure.report(164, *outcome->failure);
-    // The documents that could not be read, in list order, as their reader would report them.
-    reportUnreadableDocuments(*m_services.prompter, outcome->result.failures);
-    if (stopped) {
-        // A stopped run lists nothing: its rows would count only some of the documents.
-        m_statusPanel->runEnded(true, documentsDone);
-        endBusy();
-        return endCounting();
-    }
-    m_statusPanel->showPhase(CountPhase::Filling);
-    m_statusPanel->repaint();
-    const std::size_t rows = outcome->result.table.size();
-    procedure.step(270, [&] { m_results->setTable(std::move(outcome->result.table)); });
-    m_statusPanel->runEnded(false, documentsDone);
-    if (rows > std::size_t(std::numeric_limits<int>::max())) // a list view counts its rows in int
-        message(QStringLiteral("The list shows the first 2,147,483,647 of %1 rows.").arg(rows));
-    endBusy();
-    message(QStringLiteral("Done."));
-    endCounting();
-}
-
-void MainWindow::endCounting()
-{
-    m_countingInProgress = false;
-    Q_EMIT countingEnded();
 }
 
 } // namespace lexomira

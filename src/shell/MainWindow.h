@@ -1,11 +1,11 @@
-// The main window: the document list, the phrase-length controls, the counting run and the results list.
+// The main window: the document list, the phrase-length controls, the counting run and the results list,
+// laid out and bound to the models and commands of shell/commands, which hold each command's steps.
 // Everything outside the program (message boxes, file dialogs, settings, documents) comes in through
 // ShellServices, so tests drive the real window offscreen.
 #pragma once
 
 #include "filelist/FolderScanQueue.h"
-#include "shell/CountingJob.h"
-#include "shell/StartUpSteps.h"
+#include "shell/commands/StartUpSteps.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -24,15 +24,19 @@ class QTableView;
 namespace lexomira {
 
 class Clipboard;
+class CountingCommand;
+class DocumentListCommands;
 class DocumentListModel;
 class DocumentReader;
 class FileChooser;
 class HeaderMenu;
 class ListReorder;
+class PhraseLengthChoice;
 class Prompter;
 class ResultExports;
 class RangeAndOccurrences;
 class ResultsModel;
+class SamplesCommand;
 class SettingsStore;
 class ShownResultsModel;
 class SpreadsheetLauncher;
@@ -73,16 +77,15 @@ public:
     Pointer pointer() const { return m_pointer; }
     // A long command runs: the busy pointer shows, and clearing or removing list entries is refused.
     bool isBusy() const { return m_busyCommands > 0 || m_pointer == Pointer::Busy; }
-    bool isCountingInProgress() const { return m_countingInProgress; }
+    bool isCountingInProgress() const;
     const QString& shortTitle() const { return m_shortTitle; }
     bool hasCustomPointerImage() const { return m_handCursor.has_value(); }
     DocumentListModel& documents() { return *m_documents; }
     ResultsModel& results() { return *m_results; }
     ResultExports& exports() { return *m_exports; }
-    // The results list as shown (filtered, sorted), its header's menu and the strip below the layout.
+    // The results list as shown (filtered, sorted) and its header's menu.
     ShownResultsModel& shownResults() { return *m_shown; }
     HeaderMenu& resultsHeaderMenu() { return *m_headerMenu; }
-    StatusPanel& statusPanel() { return *m_statusPanel; }
 
 Q_SIGNALS:
     // A counting run has ended (after "Done." or after it stopped early).
@@ -99,7 +102,9 @@ private:
     void createControls();
     void createPhraseLengthControls();
     void setTabOrder();
+    void createCommands();
     void connectCommands();
+    void bindPhraseLengthControls();
     QPushButton* addButton(
         QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height);
     void setPointer(Pointer pointer);
@@ -107,35 +112,21 @@ private:
     // to `after`.
     void beginBusy();
     void endBusy(Pointer after = Pointer::Default);
-    void ApplySkin();
-    void message(const QString& text);
+    // With a skin file beside the program, the window and its frame take the button-face colour.
+    void applySkinColour();
 
-    // Commands.
-    void addWordFiles(); // add files
-    void clearDocumentList(); // clear the document list
-    void addWordFilesInFolder(); // add the Word files of a folder and its subfolders
-    void addDroppedPaths(const QStringList& paths); // dropped files and folders
-    void addScanned(ScanOutcome& outcome, const QString& location);
-    void showPhraseHelp(); // help on phrases
-    void startCounting(); // start counting
+    // The commands that act on what the window shows.
     void clearResults(); // clear the results list
-    void showMoreLengthsHelp(); // help on the extra numbers
-    void loadSamples(); // load the samples
     void removeSelectedDocument();
     void removeSelectedResult();
     void checkSelectedResults(std::optional<bool> checked);
-
-    bool WarnIfWordOpen();
-    std::vector<int> readPhraseLengths();
-    void stopCounting();
-    void finishCounting(const std::shared_ptr<CountingOutcome>& outcome);
-    void endCounting();
 
     ShellServices m_services;
     DocumentListModel* m_documents;
     ResultsModel* m_results;
     ResultExports* m_exports;
     ShownResultsModel* m_shown;
+    PhraseLengthChoice* m_lengthChoice;
 
     QTableView* m_documentList = nullptr; // ListView1
     ListReorder* m_reorder = nullptr;
@@ -153,10 +144,10 @@ private:
     int m_busyCommands = 0;
     std::optional<QCursor> m_handCursor;
     QString m_shortTitle;
-    bool m_countingInProgress = false;
-    bool m_closing = false;
-    CountingJob m_job;
-    FolderScanQueue m_folderScans;
+    // Made once the controls they report to exist; destroyed first, so no run or scan outlives them.
+    std::unique_ptr<DocumentListCommands> m_listCommands;
+    std::unique_ptr<CountingCommand> m_counting;
+    std::unique_ptr<SamplesCommand> m_samples;
 };
 
 } // namespace lexomira

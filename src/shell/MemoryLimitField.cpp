@@ -1,7 +1,7 @@
 #include "shell/MemoryLimitField.h"
 
 #include "counting/MemoryBudget.h"
-#include "shell/SettingsStore.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

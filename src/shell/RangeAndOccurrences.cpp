@@ -6,7 +6,7 @@
 #include "results/ShownResultsModel.h"
 #include "shell/HeaderMenu.h"
 #include "shell/OccurrencesDialog.h"
-#include "shell/SettingsStore.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -112,11 +112,6 @@ bool StatusPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QString StatusPanel::statusText() const
-{
-    return m_line->text();
-}
-
 void StatusPanel::showLine()
 {
     if (!m_running)

@@ -37,7 +37,6 @@ public:
     void stopRequested();
     void runEnded(bool stopped, std::size_t documentsDone);
     bool isRunning() const { return m_running; }
-    QString statusText() const;
 
 Q_SIGNALS:
     void stopClicked();

@@ -2,32 +2,11 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 #include <QtEndian>
 
 namespace lexomira {
-
-QString SetShortTitle(const QString& title)
-{
-    QString t = title;
-    do {
-        const qsizetype blank = t.lastIndexOf(u' ');
-        if (blank < 0)
-            break;
-        t.truncate(blank);
-    } while (t.size() > 40);
-    return t;
-}
-
-bool pathExists(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.exists() && info.lastModified().isValid();
-}
 
 std::optional<QCursor> loadCursorFile(const QString& path)
 {

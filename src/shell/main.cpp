@@ -1,12 +1,12 @@
 // lexomira: the main window.
 #include "documents/DefaultDocumentReader.h"
-#include "shell/Clipboard.h"
-#include "shell/FileChooser.h"
+#include "shell/DesktopUrlOpener.h"
+#include "shell/DialogFileChooser.h"
 #include "shell/MainWindow.h"
-#include "shell/Prompter.h"
-#include "shell/SettingsStore.h"
-#include "shell/SpreadsheetLauncher.h"
-#include "shell/UrlOpener.h"
+#include "shell/MessageBoxPrompter.h"
+#include "shell/SystemClipboard.h"
+#include "shell/commands/SettingsStore.h"
+#include "shell/commands/SpreadsheetLauncher.h"
 
 #include <QApplication>
 #include <QDir>

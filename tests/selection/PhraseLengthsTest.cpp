@@ -39,13 +39,13 @@ TEST(PhraseLengths, BoxesAndTypedNumbers)
         { "6.50000001, 6.4999", {}, { 7, 6 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PhraseLengths(c.boxes, QString::fromUtf8(c.field)), c.lengths) << c.field;
+        EXPECT_EQ(chosenPhraseLengths(c.boxes, QString::fromUtf8(c.field)), c.lengths) << c.field;
 }
 
 TEST(PhraseLengths, OutOfRangeNumbersAreReportedAsSkipped)
 {
     std::vector<TypedLength> skipped;
-    EXPECT_EQ(PhraseLengths({}, "0, 3, 40000, -1.2", &skipped), std::vector<int> { 3 });
+    EXPECT_EQ(chosenPhraseLengths({}, "0, 3, 40000, -1.2", &skipped), std::vector<int> { 3 });
     ASSERT_EQ(skipped.size(), 3u);
     EXPECT_EQ(skipped[0].item, "0");
     EXPECT_EQ(skipped[1].item, "40000");

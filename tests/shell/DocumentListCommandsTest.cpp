@@ -8,11 +8,11 @@
 #include "counting/CountingRun.h"
 #include "filelist/DocumentListModel.h"
 #include "filelist/DroppedPaths.h"
-#include "shell/ErrorReport.h"
 #include "shell/ListReorder.h"
 #include "shell/MainWindow.h"
-#include "shell/SettingsStore.h"
 #include "shell/WindowRules.h"
+#include "shell/commands/ErrorReport.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>

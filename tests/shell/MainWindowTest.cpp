@@ -13,9 +13,9 @@
 #include "results/ShownResultsModel.h"
 #include "shell/MainWindow.h"
 #include "shell/OccurrencesDialog.h"
-#include "shell/ResultExports.h"
-#include "shell/SampleFiles.h"
-#include "shell/SettingsStore.h"
+#include "shell/commands/ResultExports.h"
+#include "shell/commands/SampleFiles.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -765,7 +765,7 @@ struct ProgramFolder {
 
 QString recordedSamples()
 {
-    return UnscrambleText(SettingsStore().read("Snapshot", "absent"), "tarnwick");
+    return unscrambleText(SettingsStore().read("Snapshot", "absent"), "tarnwick");
 }
 
 TEST_F(MainWindowTest, FirstStartRecordsTheSamplesAndLaterStartsKeepTheList)

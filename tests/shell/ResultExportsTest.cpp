@@ -6,11 +6,11 @@
 #include "../support/WorkbookReader.h"
 #include "counting/CountingRun.h"
 #include "results/ResultsModel.h"
-#include "shell/ErrorReport.h"
 #include "shell/MainWindow.h"
-#include "shell/ResultExports.h"
-#include "shell/SettingsStore.h"
-#include "shell/SpreadsheetLauncher.h"
+#include "shell/commands/ErrorReport.h"
+#include "shell/commands/ResultExports.h"
+#include "shell/commands/SettingsStore.h"
+#include "shell/commands/SpreadsheetLauncher.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "../support/TestFiles.h"
 #include "filelist/DocumentListModel.h"
-#include "shell/SampleFiles.h"
-#include "shell/SettingsStore.h"
+#include "shell/commands/SampleFiles.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +46,8 @@ TEST(Scramble, AddsTheKeyAndWrapsBy255)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ScrambleText(c.text, c.key), c.scrambled);
-        EXPECT_EQ(UnscrambleText(c.scrambled, c.key), c.text);
+        EXPECT_EQ(scrambleText(c.text, c.key), c.scrambled);
+        EXPECT_EQ(unscrambleText(c.scrambled, c.key), c.text);
     }
 }
 
@@ -58,10 +58,10 @@ TEST(Scramble, EveryCodeFrom1To255ComesBackUnderEveryKeyPosition)
         all.append(QChar(char16_t(code)));
     for (int shift = 0; shift < key.size(); ++shift) {
         const QString text = all.mid(shift) + all.left(shift);
-        const QString scrambled = ScrambleText(text, key);
+        const QString scrambled = scrambleText(text, key);
         for (const QChar c : scrambled)
             ASSERT_TRUE(c.unicode() >= 1 && c.unicode() <= 255);
-        EXPECT_EQ(UnscrambleText(scrambled, key), text);
+        EXPECT_EQ(unscrambleText(scrambled, key), text);
     }
 }
 
@@ -78,7 +78,7 @@ protected:
             EXPECT_TRUE(test::writeFile(folder + "/Samples/" + name, "text\r"));
         return folder;
     }
-    QString storedList() { return UnscrambleText(store().read(kSnapshotKey), key); }
+    QString storedList() { return unscrambleText(store().read(kSnapshotKey), key); }
     SettingsStore& store()
     {
         if (!m_store)
@@ -134,10 +134,10 @@ TEST_F(SampleFilesTest, StoredTextSurvivesTheSettingsFileWithAnyCharacter)
     for (int code = 1; code <= 255; ++code)
         all.append(QChar(char16_t(code)));
     again.write("Snapshot", all);
-    again.write("Other", ScrambleText(all, key));
+    again.write("Other", scrambleText(all, key));
     SettingsStore third(settingsPath());
     EXPECT_EQ(third.read("Snapshot"), all);
-    EXPECT_EQ(UnscrambleText(third.read("Other"), key), all);
+    EXPECT_EQ(unscrambleText(third.read("Other"), key), all);
 }
 
 TEST_F(SampleFilesTest, AddsRecordedFilesThatExistAndAreNotListed)
@@ -167,7 +167,7 @@ TEST_F(SampleFilesTest, RecordsAgainWhenNoRecordedFileIsLeft)
     // Recorded in an old program folder that has since moved away.
     const QString oldFolder = m_dir.filePath("old");
     store().write(
-        "Snapshot", ScrambleText(oldFolder + "/Samples/a.docx|" + oldFolder + "/Samples/b.doc", key));
+        "Snapshot", scrambleText(oldFolder + "/Samples/a.docx|" + oldFolder + "/Samples/b.doc", key));
     const QString folder = programFolder({ "a.docx", "b.doc" });
     DocumentListModel list;
     addSampleFiles(list, store(), folder);
@@ -185,7 +185,7 @@ TEST_F(SampleFilesTest, RecordsAgainWhenNoRecordedFileIsLeft)
     const QString working = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
     ASSERT_TRUE(test::writeFile(m_dir.filePath("relative-sample.doc"), "x"));
-    fresh.write("Snapshot", ScrambleText("relative-sample.doc", key));
+    fresh.write("Snapshot", scrambleText("relative-sample.doc", key));
     addSampleFiles(empty, fresh, folder);
     QDir::setCurrent(working);
     EXPECT_EQ(empty.count(), 0);

@@ -2,10 +2,11 @@
 // its carry-on rule.
 #include "ShellFakes.h"
 
-#include "shell/ErrorReport.h"
-#include "shell/Prompter.h"
-#include "shell/SettingsStore.h"
+#include "shell/MessageBoxPrompter.h"
 #include "shell/WindowRules.h"
+#include "shell/commands/ErrorReport.h"
+#include "shell/commands/SettingsStore.h"
+#include "shell/commands/ShellRules.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,7 +44,7 @@ TEST(ShortTitle, CutsWordsUntilFortyCharactersOrFewer)
             "A very long product title that is much" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SetShortTitle(c.title), c.shortTitle) << c.title.toStdString();
+        EXPECT_EQ(shortTitleOf(c.title), c.shortTitle) << c.title.toStdString();
 }
 
 TEST(pathExists, TrueForExistingFilesAndFolders)

@@ -11,9 +11,9 @@
 #include "results/Workbook.h"
 #include "shell/HeaderMenu.h"
 #include "shell/MainWindow.h"
-#include "shell/ResultExports.h"
-#include "shell/SettingsStore.h"
 #include "shell/StatusPanel.h"
+#include "shell/commands/ResultExports.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -22,7 +22,7 @@ QString formLocation(const char* procedure); // a procedure of the main window, 
 // The report's text: description, CR LF, location, "at line ", label, CR CR, the request for a screenshot.
 QString applicationErrorText(const QString& location, const QString& description, int lineLabel);
 
-void ReportApplicationError(
+void reportApplicationError(
     Prompter& prompter, const QString& location, const QString& description, int lineLabel);
 
 // The documents of one counting run that could not be read, as the document reader reports them: one
@@ -54,7 +54,6 @@ public:
     }
 
     void report(int lineLabel, const QString& description);
-    const QString& location() const { return m_location; }
 
 private:
     static QString describe(const std::exception& e);

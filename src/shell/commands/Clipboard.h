@@ -15,13 +15,6 @@ public:
     virtual bool trySetText(const QString& text) = 0;
 };
 
-// The desktop's clipboard, as UTF-8 plain text.
-class SystemClipboard : public Clipboard {
-public:
-    bool tryClear() override;
-    bool trySetText(const QString& text) override;
-};
-
 inline constexpr int kClipboardAttempts = 1000;
 
 void clearClipboard(Clipboard& clipboard);

@@ -1,4 +1,4 @@
-#include "shell/UrlOpener.h"
+#include "shell/DesktopUrlOpener.h"
 
 #include <QDesktopServices>
 

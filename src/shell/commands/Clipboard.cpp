@@ -1,7 +1,4 @@
-#include "shell/Clipboard.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
+#include "shell/commands/Clipboard.h"
 
 namespace lexomira {
 namespace {
@@ -20,24 +17,6 @@ template <class Attempt> bool repeatUntilDone(Attempt&& attempt)
 }
 
 } // namespace
-
-bool SystemClipboard::tryClear()
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
-    clipboard->clear();
-    return true;
-}
-
-bool SystemClipboard::trySetText(const QString& text)
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
-    clipboard->setText(text);
-    return true;
-}
 
 void clearClipboard(Clipboard& clipboard)
 {

@@ -1,7 +1,7 @@
-#include "shell/CountingJob.h"
+#include "shell/commands/CountingJob.h"
 
 #include "counting/MemoryBudget.h"
-#include "shell/SettingsStore.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
-#include "shell/SpreadsheetLauncher.h"
+#include "shell/commands/SpreadsheetLauncher.h"
 
-#include "shell/UrlOpener.h"
+#include "shell/commands/UrlOpener.h"
 
 #include <QDir>
 #include <QDirIterator>

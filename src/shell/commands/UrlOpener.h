@@ -13,10 +13,4 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
 };
 
-// The desktop's URL opener (QDesktopServices).
-class DesktopUrlOpener : public UrlOpener {
-public:
-    bool openUrl(const QUrl& url) override;
-};
-
 } // namespace lexomira

@@ -1,11 +1,11 @@
-#include "shell/SampleFiles.h"
+#include "shell/commands/SampleFiles.h"
 
 #include "filelist/DocumentListModel.h"
 #include "filelist/FolderScan.h"
-#include "shell/Prompter.h"
-#include "shell/SettingsStore.h"
-#include "shell/UrlOpener.h"
-#include "shell/WindowRules.h"
+#include "shell/commands/Prompter.h"
+#include "shell/commands/SettingsStore.h"
+#include "shell/commands/ShellRules.h"
+#include "shell/commands/UrlOpener.h"
 
 #include <QDir>
 #include <QUrl>
@@ -41,7 +41,7 @@ QStringList recordedPaths(const SettingsStore& settings)
     const QString stored = settings.read(QLatin1String(kSnapshotKey));
     if (stored.isEmpty())
         return {};
-    return UnscrambleText(stored, QLatin1String(kSnapshotScrambleKey)).split(u'|');
+    return unscrambleText(stored, QLatin1String(kSnapshotScrambleKey)).split(u'|');
 }
 
 // A recorded path is taken when it still names something; only absolute paths, as recorded, so that a
@@ -53,7 +53,7 @@ bool isUsable(const QString& path)
 
 } // namespace
 
-QString ScrambleText(const QString& text, const QString& key)
+QString scrambleText(const QString& text, const QString& key)
 {
     return transform(text, key, [](int c, int k) {
         const int n = c + k;
@@ -61,7 +61,7 @@ QString ScrambleText(const QString& text, const QString& key)
     });
 }
 
-QString UnscrambleText(const QString& text, const QString& key)
+QString unscrambleText(const QString& text, const QString& key)
 {
     return transform(text, key, [](int d, int k) {
         const int n = d - k;
@@ -88,7 +88,7 @@ QStringList sampleFilePaths(const QString& programFolder)
 void recordSampleFiles(SettingsStore& settings, const QString& programFolder)
 {
     const QString joined = sampleFilePaths(programFolder).join(u'|');
-    settings.write(QLatin1String(kSnapshotKey), ScrambleText(joined, QLatin1String(kSnapshotScrambleKey)));
+    settings.write(QLatin1String(kSnapshotKey), scrambleText(joined, QLatin1String(kSnapshotScrambleKey)));
 }
 
 QStringList addSampleFiles(DocumentListModel& list, SettingsStore& settings, const QString& programFolder)

@@ -1,4 +1,4 @@
-#include "shell/SettingsStore.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "shell/FileChooser.h"
+#include "shell/DialogFileChooser.h"
 
 #include "shell/OpenFilesDialog.h"
 

@@ -19,9 +19,9 @@ inline constexpr char kSnapshotScrambleKey[] = "tarnwick";
 // Adds the code of each key character (cycling through the key) to each character code of text, on the
 // codes 1 to 255, wrapping by 255: 200 under 100 gives 45. Characters outside 1 to 255 stay as they are,
 // so every text (paths with any character, including surrogate pairs) comes back unchanged from
-// UnscrambleText. The key position moves on with every character.
-QString ScrambleText(const QString& text, const QString& key);
-QString UnscrambleText(const QString& text, const QString& key);
+// unscrambleText. The key position moves on with every character.
+QString scrambleText(const QString& text, const QString& key);
+QString unscrambleText(const QString& text, const QString& key);
 
 // The sample folder: the program folder followed by "/Samples".
 QString sampleFolder(const QString& programFolder);

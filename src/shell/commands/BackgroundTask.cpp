@@ -1,4 +1,4 @@
-#include "shell/BackgroundTask.h"
+#include "shell/commands/BackgroundTask.h"
 
 #include <QMetaObject>
 

@@ -1,4 +1,4 @@
-#include "shell/Prompter.h"
+#include "shell/MessageBoxPrompter.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
-#include "shell/ErrorReport.h"
+#include "shell/commands/ErrorReport.h"
 
 #include "counting/CountingRun.h"
-#include "shell/Prompter.h"
+#include "shell/commands/Prompter.h"
 
 #include <new>
 
@@ -27,7 +27,7 @@ QString applicationErrorText(const QString& location, const QString& description
         + QLatin1String(kSupportAddress);
 }
 
-void ReportApplicationError(
+void reportApplicationError(
     Prompter& prompter, const QString& location, const QString& description, int lineLabel)
 {
     prompter.showMessage(QStringLiteral("Application Error"),
@@ -44,18 +44,18 @@ void reportUnreadableDocuments(Prompter& prompter, const std::vector<DocumentFai
     constexpr std::size_t separateReports = 3;
     if (failures.size() <= separateReports) {
         for (const DocumentFailure& failure : failures)
-            ReportApplicationError(prompter, location, line(failure), 106);
+            reportApplicationError(prompter, location, line(failure), 106);
         return;
     }
     QString description = QStringLiteral("%1 documents cannot be opened:").arg(failures.size());
     for (const DocumentFailure& failure : failures)
         description += QStringLiteral("\r\n") + line(failure);
-    ReportApplicationError(prompter, location, description, 106);
+    reportApplicationError(prompter, location, description, 106);
 }
 
 void ReportingProcedure::report(int lineLabel, const QString& description)
 {
-    ReportApplicationError(m_prompter, m_location, description, lineLabel);
+    reportApplicationError(m_prompter, m_location, description, lineLabel);
 }
 
 QString ReportingProcedure::describe(const std::exception& e)

@@ -1,16 +1,16 @@
-#include "shell/ResultExports.h"
+#include "shell/commands/ResultExports.h"
 
 #include "results/FileOutput.h"
 #include "results/Renderings.h"
 #include "results/ResultsModel.h"
 #include "results/ShownResultsModel.h"
 #include "results/Workbook.h"
-#include "shell/Clipboard.h"
-#include "shell/ErrorReport.h"
-#include "shell/FileChooser.h"
-#include "shell/Prompter.h"
-#include "shell/SpreadsheetLauncher.h"
-#include "shell/WindowRules.h"
+#include "shell/commands/Clipboard.h"
+#include "shell/commands/ErrorReport.h"
+#include "shell/commands/FileChooser.h"
+#include "shell/commands/Prompter.h"
+#include "shell/commands/ShellRules.h"
+#include "shell/commands/SpreadsheetLauncher.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,7 +147,7 @@ bool ResultExports::startTextFile()
     return true;
 }
 
-bool ResultExports::SaveResultsAsExcelFileIsExcelInstalled()
+bool ResultExports::checkSpreadsheetApplication()
 {
     bool installed = false;
     try {
@@ -190,7 +190,7 @@ bool ResultExports::startWorkbook()
     if (m_workbookTask.isRunning())
         return false;
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton2_Click"));
-    if (!SaveResultsAsExcelFileIsExcelInstalled()) {
+    if (!checkSpreadsheetApplication()) {
         procedure.step(172, [&] { message(excelMissingForFeature); });
         return false;
     }
@@ -248,7 +248,7 @@ bool ResultExports::startWorkbook()
     return true;
 }
 
-void ResultExports::CopyListViewToClipboard(std::function<void()> copied)
+void ResultExports::copyCheckedRows(std::function<void()> copied)
 {
     // The rows are rendered on a thread of their own (a million rows make hundreds of megabytes of
     // text); the clipboard is then set on this thread, which owns it.
@@ -282,7 +282,7 @@ void ResultExports::copyResultsToClipboard()
     }
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton8_Click"));
     const bool started = procedure.step(106, [&] {
-        CopyListViewToClipboard([this] {
+        copyCheckedRows([this] {
             ReportingProcedure(*m_services.prompter, formLocation("PushButton8_Click")).step(108, [&] {
                 message(copiedToClipboard);
             });

@@ -3,7 +3,7 @@
 // what is written; the file commands write on a thread of their own with the busy pointer shown.
 #pragma once
 
-#include "shell/BackgroundTask.h"
+#include "shell/commands/BackgroundTask.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -55,10 +55,6 @@ public:
     // The exports take the rows as the list shows them, filtered and sorted; the model's rows without.
     void setShownRows(const ShownResultsModel* shown) { m_shown = shown; }
 
-    bool SaveResultsAsExcelFileIsExcelInstalled();
-    // Renders the checked rows off this thread, puts them on the clipboard, then calls copied.
-    void CopyListViewToClipboard(std::function<void()> copied);
-
     // A new, empty file in folder named for the results and the time, never one that exists already:
     // "Lexomira results 2026-12-13 14.05.33.xlsx", then " (2)" and so on. Its path, or an empty text with
     // the reason in error.
@@ -69,6 +65,10 @@ Q_SIGNALS:
     void exportEnded();
 
 private:
+    // True when a spreadsheet application is registered; otherwise says so and returns false.
+    bool checkSpreadsheetApplication();
+    // Renders the checked rows off this thread, puts them on the clipboard, then calls copied.
+    void copyCheckedRows(std::function<void()> copied);
     // The file commands up to the point where their writing starts; false when they ended before.
     bool startTextFile();
     bool startWorkbook();

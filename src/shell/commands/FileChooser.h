@@ -3,8 +3,6 @@
 
 #include <QStringList>
 
-class QWidget;
-
 namespace lexomira {
 
 class FileChooser {
@@ -19,21 +17,6 @@ public:
     // A folder dialog offering only file-system folders, opened at startFolder (none when empty); the
     // chosen folder's path, or an empty string when the user cancels.
     virtual QString existingDirectory(const QString& title, const QString& startFolder) = 0;
-};
-
-class DialogFileChooser : public FileChooser {
-public:
-    explicit DialogFileChooser(QWidget* parent = nullptr)
-        : m_parent(parent)
-    {
-    }
-    void setParent(QWidget* parent) { m_parent = parent; }
-    QStringList openFileNames(const QString& title, const QString& filter) override;
-    QString saveFileName(const QString& title, const QString& filter) override;
-    QString existingDirectory(const QString& title, const QString& startFolder) override;
-
-private:
-    QWidget* m_parent;
 };
 
 } // namespace lexomira
