@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     std::size_t clipboardLength = 0;
     if (wanted("clipboard"))
         measure("clipboard text",
-            [&] { clipboardLength = std::size_t(RenderCheckedRows(result.table, allChecked)->size()); });
+            [&] { clipboardLength = std::size_t(renderCheckedRows(result.table, allChecked)->size()); });
     std::printf("text file %lld bytes, workbook %lld bytes, clipboard text %zu characters\n",
         QFileInfo(QDir(outFolder).filePath(QStringLiteral("results.txt"))).size(),
         QFileInfo(QDir(outFolder).filePath(QStringLiteral("results.xlsx"))).size(), clipboardLength);

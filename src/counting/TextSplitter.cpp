@@ -2,7 +2,7 @@
 
 namespace lexomira {
 
-QString NormalizeDocumentString(const QString& text)
+QString normalizeDocumentString(const QString& text)
 {
     QString out;
     out.reserve(text.size());

@@ -27,7 +27,7 @@ QStringList pathsToAdd(const QStringList& chosen)
     paths.reserve(chosen.size());
     for (const QString& path : chosen) {
         const QFileInfo file(path);
-        paths.append(QDir::toNativeSeparators(CollapseBackslashes(file.path() + u'/' + file.fileName())));
+        paths.append(QDir::toNativeSeparators(collapseBackslashes(file.path() + u'/' + file.fileName())));
     }
     return paths;
 }

@@ -74,7 +74,7 @@ void DocumentListModel::setPath(int row, const QString& path)
     Q_EMIT dataChanged(changed, changed, { Qt::DisplayRole, Qt::EditRole });
 }
 
-bool ListContains(const QStringList& list, const QString& path)
+bool listContains(const QStringList& list, const QString& path)
 {
     bool found = false;
     for (const QString& entry : list)

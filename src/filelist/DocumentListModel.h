@@ -33,6 +33,6 @@ private:
 };
 
 // True when at least one entry equals path exactly (whole string, case-sensitive).
-bool ListContains(const QStringList& list, const QString& path);
+bool listContains(const QStringList& list, const QString& path);
 
 } // namespace lexomira

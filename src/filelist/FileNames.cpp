@@ -189,7 +189,7 @@ bool isOwnerOrLockFile(const QString& name)
     return name.startsWith(u'~') || (name.startsWith(u".~lock.") && name.endsWith(u'#'));
 }
 
-QString CollapseBackslashes(const QString& path)
+QString collapseBackslashes(const QString& path)
 {
 #ifdef Q_OS_WIN
     // A leading run of backslashes is a network path: it keeps exactly two.

@@ -303,7 +303,7 @@ void listSubfolders(QStringList& folders, bool recursive)
     FolderCollector(nullptr, nullptr).collect(folders, recursive);
 }
 
-QStringList ListFilesInFolder(const QString& folder, const QString& pattern)
+QStringList listFilesInFolder(const QString& folder, const QString& pattern)
 {
     return listFiles(folder, pattern, nullptr);
 }
@@ -340,7 +340,7 @@ FolderScan scanFolder(const QString& folder, const FolderScanOptions& options)
         const QStringList found = listFiles(path, options.pattern, &scan.problems, &scan.listingFailures);
         for (const QString& name : found) {
             if (!isOwnerOrLockFile(name) && (!options.readableDocumentsOnly || isReadableDocumentName(name)))
-                scan.documents.append(CollapseBackslashes(path + u'/' + name));
+                scan.documents.append(collapseBackslashes(path + u'/' + name));
         }
     }
     return scan;
@@ -357,7 +357,7 @@ FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& pr
     return scanFolder(folder, options);
 }
 
-bool IsExistingFile(const QString& path)
+bool isExistingFile(const QString& path)
 {
     const QByteArray bytes = QFile::encodeName(path);
     if (bytes.isEmpty() || QFile::decodeName(bytes) != path)
@@ -369,7 +369,7 @@ bool IsExistingFile(const QString& path)
     return stat(bytes.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool IsDirectory(const QString& path)
+bool isDirectory(const QString& path)
 {
     const QByteArray bytes = QFile::encodeName(path);
     struct stat info { };

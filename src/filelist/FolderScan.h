@@ -59,15 +59,15 @@ void listSubfolders(QStringList& folders, bool recursive);
 
 // The names of the files in folder matching pattern ("*.*" every file; "*.ext*" the names whose extension,
 // the part after the last dot, matches "ext*"; otherwise the whole name), ignoring case, in byte order of
-// the names. Only names for which IsExistingFile holds.
-QStringList ListFilesInFolder(const QString& folder, const QString& pattern);
+// the names. Only names for which isExistingFile holds.
+QStringList listFilesInFolder(const QString& folder, const QString& pattern);
 
 // True for an existing regular file (or a symbolic link to one) whose name is safe; false for folders,
 // missing paths and other kinds of file. Nothing is opened.
-bool IsExistingFile(const QString& path);
+bool isExistingFile(const QString& path);
 
 // True when path names a folder (symbolic links followed).
-bool IsDirectory(const QString& path);
+bool isDirectory(const QString& path);
 
 // A trash folder of the desktop or of a Windows drive, which the scan leaves out with everything beneath
 // it: ".Trash" and ".Trash-UID" (a drive's trash), "Trash" in ~/.local/share or $XDG_DATA_HOME (the home
@@ -80,6 +80,6 @@ bool isOwnerOrLockFile(const QString& name);
 // Replaces doubled separators by single ones in one pass ("a//b" -> "a/b", "a///b" -> "a//b").
 // With '\' as separator a leading run becomes exactly two (a network path); with '/' it is treated like
 // any other run, so "/home" stays as it is.
-QString CollapseBackslashes(const QString& path);
+QString collapseBackslashes(const QString& path);
 
 } // namespace lexomira

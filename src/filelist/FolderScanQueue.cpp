@@ -64,7 +64,7 @@ ScanOutcome FolderScanQueue::run(const ScanRequest& request) const
     options.cancelled = &m_cancelled;
     try {
         for (const QString& path : request.paths) {
-            if (request.filesAsGiven && !IsDirectory(path)) {
+            if (request.filesAsGiven && !isDirectory(path)) {
                 outcome.documents.append(path);
                 continue;
             }

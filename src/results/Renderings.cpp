@@ -322,7 +322,7 @@ bool writeCheckedRows(const PhraseTable& table, const std::vector<bool>& checked
     return true;
 }
 
-std::optional<QString> RenderCheckedRows(const PhraseTable& table, const std::vector<bool>& checked)
+std::optional<QString> renderCheckedRows(const PhraseTable& table, const std::vector<bool>& checked)
 {
     if (table.isEmpty())
         return std::nullopt;

@@ -38,6 +38,6 @@ void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink);
 bool writeCheckedRows(const PhraseTable& table, const std::vector<bool>& checked, const Utf8Sink& sink);
 
 // The same as one text: no text at all for a table without rows, the empty string when none is checked.
-std::optional<QString> RenderCheckedRows(const PhraseTable& table, const std::vector<bool>& checked);
+std::optional<QString> renderCheckedRows(const PhraseTable& table, const std::vector<bool>& checked);
 
 } // namespace lexomira

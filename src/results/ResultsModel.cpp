@@ -171,7 +171,7 @@ void ResultsModel::setCheckedRange(int first, int last, bool checked)
 
 std::optional<QString> ResultsModel::renderCheckedRows() const
 {
-    return RenderCheckedRows(m_table, m_checked);
+    return lexomira::renderCheckedRows(m_table, m_checked);
 }
 
 } // namespace lexomira

@@ -51,7 +51,7 @@ CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, s
     return countPhrases(paths, options, reader);
 }
 
-TEST(NormalizeDocumentString, TabsLineFeedsAndSpaceRuns)
+TEST(normalizeDocumentString, TabsLineFeedsAndSpaceRuns)
 {
     const struct {
         const char16_t* in;
@@ -65,7 +65,7 @@ TEST(NormalizeDocumentString, TabsLineFeedsAndSpaceRuns)
         { u"a    \r    b", u"a \r b" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NormalizeDocumentString(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
+        EXPECT_EQ(normalizeDocumentString(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
             << QString::fromUtf16(c.in).toStdString();
 }
 

@@ -29,10 +29,10 @@ TEST(DocumentList, KeepsPathsInOrderWithDuplicates)
 TEST(DocumentList, ListContainsComparesWholePathsExactly)
 {
     const QStringList list = { "/docs/A.doc", "/docs/b.doc" };
-    EXPECT_TRUE(ListContains(list, "/docs/b.doc"));
-    EXPECT_FALSE(ListContains(list, "/docs/a.doc"));
-    EXPECT_FALSE(ListContains(list, "/docs/b.do"));
-    EXPECT_FALSE(ListContains({}, ""));
+    EXPECT_TRUE(listContains(list, "/docs/b.doc"));
+    EXPECT_FALSE(listContains(list, "/docs/a.doc"));
+    EXPECT_FALSE(listContains(list, "/docs/b.do"));
+    EXPECT_FALSE(listContains({}, ""));
 }
 
 TEST(AddFiles, SelectionTakesFolderNamesAndTerminatorsInTheBuffer)

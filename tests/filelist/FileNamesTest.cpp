@@ -114,7 +114,7 @@ TEST(FileNames, CollapseBackslashesHalvesEachPairOnce)
         { "", "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CollapseBackslashes(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(collapseBackslashes(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 } // namespace

@@ -481,12 +481,12 @@ TEST(FolderScan, ListFilesInFolderPatterns)
     for (const char* name : { "a.doc", "~$a.doc", "c.txt", "README" })
         tree.file(name);
     tree.folder("sub.doc");
-    // The owner file is the caller's business: ListFilesInFolder lists every existing file that matches.
-    EXPECT_EQ(ListFilesInFolder(tree.root(), QStringLiteral("*.*")),
+    // The owner file is the caller's business: listFilesInFolder lists every existing file that matches.
+    EXPECT_EQ(listFilesInFolder(tree.root(), QStringLiteral("*.*")),
         strings({ "README", "a.doc", "c.txt", "~$a.doc" }));
     EXPECT_EQ(
-        ListFilesInFolder(tree.root() + u'/', QStringLiteral("*.doc*")), strings({ "a.doc", "~$a.doc" }));
-    EXPECT_EQ(ListFilesInFolder(tree.path("missing"), QStringLiteral("*.*")), QStringList());
+        listFilesInFolder(tree.root() + u'/', QStringLiteral("*.doc*")), strings({ "a.doc", "~$a.doc" }));
+    EXPECT_EQ(listFilesInFolder(tree.path("missing"), QStringLiteral("*.*")), QStringList());
 }
 
 TEST(FolderScan, ExistingFileAndDirectoryTests)
@@ -512,11 +512,11 @@ TEST(FolderScan, ExistingFileAndDirectoryTests)
         { "missing", false, false },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsExistingFile(tree.path(c.name)), c.existingFile) << c.name;
-        EXPECT_EQ(IsDirectory(tree.path(c.name)), c.directory) << c.name;
+        EXPECT_EQ(isExistingFile(tree.path(c.name)), c.existingFile) << c.name;
+        EXPECT_EQ(isDirectory(tree.path(c.name)), c.directory) << c.name;
     }
-    EXPECT_FALSE(IsExistingFile(QString()));
-    EXPECT_FALSE(IsDirectory(QString()));
+    EXPECT_FALSE(isExistingFile(QString()));
+    EXPECT_FALSE(isDirectory(QString()));
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST(Renderings, EmptyTables)
     EXPECT_EQ(render(writePhraseLines, empty), "");
     EXPECT_EQ(render(writeTsv, empty), "phrase\twords\tfrequency\n");
     EXPECT_EQ(render(writeCsv, empty), "phrase,words,frequency\r\n");
-    EXPECT_FALSE(RenderCheckedRows(empty, {}).has_value());
+    EXPECT_FALSE(renderCheckedRows(empty, {}).has_value());
 }
 
 TEST(Renderings, CheckedRowsAreAligned)
@@ -82,12 +82,12 @@ TEST(Renderings, CheckedRowsAreAligned)
     const PhraseTable table
         = tableOf(QString("abc def\r").repeated(10) + QString("abcdef ghijkl\r").repeated(2));
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(RenderCheckedRows(table, { true, true }),
+    EXPECT_EQ(renderCheckedRows(table, { true, true }),
         QStringLiteral(" abcdef ghijkl\t2\t2\r\n abc def      \t2\t10\r\n"));
     // An unchecked row still widens its columns; no row checked gives the empty text.
-    EXPECT_EQ(RenderCheckedRows(table, { false, true }), QStringLiteral(" abc def      \t2\t10\r\n"));
-    EXPECT_EQ(RenderCheckedRows(table, { false, false }), QString());
-    EXPECT_TRUE(RenderCheckedRows(table, { false, false }).has_value());
+    EXPECT_EQ(renderCheckedRows(table, { false, true }), QStringLiteral(" abc def      \t2\t10\r\n"));
+    EXPECT_EQ(renderCheckedRows(table, { false, false }), QString());
+    EXPECT_TRUE(renderCheckedRows(table, { false, false }).has_value());
 }
 
 TEST(Renderings, WidthsCountUtf16CodeUnits)
@@ -96,7 +96,7 @@ TEST(Renderings, WidthsCountUtf16CodeUnits)
     const PhraseTable table
         = tableOf(QString::fromUtf16(u"\U0001F600 a\r\U0001F600 a\r\u00e9 bc\r\u00e9 bc\r\u00e9 bc\r"));
     EXPECT_EQ(
-        RenderCheckedRows(table, {}), QString::fromUtf16(u" \U0001F600 a\t2\t2\r\n \u00e9 bc\t2\t3\r\n"));
+        renderCheckedRows(table, {}), QString::fromUtf16(u" \U0001F600 a\t2\t2\r\n \u00e9 bc\t2\t3\r\n"));
 }
 
 TEST(Renderings, ClipboardTextAndCommandLineAlignedTextAgree)
@@ -113,7 +113,7 @@ TEST(Renderings, ClipboardTextAndCommandLineAlignedTextAgree)
         { std::vector<bool> {}, alternate, std::vector<bool>(table.size()) }) {
         std::string utf8;
         ASSERT_TRUE(writeCheckedRows(table, checked, [&utf8](std::string_view p) { utf8.append(p); }));
-        EXPECT_EQ(RenderCheckedRows(table, checked)->toStdString(), utf8);
+        EXPECT_EQ(renderCheckedRows(table, checked)->toStdString(), utf8);
     }
 }
 

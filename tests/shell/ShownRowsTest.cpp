@@ -176,7 +176,7 @@ protected:
         EXPECT_FALSE(writeWorkbook(table, all, workbookPath).failure);
         if (const auto workbook = test::readWorkbook(workbookPath))
             expected.sheet = workbook->sheets.at(0);
-        expected.clipboard = RenderCheckedRows(table, all).value_or(QString());
+        expected.clipboard = renderCheckedRows(table, all).value_or(QString());
         return expected;
     }
     void expectExports(const Exports& taken, const Exports& expected)

@@ -18,7 +18,7 @@ std::vector<NaiveRow> naiveCount(const std::vector<QString>& documents, const st
     std::map<std::u16string, std::set<std::size_t>> documentsOf;
     for (std::size_t d = 0; d < documents.size(); ++d) {
         const QString& document = documents[d];
-        const QString text = NormalizeDocumentString(document);
+        const QString text = normalizeDocumentString(document);
         if (text.isEmpty())
             continue;
         for (QString paragraph : text.split(u'\r')) {

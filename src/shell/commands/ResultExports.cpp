@@ -258,7 +258,7 @@ void ResultExports::copyCheckedRows(std::function<void()> copied)
     m_clipboardTask.start(
         [rows, checked, text] {
             try {
-                *text = RenderCheckedRows(*rows, *checked);
+                *text = renderCheckedRows(*rows, *checked);
             } catch (const std::bad_alloc&) {
                 // Too large to hold: the clipboard keeps what it had, as it does on any clipboard failure.
                 text->reset();

@@ -78,7 +78,7 @@ QStringList sampleFilePaths(const QString& programFolder)
 {
     const QString folder = sampleFolder(programFolder);
     QStringList paths;
-    for (const QString& name : ListFilesInFolder(folder, QStringLiteral("*.*"))) {
+    for (const QString& name : listFilesInFolder(folder, QStringLiteral("*.*"))) {
         if (!name.contains(u'|'))
             paths.append(folder + u'/' + name);
     }
@@ -101,7 +101,7 @@ QStringList addSampleFiles(DocumentListModel& list, SettingsStore& settings, con
     }
     QStringList added;
     for (const QString& path : candidates) {
-        if (isUsable(path) && !ListContains(list.paths(), path)) {
+        if (isUsable(path) && !listContains(list.paths(), path)) {
             list.add(path);
             added.append(path);
         }
