@@ -35,12 +35,15 @@ public:
             m_utf8Offsets[number] - m_utf8Offsets[number - 1] };
     }
 
-    // Asks the processor for the UTF-8 entry of a word ahead of its use.
+    // Ask the processor for a word's place in the UTF-8 text, then (once that is at hand) for its
+    // UTF-8 entry, ahead of their use.
+    void prefetchUtf8Offset(std::uint32_t number) const
+    {
+        __builtin_prefetch(m_utf8Offsets.data() + number - 1);
+    }
     void prefetchUtf8(std::uint32_t number) const
     {
-        const std::uint64_t* offset = m_utf8Offsets.data() + number - 1;
-        __builtin_prefetch(offset);
-        __builtin_prefetch(m_utf8.data() + *offset);
+        __builtin_prefetch(m_utf8.data() + m_utf8Offsets[number - 1]);
     }
 
 private:

@@ -241,8 +241,7 @@ void ShownResultsModel::buildPhraseText(std::size_t rows)
     const std::size_t end = all - m_phrases.rows <= rows ? all : m_phrases.rows + rows;
     for (std::size_t row = m_phrases.rows; row < end; ++row) {
         // Each row's words lie far from the last row's: ask for them a few rows ahead.
-        table.prefetchWordNumbers(row + 16);
-        table.prefetchUtf8Words(row + 8);
+        table.prefetchUtf8Ahead(row);
         m_phrases.starts[row] = m_phrases.text.size();
         table.appendPhraseUtf8(row, m_phrases.text);
         m_phrases.lengths[row] = std::uint32_t(m_phrases.text.size() - m_phrases.starts[row]);
