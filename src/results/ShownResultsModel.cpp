@@ -354,6 +354,25 @@ void ShownResultsModel::setCheckedRange(int first, int last, bool checked)
     Q_EMIT dataChanged(index(first, 0), index(last, 0), { Qt::CheckStateRole });
 }
 
+void ShownResultsModel::setCheckedRows(const QItemSelection& rows, bool checked)
+{
+    for (const QItemSelectionRange& range : rows)
+        setCheckedRange(range.top(), range.bottom(), checked);
+}
+
+void ShownResultsModel::toggleCheckedRows(const QItemSelection& rows)
+{
+    const int shownRows = rowCount();
+    const bool allChecked = std::all_of(rows.begin(), rows.end(), [&](const QItemSelectionRange& range) {
+        for (int row = std::max(range.top(), 0); row <= std::min(range.bottom(), shownRows - 1); ++row) {
+            if (!isChecked(row))
+                return false;
+        }
+        return true;
+    });
+    setCheckedRows(rows, !allChecked);
+}
+
 PhraseTable ShownResultsModel::shownTable() const
 {
     return isActive() ? m_source.table().selectRows(m_shown) : m_source.table();

@@ -6,6 +6,7 @@
 #include "counting/PhraseTable.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelection>
 #include <QTimer>
 
 #include <algorithm>
@@ -54,6 +55,11 @@ public:
     bool isChecked(int row) const;
     // Sets the flag of the shown rows [first, last].
     void setCheckedRange(int first, int last, bool checked);
+    // Sets the flag of the shown rows a selection covers (whole rows: its columns do not matter), with one
+    // change notice per range of the selection.
+    void setCheckedRows(const QItemSelection& rows, bool checked);
+    // Ticks every row of the selection unless all of them are ticked already; then unticks them all.
+    void toggleCheckedRows(const QItemSelection& rows);
 
     // The rows as shown and their checked flags, for the exports.
     PhraseTable shownTable() const;
