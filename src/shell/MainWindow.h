@@ -34,6 +34,7 @@ class ListReorder;
 class PhraseLengthChoice;
 class Prompter;
 class ResultExports;
+class ResultListCommands;
 class RangeAndOccurrences;
 class ResultsModel;
 class SamplesCommand;
@@ -115,11 +116,8 @@ private:
     // With a skin file beside the program, the window and its frame take the button-face colour.
     void applySkinColour();
 
-    // The commands that act on what the window shows.
-    void clearResults(); // clear the results list
-    void removeSelectedDocument();
-    void removeSelectedResult();
-    void checkSelectedResults(std::optional<bool> checked);
+    // Space in the results list.
+    void toggleSelectedResults();
 
     ShellServices m_services;
     DocumentListModel* m_documents;
@@ -146,6 +144,7 @@ private:
     QString m_shortTitle;
     // Made once the controls they report to exist; destroyed first, so no run or scan outlives them.
     std::unique_ptr<DocumentListCommands> m_listCommands;
+    std::unique_ptr<ResultListCommands> m_resultCommands;
     std::unique_ptr<CountingCommand> m_counting;
     std::unique_ptr<SamplesCommand> m_samples;
 };
