@@ -115,14 +115,6 @@ QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel
     return view;
 }
 
-// The row with the focus mark when it is selected too: the row a double-click or Delete removes; -1 for
-// none.
-int selectedCurrentRow(const QTableView& view)
-{
-    const QModelIndex current = view.currentIndex();
-    return current.isValid() && view.selectionModel()->isRowSelected(current.row(), {}) ? current.row() : -1;
-}
-
 // Accepts a drag or drop of local files and folders, as a copy (or a link): the list only names them, so
 // the source must never delete the originals as after a move. Anything else is refused with the no-drop
 // pointer. The paths of an accepted drop; none when refused.
@@ -181,11 +173,6 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-bool MainWindow::isCountingInProgress() const
-{
-    return m_counting->isInProgress();
-}
-
 QPushButton* MainWindow::addButton(
     QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
 {
@@ -212,9 +199,9 @@ void MainWindow::createControls()
     m_documentList->setAcceptDrops(true);
     m_documentList->viewport()->setAcceptDrops(true);
     // Installed after the window's filter, so it sees every press, also those the window keeps from the list.
-    m_reorder = new ListReorder(
+    auto* reorder = new ListReorder(
         m_documentList, m_documents, m_services.programFolder + QStringLiteral("/drag.ico"));
-    connect(m_reorder, &ListReorder::pointerMoved, this, [this] {
+    connect(reorder, &ListReorder::pointerMoved, this, [this] {
         if (!isBusy())
             setPointer(Pointer::Default);
     });
@@ -250,8 +237,8 @@ void MainWindow::createControls()
     addAction(QStringLiteral("Uncheck All Rows"),
         [this] { m_shown->setCheckedRange(0, m_shown->rowCount() - 1, false); });
     m_resultsList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_headerMenu = new HeaderMenu(m_resultsList->horizontalHeader());
-    sortOnHeaderClicks(*m_resultsList->horizontalHeader(), *m_shown, *m_headerMenu);
+    auto* headerMenu = new HeaderMenu(m_resultsList->horizontalHeader());
+    sortOnHeaderClicks(*m_resultsList->horizontalHeader(), *m_shown, *headerMenu);
     m_exports->setShownRows(m_shown);
 
     addButton(this, "PushButton6", "Save Results As Text File", 120, 7440, 3840, 405);
@@ -265,7 +252,7 @@ void MainWindow::createControls()
         m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
     connect(m_statusPanel, &StatusPanel::filterFocused, m_shown, &ShownResultsModel::preparePhraseText);
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
-        *m_services.settings, *m_headerMenu, *m_statusPanel->listControls());
+        *m_services.settings, *headerMenu, *m_statusPanel->listControls());
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
 }
 
@@ -294,10 +281,10 @@ void MainWindow::createPhraseLengthControls()
         m_lengthBoxes[std::size_t(i)] = box;
     }
 
-    m_moreLabel = new QLabel(QStringLiteral("More:"), m_frame);
-    m_moreLabel->setObjectName(QStringLiteral("Label1"));
-    m_moreLabel->setGeometry(twipRect(240, 1080, 480, 225));
-    m_moreLabel->setFont(arial(9)); // the frame's style sheet would give it the default font
+    auto* moreLabel = new QLabel(QStringLiteral("More:"), m_frame);
+    moreLabel->setObjectName(QStringLiteral("Label1"));
+    moreLabel->setGeometry(twipRect(240, 1080, 480, 225));
+    moreLabel->setFont(arial(9)); // the frame's style sheet would give it the default font
 
     m_moreField = new QLineEdit(QStringLiteral("2, 5, 6"), m_frame);
     m_moreField->setObjectName(QStringLiteral("Text1"));
