@@ -129,14 +129,11 @@ void ShownResultsModel::setFilterText(const QString& text)
 {
     const QByteArray lower = text.toLower().toUtf8();
     const std::string needle(lower.constData(), std::size_t(lower.size()));
-    if (needle == m_needle) {
-        m_filter = text;
+    if (needle == m_needle)
         return;
-    }
     // A longer text that holds the last one can only match rows shown now.
     const bool narrowing = !m_needle.empty() && needle.find(m_needle) != std::string::npos;
     beginResetModel();
-    m_filter = text;
     m_needle = needle;
     refilter(narrowing);
     endResetModel();

@@ -37,7 +37,6 @@ public:
 
     // Shows only the rows whose phrase holds text, ignoring case; an empty text shows every row.
     void setFilterText(const QString& text);
-    const QString& filterText() const { return m_filter; }
     // Makes the phrase texts the filter searches, so that the first key typed need not wait for them:
     // for when the filter field is about to be used. They are made a slice of rows at a time from the
     // event loop, so that the window answers meanwhile; a key typed before the end finishes them.
@@ -91,7 +90,6 @@ private:
     void dropPhraseText();
 
     ResultsModel& m_source;
-    QString m_filter;
     std::string m_needle; // the filter text in lower case, as UTF-8
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
