@@ -73,7 +73,8 @@ public:
     void showCentred();
 
     Pointer pointer() const { return m_pointer; }
-    // A long command runs: the busy pointer shows, and clearing or removing list entries is refused.
+    // A long command runs: the busy pointer shows, and clearing the document list or removing an entry of
+    // either list is refused.
     bool isBusy() const { return m_busyCommands > 0 || m_pointer == Pointer::Busy; }
     DocumentListModel& documents() { return *m_documents; }
     ResultsModel& results() { return *m_results; }
