@@ -4,7 +4,6 @@
 #include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "counting/SuffixArray.h"
-#include "counting/TextSplitter.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +64,7 @@ TEST(normalizeDocumentString, TabsLineFeedsAndSpaceRuns)
         { u"a    \r    b", u"a \r b" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(normalizeDocumentString(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
+        EXPECT_EQ(test::normalizeDocumentString(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
             << QString::fromUtf16(c.in).toStdString();
 }
 
