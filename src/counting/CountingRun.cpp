@@ -237,7 +237,7 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     // Renumber the words in word order, so that word numbers compare like the words.
     const std::shared_ptr<WordSequence> tokens = corpus.tokens();
     std::vector<std::uint32_t> rankOf;
-    auto vocabulary = std::make_shared<Vocabulary>(corpus.words(), rankOf);
+    auto vocabulary = std::make_shared<Vocabulary>(corpus.words(), rankOf, threads);
     corpus.words() = WordMap();
     const std::size_t parts = std::min(threads, tokens->size() / (1U << 16) + 1);
     runOnThreads(parts, [&](std::size_t part) {

@@ -454,6 +454,26 @@ TEST(CountPhrases, ThreadsGiveTheRowsOfOneThread)
             }
         }
     }
+
+    // Enough different words that the vocabulary is sorted and copied on the threads too, starting
+    // alike, with and without characters below the space, some outside the basic plane.
+    const QString starts[] = { "w", "w\x0b", "\u00e9t\u00e9", "\U0001F600", "W" };
+    std::vector<QString> documents(3);
+    for (QString& d : documents) {
+        for (int i = 0; i < 30000; ++i) {
+            const int word = std::uniform_int_distribution<int>(0, 39999)(random);
+            d += starts[word % 5] + QString::number(word / 5) + (i % 17 == 16 ? u'\r' : u' ');
+        }
+    }
+    documents.push_back(documents[0].left(50000));
+    CountOptions options;
+    options.lengths = { 1, 2, 3 };
+    options.ranges = true;
+    const std::vector<NaiveRow> expected = test::naiveCount(documents, options.lengths, 2, true);
+    for (const int jobs : { 1, 2, 3 }) {
+        options.jobs = jobs;
+        EXPECT_EQ(rowsOf(countTexts(documents, options)), expected) << jobs << " threads";
+    }
     EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "temporary files left behind";
 }
 
