@@ -225,12 +225,23 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
     for (std::uint32_t word = std::max<std::uint32_t>(firstWords.first, 1);
          word <= firstWords.last && word <= vocabularySize; ++word)
         kept += count[word] >= minimum ? count[word] : 0;
+    // Without a branch per place, which would go either way at random where the range splits the words:
+    // every place is written, and the next overwrites it unless it is kept.
     std::vector<std::uint32_t> places, sorted;
-    reserveLarge(places, kept);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (tokens[i] != 0 && firstWords.contains(tokens[i]) && count[tokens[i]] >= minimum)
-            places.push_back(std::uint32_t(i));
+    reserveLarge(places, kept + 1);
+    places.resize(kept + 1);
+    if (kept > 0) {
+        const std::uint32_t low = std::max<std::uint32_t>(firstWords.first, 1);
+        const std::uint32_t width = firstWords.last - low; // words above low that are kept, at most
+        std::uint32_t* out = places.data();
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t word = tokens[i];
+            out[k] = std::uint32_t(i);
+            k += std::size_t(word - low <= width) & std::size_t(count[word] >= minimum);
+        }
     }
+    places.resize(kept);
     releaseStorage(ownCounts);
     countingSort(places, sorted, 1);
     countingSort(sorted, places, 0);
@@ -423,7 +434,7 @@ std::vector<FirstWords> splitFirstWords(const std::vector<std::uint32_t>& wordCo
 
 // Ranges of first words per thread: more than one, so that a thread that finishes early takes on
 // another range while the others are still at theirs.
-constexpr std::size_t rangesPerThread = 4;
+constexpr std::size_t rangesPerThread = 2;
 
 // The partial sort on threads (see countRepeatedPhrases); nothing when it gives up.
 std::optional<std::vector<PhraseRow>> countOnThreads(std::span<const std::uint32_t> tokens,

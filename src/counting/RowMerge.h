@@ -22,14 +22,30 @@ template <typename Source, typename Take>
 void mergeRowsOfRanges(std::vector<Source>& sources, std::span<const std::uint32_t> tokens,
     const Vocabulary& vocabulary, const Take& take)
 {
-    const bool wordOrder = !vocabulary.anyInnerControl();
+    if (!vocabulary.anyInnerControl()) {
+        // Each frequency in turn, from every source in order: the rows of a source are in order.
+        for (;;) {
+            bool any = false;
+            std::uint32_t lowest = 0;
+            for (const Source& source : sources) {
+                if (!source.atEnd() && (!any || source.row().frequency < lowest)) {
+                    lowest = source.row().frequency;
+                    any = true;
+                }
+            }
+            if (!any)
+                return;
+            for (Source& source : sources) {
+                for (; !source.atEnd() && source.row().frequency == lowest; source.advance())
+                    take(source);
+            }
+        }
+    }
     const auto after = [&](std::size_t a, std::size_t b) {
         const PhraseRow ra = sources[a].row();
         const PhraseRow rb = sources[b].row();
         if (ra.frequency != rb.frequency)
             return ra.frequency > rb.frequency;
-        if (wordOrder)
-            return a > b;
         return phraseLess(tokens, vocabulary, rb, ra);
     };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(after)> heads(after);
