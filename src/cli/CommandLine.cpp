@@ -4,7 +4,6 @@
 #include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "counting/MemoryBudget.h"
-#include "counting/WorkerThreads.h"
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScan.h"
 #include "results/ConcordanceLines.h"
@@ -259,16 +258,15 @@ void renderRows(const CountResult& result, const Arguments& arguments, const Utf
     if (arguments.kwic)
         return writeConcordance(Concordance::ofText(result.table, *arguments.kwic), sink);
     const bool range = arguments.range;
-    const std::size_t threads = threadsForJobs(arguments.jobs);
     switch (*arguments.format) {
     case Format::Tsv:
-        writeTsv(result.table, sink, range, threads);
+        writeTsv(result.table, sink, range);
         break;
     case Format::Csv:
-        writeCsv(result.table, sink, range, threads);
+        writeCsv(result.table, sink, range);
         break;
     case Format::Json:
-        writeJson(result.table, result.documentsRead, sink, range, threads);
+        writeJson(result.table, result.documentsRead, sink, range);
         break;
     case Format::Aligned:
         writeCheckedRows(result.table, {}, sink);

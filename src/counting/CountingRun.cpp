@@ -219,7 +219,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     };
 
     // The steps after the reading use all threads, however few documents there are.
-    const std::size_t threads = threadsForJobs(options.jobs);
+    const std::size_t threads = std::size_t(
+        options.jobs > 0 ? options.jobs : int(std::max(1U, std::thread::hardware_concurrency())));
     runOnThreads(std::min(threads, std::max<std::size_t>(paths.size(), 1)), [&](std::size_t) { work(); });
     if (outOfMemory)
         throw std::bad_alloc();

@@ -47,12 +47,6 @@ template <typename Work> void runOnThreads(std::size_t threads, const Work& work
         std::rethrow_exception(failure);
 }
 
-// The threads a count uses for a jobs setting: that many, or for 0 one per core.
-inline std::size_t threadsForJobs(int jobs)
-{
-    return jobs > 0 ? std::size_t(jobs) : std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
-}
-
 // Splits [0, count) into `parts` consecutive slices of nearly equal size; slice `part` is
 // [sliceStart(count, parts, part), sliceStart(count, parts, part + 1)).
 inline std::size_t sliceStart(std::size_t count, std::size_t parts, std::size_t part)

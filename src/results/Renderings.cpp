@@ -1,7 +1,6 @@
 #include "results/Renderings.h"
 
 #include "counting/HugePages.h"
-#include "counting/WorkerThreads.h"
 
 #include <algorithm>
 #include <array>
@@ -33,50 +32,12 @@ public:
             m_sink(m_buffer);
         m_buffer.clear();
     }
-    // Hands text made elsewhere to the sink after what the buffer holds.
-    void write(std::string_view text)
-    {
-        flush();
-        if (!text.empty())
-            m_sink(text);
-    }
 
 private:
     static constexpr std::size_t chunkSize = 1 << 16;
     const Utf8Sink& m_sink;
     std::string m_buffer;
 };
-
-// Renders rows [0, count) in order, each by renderRow(index, out, scratch), through the writer. With
-// several threads each renders a block of rows into a text of its own, and the blocks go to the writer
-// in order, so that the output is the same.
-template <typename RenderRow>
-void renderRowsInOrder(
-    std::size_t count, std::size_t threads, ChunkWriter& writer, const RenderRow& renderRow)
-{
-    constexpr std::size_t blockRows = 8192;
-    std::string scratch;
-    if (threads <= 1 || count < 2 * blockRows) {
-        for (std::size_t i = 0; i < count; ++i) {
-            renderRow(i, writer.buffer(), scratch);
-            writer.lineDone();
-        }
-        return;
-    }
-    std::vector<std::string> blocks(threads), scratches(threads);
-    for (std::size_t first = 0; first < count; first += threads * blockRows) {
-        runOnThreads(threads, [&](std::size_t block) {
-            std::string& out = blocks[block];
-            out.clear();
-            const std::size_t from = std::min(count, first + block * blockRows);
-            const std::size_t to = std::min(count, from + blockRows);
-            for (std::size_t i = from; i < to; ++i)
-                renderRow(i, out, scratches[block]);
-        });
-        for (const std::string& block : blocks)
-            writer.write(block);
-    }
-}
 
 void appendNumber(std::string& out, std::uint64_t value)
 {
@@ -153,11 +114,12 @@ void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& 
     writeJson(table, documents, sink, false);
 }
 
-void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange, std::size_t threads)
+void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange)
 {
     ChunkWriter writer(sink);
-    writer.buffer() += withRange ? "phrase\twords\tfrequency\trange\n" : "phrase\twords\tfrequency\n";
-    renderRowsInOrder(table.size(), threads, writer, [&](std::size_t i, std::string& out, std::string&) {
+    std::string& out = writer.buffer();
+    out += withRange ? "phrase\twords\tfrequency\trange\n" : "phrase\twords\tfrequency\n";
+    for (std::size_t i = 0; i < table.size(); ++i) {
         table.appendPhraseUtf8(i, out);
         out.push_back('\t');
         appendNumber(out, table.row(i).words);
@@ -168,66 +130,70 @@ void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange, st
             appendNumber(out, table.range(i));
         }
         out.push_back('\n');
-    });
+        writer.lineDone();
+    }
 }
 
-void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange, std::size_t threads)
+void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange)
 {
     ChunkWriter writer(sink);
-    writer.buffer() += withRange ? "phrase,words,frequency,range\r\n" : "phrase,words,frequency\r\n";
-    renderRowsInOrder(
-        table.size(), threads, writer, [&](std::size_t i, std::string& out, std::string& phrase) {
-            phrase.clear();
-            table.appendPhraseUtf8(i, phrase);
-            if (phrase.find_first_of(",\"\r\n") == std::string::npos) {
-                out += phrase;
-            } else {
-                out.push_back('"');
-                for (const char c : phrase) {
-                    if (c == '"')
-                        out.push_back('"');
-                    out.push_back(c);
-                }
-                out.push_back('"');
+    std::string& out = writer.buffer();
+    std::string phrase;
+    out += withRange ? "phrase,words,frequency,range\r\n" : "phrase,words,frequency\r\n";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        phrase.clear();
+        table.appendPhraseUtf8(i, phrase);
+        if (phrase.find_first_of(",\"\r\n") == std::string::npos) {
+            out += phrase;
+        } else {
+            out.push_back('"');
+            for (const char c : phrase) {
+                if (c == '"')
+                    out.push_back('"');
+                out.push_back(c);
             }
+            out.push_back('"');
+        }
+        out.push_back(',');
+        appendNumber(out, table.row(i).words);
+        out.push_back(',');
+        appendNumber(out, table.row(i).frequency);
+        if (withRange) {
             out.push_back(',');
-            appendNumber(out, table.row(i).words);
-            out.push_back(',');
-            appendNumber(out, table.row(i).frequency);
-            if (withRange) {
-                out.push_back(',');
-                appendNumber(out, table.range(i));
-            }
-            out += "\r\n";
-        });
+            appendNumber(out, table.range(i));
+        }
+        out += "\r\n";
+        writer.lineDone();
+    }
 }
 
-void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink, bool withRange,
-    std::size_t threads)
+void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink, bool withRange)
 {
     ChunkWriter writer(sink);
-    writer.buffer() += "{\"documents\": ";
-    appendNumber(writer.buffer(), documents);
-    writer.buffer() += ", \"rows\": [";
-    renderRowsInOrder(
-        table.size(), threads, writer, [&](std::size_t i, std::string& out, std::string& phrase) {
-            if (i > 0)
-                out += ", ";
-            phrase.clear();
-            table.appendPhraseUtf8(i, phrase);
-            out += "{\"phrase\": ";
-            appendJsonString(out, phrase);
-            out += ", \"words\": ";
-            appendNumber(out, table.row(i).words);
-            out += ", \"frequency\": ";
-            appendNumber(out, table.row(i).frequency);
-            if (withRange) {
-                out += ", \"range\": ";
-                appendNumber(out, table.range(i));
-            }
-            out += "}";
-        });
-    writer.buffer() += "]}\n";
+    std::string& out = writer.buffer();
+    std::string phrase;
+    out += "{\"documents\": ";
+    appendNumber(out, documents);
+    out += ", \"rows\": [";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        phrase.clear();
+        table.appendPhraseUtf8(i, phrase);
+        out += "{\"phrase\": ";
+        appendJsonString(out, phrase);
+        out += ", \"words\": ";
+        appendNumber(out, table.row(i).words);
+        out += ", \"frequency\": ";
+        appendNumber(out, table.row(i).frequency);
+        if (withRange) {
+            out += ", \"range\": ";
+            appendNumber(out, table.range(i));
+        }
+        out += "}";
+        writer.lineDone();
+    }
+    out += "]}\n";
 }
 
 void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink)

@@ -22,12 +22,10 @@ void writeCsv(const PhraseTable& table, const Utf8Sink& sink);
 // {"documents": n, "rows": [{"phrase": "...", "words": n, "frequency": n}, ...]} and a line end.
 void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink);
 // The same three, where withRange (for a table with ranges) adds a last column "range" (in JSON a
-// last key "range" in each row). With threads above 1 blocks of rows are rendered side by side on that
-// many threads; the text is the same.
-void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange, std::size_t threads = 1);
-void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange, std::size_t threads = 1);
-void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink, bool withRange,
-    std::size_t threads = 1);
+// last key "range" in each row).
+void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange);
+void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange);
+void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink, bool withRange);
 
 // The results text file: every row's phrase with its leading space, one per line, CRLF line ends, no
 // header; nothing at all for a table without rows.

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-
 namespace lexomira {
 namespace {
 
@@ -54,34 +51,6 @@ TEST(Renderings, TsvCsvJson)
     EXPECT_EQ(json,
         "{\"documents\": 1, \"rows\": [{\"phrase\": \"t\\\\ \\u0001\xc3\xa9\", \"words\": 2, \"frequency\": "
         "2}]}\n");
-}
-
-// Rendered on several threads, block by block, the text is the one of one thread, in every format.
-TEST(Renderings, ThreadsGiveTheTextOfOneThread)
-{
-    QString text;
-    for (int i = 0; i < 12000; ++i)
-        text += QStringLiteral("a%1, \"q\" w%2 \u00e9%1\r").arg(i).arg(i % 7);
-    PhraseTable table = tableOf(text.repeated(2), { 1, 2, 3 });
-    ASSERT_GT(table.size(), 40000U);
-    table.setRanges(std::vector<std::uint32_t>(table.size(), 1));
-    for (const bool withRange : { false, true }) {
-        const auto renderings = [&](std::size_t threads) {
-            std::array<std::string, 3> out;
-            writeTsv(
-                table, [&](std::string_view p) { out[0].append(p); }, withRange, threads);
-            writeCsv(
-                table, [&](std::string_view p) { out[1].append(p); }, withRange, threads);
-            writeJson(
-                table, 2, [&](std::string_view p) { out[2].append(p); }, withRange, threads);
-            return out;
-        };
-        const std::array<std::string, 3> oneThread = renderings(1);
-        EXPECT_EQ(
-            std::count(oneThread[0].begin(), oneThread[0].end(), '\n'), std::ptrdiff_t(table.size() + 1));
-        for (const std::size_t threads : { 2, 3 })
-            EXPECT_EQ(renderings(threads), oneThread) << threads << " threads";
-    }
 }
 
 TEST(Renderings, PhraseLinesKeepEveryCharacterAndTheLeadingSpace)
