@@ -207,18 +207,17 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
         ownCounts = countWordPlaces(tokens, vocabularySize);
     const std::vector<std::uint32_t>& count = wordCounts != nullptr ? *wordCounts : ownCounts;
     std::vector<std::uint32_t> starts(vocabularySize + 2, 0);
-    const auto countingSort
-        = [&](const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to, std::size_t offset) {
-              std::fill(starts.begin(), starts.end(), 0);
-              for (const std::uint32_t place : from)
-                  ++starts[tokens[place + offset] + 1];
-              for (std::size_t w = 1; w < starts.size(); ++w)
-                  starts[w] += starts[w - 1];
-              reserveLarge(to, from.size());
-              to.resize(from.size());
-              for (const std::uint32_t place : from)
-                  to[starts[tokens[place + offset]]++] = place;
-          };
+    using Places = std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>>;
+    const auto countingSort = [&](const Places& from, Places& to, std::size_t offset) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const std::uint32_t place : from)
+            ++starts[tokens[place + offset] + 1];
+        for (std::size_t w = 1; w < starts.size(); ++w)
+            starts[w] += starts[w - 1];
+        to.resize(from.size());
+        for (const std::uint32_t place : from)
+            to[starts[tokens[place + offset]]++] = place;
+    };
     // Only the places whose word starts a phrase the collector keeps.
     const FirstWords firstWords = collector.firstWords();
     std::size_t kept = 0;
@@ -227,9 +226,7 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
         kept += count[word] >= minimum ? count[word] : 0;
     // Without a branch per place, which would go either way at random where the range splits the words:
     // every place is written, and the next overwrites it unless it is kept.
-    std::vector<std::uint32_t> places, sorted;
-    reserveLarge(places, kept + 1);
-    places.resize(kept + 1);
+    Places places(kept + 1), sorted;
     if (kept > 0) {
         const std::uint32_t low = std::max<std::uint32_t>(firstWords.first, 1);
         const std::uint32_t width = firstWords.last - low; // words above low that are kept, at most
@@ -506,8 +503,11 @@ std::vector<std::uint32_t> countWordPlaces(
 
 std::uint64_t countingScratchBytes(std::size_t vocabularySize, std::size_t threads)
 {
-    return (std::uint64_t(std::max<std::size_t>(threads, 1)) + 1) * (vocabularySize + 2)
-        * sizeof(std::uint32_t);
+    // Besides the tables, each thread's two arrays of places may each take up to a huge page more than
+    // they hold.
+    const std::uint64_t perThread
+        = (vocabularySize + 2) * sizeof(std::uint32_t) + 2 * (std::uint64_t(2) << 20);
+    return (vocabularySize + 2) * sizeof(std::uint32_t) + std::max<std::size_t>(threads, 1) * perThread;
 }
 
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,

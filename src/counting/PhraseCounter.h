@@ -52,7 +52,7 @@ std::vector<std::uint32_t> countWordPlaces(
     std::span<const std::uint32_t> tokens, std::size_t vocabularySize, std::size_t threads = 1);
 
 // What a count on `threads` threads holds beside its places and rows, at most: its tables of a number
-// per word (one shared, one per thread).
+// per word (one shared, one per thread) and what its arrays of places take beyond their size.
 std::uint64_t countingScratchBytes(std::size_t vocabularySize, std::size_t threads);
 
 } // namespace lexomira
