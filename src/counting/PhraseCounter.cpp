@@ -430,8 +430,10 @@ std::vector<FirstWords> splitFirstWords(const std::vector<std::uint32_t>& wordCo
 }
 
 // Ranges of first words per thread: more than one, so that a thread that finishes early takes on
-// another range while the others are still at theirs.
+// another range while the others are still at theirs. Each range reads all words once, so however
+// many threads are asked for, a count takes no more ranges than mostRanges.
 constexpr std::size_t rangesPerThread = 2;
+constexpr std::size_t mostRanges = 64;
 
 // The partial sort on threads (see countRepeatedPhrases); nothing when it gives up.
 std::optional<std::vector<PhraseRow>> countOnThreads(std::span<const std::uint32_t> tokens,
@@ -440,8 +442,8 @@ std::optional<std::vector<PhraseRow>> countOnThreads(std::span<const std::uint32
     std::size_t threads)
 {
     std::vector<std::uint32_t> wordCounts = countWordPlaces(tokens, vocabulary.size(), threads);
-    const std::vector<FirstWords> pieces = splitFirstWords(
-        wordCounts, whole.minimumFrequency(), whole.firstWords(), threads * rangesPerThread);
+    const std::vector<FirstWords> pieces = splitFirstWords(wordCounts, whole.minimumFrequency(),
+        whole.firstWords(), std::min(threads * rangesPerThread, mostRanges));
     std::vector<RowCollector> collectors;
     collectors.reserve(pieces.size());
     for (const FirstWords& piece : pieces)
