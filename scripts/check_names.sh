@@ -14,7 +14,9 @@ build="${1:-build}"
 }
 mapfile -t files < <(git ls-files 'src/*.cpp')
 jobs="$(nproc)"
-if ! printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 8 clang-tidy -p "$build" --quiet \
+# -w: the compiler's own warnings are the build's business (clang also knows different ones); only
+# names are checked here.
+if ! printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 8 clang-tidy -p "$build" --quiet --extra-arg=-w \
   --header-filter="^$(pwd)/src/" >"$build/check_names.log" 2>/dev/null; then
   grep -E "warning:|error:" "$build/check_names.log" | sort -u >&2
   echo "check_names.sh: names that break the naming style (see above)" >&2

@@ -130,12 +130,15 @@ std::string compact(const char* value)
     return out;
 }
 
-// A colspan or rowspan value: its leading digits, at most the largest span tracked.
+// The largest colspan or rowspan taken as given.
+constexpr std::uint32_t kMaxSpan = 10000;
+
+// A colspan or rowspan value: its leading digits, at most kMaxSpan.
 std::uint32_t spanValue(const char* value)
 {
     std::uint32_t n = 0;
     for (const char* p = value; *p >= '0' && *p <= '9'; ++p)
-        n = std::min<std::uint32_t>(n * 10 + static_cast<std::uint32_t>(*p - '0'), 10000);
+        n = std::min<std::uint32_t>(n * 10 + static_cast<std::uint32_t>(*p - '0'), kMaxSpan);
     return n;
 }
 
@@ -162,7 +165,6 @@ private:
         std::size_t column = 0; // the next column of the current row
     };
     static constexpr std::size_t kMaxTrackedSpans = 64;
-    static constexpr std::uint32_t kMaxSpan = 10000;
 
     void startRow();
     void startCell();
