@@ -315,6 +315,21 @@ const Snippet kSnippets[] = {
     { "ColonInLocalPartNotAllowedButDotsAre", "<a.b-c_d xmlns:p.q=\"u\" p.q:r.s=\"1\"/>", true },
     { "NestedDefaultUndeclared", "<a xmlns=\"u\"><b xmlns=\"\"><c xmlns=\"v\"/></b></a>", true },
     { "DeclarationVersionNotChecked", "<?xml version=\"1.1\"?><a/>", true },
+    // Text is judged sixteen bytes at a time: what stops a block at its edges ("<a>" puts the text's
+    // first byte at offset 3 of the input).
+    { "SpecialCharactersAtBlockEdges",
+        "<a>" + std::string(12, 'x') + "&amp;" + std::string(10, 'y') + "\t" + std::string(15, 'z') + "\r\n"
+            + std::string(14, 'w') + "]" + std::string(16, 'v') + "</a>",
+        true },
+    { "NonAsciiStraddlingBlockEdges",
+        "<a>" + std::string(12, 'x') + "\xC3\xA9" + std::string(13, 'y') + "\xE4\xB8\xAD"
+            + std::string(13, 'z') + "\xF0\x9F\x98\x80" + std::string(17, 'w') + "</a>",
+        true },
+    { "TagAfterFullBlocks", "<a>" + std::string(29, 'x') + "<b/>" + std::string(16, 'y') + "</a>", true },
+    { "CdataEndAtBlockEdge", "<a>" + std::string(15, 'x') + "]]>" + "</a>", false },
+    { "ControlCharacterAtBlockEdge", "<a>" + std::string(16, 'x') + "\x01" + "</a>", false },
+    { "InvalidUtf8AtBlockEdge", "<a>" + std::string(15, 'x') + "\xC3\x28" + std::string(16, 'y') + "</a>",
+        false },
 
     // Left to expat: other encodings and unusual declarations.
     { "Utf16LittleEndian", std::string("\xFF\xFE<\0a\0/\0>\0", 10), true, true },
