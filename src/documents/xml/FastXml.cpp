@@ -86,6 +86,33 @@ inline const unsigned char* skipPlainText(const unsigned char* p, const unsigned
     return p;
 }
 
+// The first byte of [p, e) that the attribute-value table marks: a quote, '<', '&', a byte below
+// 0x20 or above 0x7F. Sixteen bytes are judged at a time, as in text.
+inline const unsigned char* skipPlainValue(const unsigned char* p, const unsigned char* e)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i lessThan = _mm_set1_epi8('<');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i space = _mm_set1_epi8(' ');
+    while (e - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i marked
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, apostrophe)),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lessThan), _mm_cmpeq_epi8(block, ampersand)),
+                    _mm_cmplt_epi8(block, space)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marked));
+        if (mask != 0)
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (p < e && !kTables.value[*p])
+        ++p;
+    return p;
+}
+
 // Names and URIs compared eight bytes at a time: most are short, and a call to memcmp for each
 // costs more than the compare.
 inline bool sameBytes(std::string_view a, std::string_view b)
@@ -842,8 +869,7 @@ struct FastXmlScanner::Impl {
         const unsigned char quote = *p++;
         needsWork = false;
         for (;;) {
-            while (p < e && !kTables.value[*p])
-                ++p;
+            p = skipPlainValue(p, e);
             if (p == e)
                 return Step::NeedMore;
             const unsigned char c = *p;

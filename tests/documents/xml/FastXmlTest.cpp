@@ -325,6 +325,12 @@ const Snippet kSnippets[] = {
         "<a>" + std::string(12, 'x') + "\xC3\xA9" + std::string(13, 'y') + "\xE4\xB8\xAD"
             + std::string(13, 'z') + "\xF0\x9F\x98\x80" + std::string(17, 'w') + "</a>",
         true },
+    { "AttributeValuesAcrossBlockEdges",
+        "<a x=\"" + std::string(13, 'v') + "&amp;" + std::string(16, 'w') + "\t" + std::string(15, 'u')
+            + "\xC3\xA9\" y='" + std::string(16, 'q') + "\"'/>",
+        true },
+    { "LessThanInAttributeAtBlockEdge", "<a x=\"" + std::string(16, 'v') + "<\"/>", false },
+    { "ControlCharacterInAttributeAtBlockEdge", "<a x=\"" + std::string(15, 'v') + "\x02\"/>", false },
     { "TagAfterFullBlocks", "<a>" + std::string(29, 'x') + "<b/>" + std::string(16, 'y') + "</a>", true },
     { "CdataEndAtBlockEdge", "<a>" + std::string(15, 'x') + "]]>" + "</a>", false },
     { "ControlCharacterAtBlockEdge", "<a>" + std::string(16, 'x') + "\x01" + "</a>", false },
