@@ -420,10 +420,10 @@ struct FastXmlScanner::Impl {
 
     // Names with non-ASCII characters are rare; expat itself judges them, so the two agree on
     // exactly which characters may appear in names.
-    bool acceptableName(const QName& name)
+    bool acceptableName(const QName& name) { return !name.nonAscii || acceptableNonAsciiName(name); }
+
+    bool acceptableNonAsciiName(const QName& name)
     {
-        if (!name.nonAscii)
-            return true;
         const std::string key(name.whole());
         if (auto it = m_nameVerdicts.find(key); it != m_nameVerdicts.end())
             return it->second;
