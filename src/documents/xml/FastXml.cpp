@@ -1,6 +1,7 @@
 #include "documents/xml/FastXml.h"
 
 #include "documents/text/Utf8.h"
+#include "documents/xml/SameBytes.h"
 
 #include <expat.h>
 
@@ -111,30 +112,6 @@ inline const unsigned char* skipPlainValue(const unsigned char* p, const unsigne
     while (p < e && !kTables.value[*p])
         ++p;
     return p;
-}
-
-// Names and URIs compared eight bytes at a time: most are short, and a call to memcmp for each
-// costs more than the compare.
-inline bool sameBytes(std::string_view a, std::string_view b)
-{
-    std::size_t n = a.size();
-    if (n != b.size())
-        return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (x == y)
-        return true;
-    for (; n >= 8; n -= 8, x += 8, y += 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, x, 8);
-        std::memcpy(&v, y, 8);
-        if (u != v)
-            return false;
-    }
-    for (; n > 0; --n)
-        if (*x++ != *y++)
-            return false;
-    return true;
 }
 
 inline bool isSpace(unsigned char c)
