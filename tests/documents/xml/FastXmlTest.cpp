@@ -5,6 +5,7 @@
 #include "documents/container/ByteSource.h"
 #include "documents/container/ZipPackage.h"
 #include "documents/xml/FastXml.h"
+#include "documents/xml/SameBytes.h"
 #include "documents/xml/XmlPart.h"
 
 #include <expat.h>
@@ -454,6 +455,25 @@ TEST_P(FastXmlSnippets, AgreeWithExpat)
 
 INSTANTIATE_TEST_SUITE_P(All, FastXmlSnippets, ::testing::ValuesIn(kSnippets),
     [](const ::testing::TestParamInfo<Snippet>& info) { return std::string(info.param.name); });
+
+// Names are compared a word of eight bytes at a time, the last word overlapping: a difference at any
+// place of any length is seen, in separate copies (not the same pointer).
+TEST(SameBytes, SeesADifferenceAtEveryPlace)
+{
+    for (std::size_t n = 0; n <= 25; ++n) {
+        std::string a;
+        for (std::size_t i = 0; i < n; ++i)
+            a += static_cast<char>('a' + i);
+        const std::string copy = a;
+        EXPECT_TRUE(sameBytes(a, copy)) << n;
+        EXPECT_FALSE(sameBytes(a, copy + 'z')) << n;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string other = a;
+            other[i] = static_cast<char>(other[i] ^ 0x20);
+            EXPECT_FALSE(sameBytes(a, other)) << n << " at " << i;
+        }
+    }
+}
 
 // Spot checks that the comparison itself sees what matters: resolved names and decoded values.
 TEST(FastXml, DeliversResolvedNamesAndNormalizedValues)
