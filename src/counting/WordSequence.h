@@ -47,7 +47,7 @@ public:
             std::memcpy(m_data + m_size, items.data(), items.size_bytes());
         m_size += items.size();
     }
-    void push_back(T item)
+    void pushBack(T item)
     {
         if (m_size == m_capacity)
             reallocate(m_capacity + m_capacity / 2 + 4096);
