@@ -11,7 +11,7 @@ packages=(
   librevenge-dev libwpd-dev libwps-dev libmwaw-dev  # WordPerfect, Works, old Macintosh word processors
   xdg-utils  # the desktop's opener for workbooks, folders and the home page
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format python3  # the formatting and include-cycle checks
+  clang-format clang-tidy python3  # the formatting, naming and include-cycle checks
 )
 
 missing=()

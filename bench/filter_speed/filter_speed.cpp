@@ -190,19 +190,19 @@ int main(int argc, char** argv)
     settle();
     auto* list = window.findChild<QTableView*>(QStringLiteral("ListView2"));
     auto* field = window.findChild<QLineEdit*>(QStringLiteral("FilterField"));
+    auto& shown = *qobject_cast<ShownResultsModel*>(list->model());
     window.results().setTable(std::move(counted.table));
     settle();
 
     const auto report = [&](const QString& what, double ms) {
-        std::printf(
-            "%-34s %8.1f ms  %9d rows shown\n", qPrintable(what), ms, window.shownResults().rowCount());
+        std::printf("%-34s %8.1f ms  %9d rows shown\n", qPrintable(what), ms, shown.rowCount());
     };
     // The phrase texts the filter searches are made from the event loop once the field has the focus.
     clock.restart();
     field->setFocus();
-    window.shownResults().preparePhraseText(); // also without a focus event (an inactive offscreen window)
+    shown.preparePhraseText(); // also without a focus event (an inactive offscreen window)
     double longestSlice = 0;
-    while (!window.shownResults().isPhraseTextReady()) {
+    while (!shown.isPhraseTextReady()) {
         QElapsedTimer slice;
         slice.start();
         QApplication::processEvents();
@@ -234,7 +234,7 @@ int main(int argc, char** argv)
     for (const int column : { 0, 1, 2 }) {
         for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder }) {
             clock.restart();
-            window.shownResults().sort(column, order);
+            shown.sort(column, order);
             list->viewport()->repaint();
             settle();
             report(QStringLiteral("sort column %1 %2")

@@ -7,6 +7,7 @@
 #include "counting/Vocabulary.h"
 #include "counting/WordMap.h"
 #include "counting/WordSequence.h"
+#include "counting/WorkerThreads.h"
 #include "documents/DocumentReader.h"
 
 #include <QLocale>
@@ -217,15 +218,10 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
         }
     };
 
-    const int cores = int(std::max(1U, std::thread::hardware_concurrency()));
-    const std::size_t jobs = std::min<std::size_t>(
-        std::size_t(options.jobs > 0 ? options.jobs : cores), std::max<std::size_t>(paths.size(), 1));
-    std::vector<std::thread> workers;
-    for (std::size_t j = 1; j < jobs; ++j)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    // The steps after the reading use all threads, however few documents there are.
+    const std::size_t threads = std::size_t(
+        options.jobs > 0 ? options.jobs : int(std::max(1U, std::thread::hardware_concurrency())));
+    runOnThreads(std::min(threads, std::max<std::size_t>(paths.size(), 1)), [&](std::size_t) { work(); });
     if (outOfMemory)
         throw std::bad_alloc();
 
@@ -241,10 +237,14 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     // Renumber the words in word order, so that word numbers compare like the words.
     const std::shared_ptr<WordSequence> tokens = corpus.tokens();
     std::vector<std::uint32_t> rankOf;
-    auto vocabulary = std::make_shared<Vocabulary>(corpus.words(), rankOf);
+    auto vocabulary = std::make_shared<Vocabulary>(corpus.words(), rankOf, threads);
     corpus.words() = WordMap();
-    for (std::size_t i = 0; i < tokens->size(); ++i)
-        (*tokens)[i] = rankOf[(*tokens)[i]];
+    const std::size_t parts = std::min(threads, tokens->size() / (1U << 16) + 1);
+    runOnThreads(parts, [&](std::size_t part) {
+        const std::size_t end = sliceStart(tokens->size(), parts, part + 1);
+        for (std::size_t i = sliceStart(tokens->size(), parts, part); i < end; ++i)
+            (*tokens)[i] = rankOf[(*tokens)[i]];
+    });
     releaseStorage(rankOf);
     tokens->shrinkToFit();
 
@@ -253,11 +253,14 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     const MemoryBudget budget { options.memoryLimit, callbacks.countingPass, callbacks.memoryLimitTooSmall };
     std::vector<PhraseRow> rows = lengths.empty()
         ? std::vector<PhraseRow> {}
-        : countWithinBudget(tokens->span(), *vocabulary, lengths, options.minimumFrequency, options.method,
-            budget, corpus.documents().get(), ranges ? &rowRanges : nullptr, [&] {
+        : countWithinBudget(
+            tokens->span(), *vocabulary, lengths, options.minimumFrequency, options.method, budget,
+            corpus.documents().get(), ranges ? &rowRanges : nullptr,
+            [&] {
                 enter(CountPhase::Sorting);
                 return cancelled();
-            });
+            },
+            threads);
     if (cancelled())
         return result;
     result.table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));

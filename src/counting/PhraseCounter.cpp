@@ -2,10 +2,13 @@
 
 #include "counting/DocumentSpans.h"
 #include "counting/HugePages.h"
+#include "counting/RowMerge.h"
 #include "counting/SuffixArray.h"
 #include "counting/Vocabulary.h"
+#include "counting/WorkerThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace lexomira {
@@ -80,6 +83,7 @@ public:
         releaseStorage(m_ranged);
     }
     int longest() const { return m_lengths.empty() ? 0 : m_lengths.back(); }
+    const std::vector<int>& lengths() const { return m_lengths; }
     std::uint32_t minimumFrequency() const { return m_minimumFrequency; }
     FirstWords firstWords() const { return m_firstWords; }
 
@@ -91,6 +95,38 @@ private:
     std::vector<Candidate> m_rows;
     std::vector<RangedCandidate> m_ranged;
     std::optional<RangeCounter> m_rangeCounter;
+};
+
+// The work the partial sort may do before the suffix array takes over, shared by the partial sorts of
+// ranges of first words that run at once: each adds its work in batches, so that they seldom meet.
+class WorkAllowance {
+public:
+    WorkAllowance(std::size_t budget, std::size_t spent)
+        : m_budget(budget)
+        , m_spent(spent)
+    {
+    }
+
+    // Adds `units` to a caller's `unadded` work; whether all work so far is still within the budget.
+    bool spend(std::size_t& unadded, std::size_t units)
+    {
+        unadded += units;
+        if (unadded < batch)
+            return m_spent.load(std::memory_order_relaxed) + unadded <= m_budget;
+        const std::size_t spent = m_spent.fetch_add(unadded, std::memory_order_relaxed) + unadded;
+        unadded = 0;
+        return spent <= m_budget;
+    }
+    void add(std::size_t& unadded)
+    {
+        m_spent.fetch_add(unadded, std::memory_order_relaxed);
+        unadded = 0;
+    }
+
+private:
+    static constexpr std::size_t batch = std::size_t { 1 } << 16;
+    const std::size_t m_budget;
+    std::atomic<std::size_t> m_spent;
 };
 
 // Words from `position` to the next paragraph end, for every position.
@@ -150,10 +186,11 @@ void countWithSuffixArray(
 // Sorts the places of words only as deep as the longest length asked for, and only within groups
 // that can still reach the minimum frequency. On ordinary text most groups end after two or three
 // words, which makes this much cheaper than a full suffix array. Gives up (returning false, rows
-// unusable) once its work passes `budget` place visits, as it would on text that repeats itself at
-// length. Every paragraph must end with 0.
+// unusable) once the work of all partial sorts sharing the allowance passes its budget of place
+// visits, as it would on text that repeats itself at length. Every paragraph must end with 0.
+// wordCounts, when given, holds countWordPlaces(tokens); else they are counted here.
 bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t vocabularySize,
-    RowCollector& collector, std::size_t budget)
+    RowCollector& collector, WorkAllowance& allowance, const std::vector<std::uint32_t>* wordCounts = nullptr)
 {
     const std::size_t n = tokens.size();
     if (n == 0)
@@ -165,35 +202,44 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
 
     // Places whose word is met often enough, sorted by (first word, second word) in two stable
     // counting passes; a paragraph end (0) sorts first.
-    std::vector<std::uint32_t> count(vocabularySize + 2, 0);
-    for (const std::uint32_t word : tokens)
-        ++count[word];
+    std::vector<std::uint32_t> ownCounts;
+    if (wordCounts == nullptr)
+        ownCounts = countWordPlaces(tokens, vocabularySize);
+    const std::vector<std::uint32_t>& count = wordCounts != nullptr ? *wordCounts : ownCounts;
     std::vector<std::uint32_t> starts(vocabularySize + 2, 0);
-    const auto countingSort
-        = [&](const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to, std::size_t offset) {
-              std::fill(starts.begin(), starts.end(), 0);
-              for (const std::uint32_t place : from)
-                  ++starts[tokens[place + offset] + 1];
-              for (std::size_t w = 1; w < starts.size(); ++w)
-                  starts[w] += starts[w - 1];
-              reserveLarge(to, from.size());
-              to.resize(from.size());
-              for (const std::uint32_t place : from)
-                  to[starts[tokens[place + offset]]++] = place;
-          };
+    using Places = std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>>;
+    const auto countingSort = [&](const Places& from, Places& to, std::size_t offset) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const std::uint32_t place : from)
+            ++starts[tokens[place + offset] + 1];
+        for (std::size_t w = 1; w < starts.size(); ++w)
+            starts[w] += starts[w - 1];
+        to.resize(from.size());
+        for (const std::uint32_t place : from)
+            to[starts[tokens[place + offset]]++] = place;
+    };
     // Only the places whose word starts a phrase the collector keeps.
     const FirstWords firstWords = collector.firstWords();
     std::size_t kept = 0;
     for (std::uint32_t word = std::max<std::uint32_t>(firstWords.first, 1);
          word <= firstWords.last && word <= vocabularySize; ++word)
         kept += count[word] >= minimum ? count[word] : 0;
-    std::vector<std::uint32_t> places, sorted;
-    reserveLarge(places, kept);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (tokens[i] != 0 && firstWords.contains(tokens[i]) && count[tokens[i]] >= minimum)
-            places.push_back(std::uint32_t(i));
+    // Without a branch per place, which would go either way at random where the range splits the words:
+    // every place is written, and the next overwrites it unless it is kept.
+    Places places(kept + 1), sorted;
+    if (kept > 0) {
+        const std::uint32_t low = std::max<std::uint32_t>(firstWords.first, 1);
+        const std::uint32_t width = firstWords.last - low; // words above low that are kept, at most
+        std::uint32_t* out = places.data();
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t word = tokens[i];
+            out[k] = std::uint32_t(i);
+            k += std::size_t(word - low <= width) & std::size_t(count[word] >= minimum);
+        }
     }
-    releaseStorage(count);
+    places.resize(kept);
+    releaseStorage(ownCounts);
     countingSort(places, sorted, 1);
     countingSort(sorted, places, 0);
     releaseStorage(sorted);
@@ -218,7 +264,7 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
     };
     pushRuns(0, std::uint32_t(places.size()), 0);
 
-    std::size_t work = 2 * n;
+    std::size_t unadded = 0;
     std::vector<std::uint64_t> keyed;
     while (!pending.empty()) {
         const Group g = pending.back();
@@ -227,8 +273,7 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
             g.depth - 1, g.depth);
         if (g.depth >= longest)
             continue;
-        work += g.hi - g.lo;
-        if (work > budget)
+        if (!allowance.spend(unadded, g.hi - g.lo))
             return false;
         // Within the group the places are in order of their first `depth` words; order them by the
         // next word, keeping place order among equals.
@@ -242,14 +287,31 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
         }
         pushRuns(g.lo, g.hi, g.depth);
     }
+    allowance.add(unadded);
     return true;
 }
 
-// Sorts the candidates for the results list (see countRepeatedPhrases); candidateOf gives an item's
-// candidate.
-template <typename Item, typename CandidateOf>
-void sortForList(std::vector<Item>& items, std::span<const std::uint32_t> tokens,
-    const Vocabulary& vocabulary, CandidateOf candidateOf)
+const Candidate& candidateOf(const Candidate& c)
+{
+    return c;
+}
+Candidate& candidateOf(Candidate& c)
+{
+    return c;
+}
+const Candidate& candidateOf(const RangedCandidate& c)
+{
+    return c.candidate;
+}
+Candidate& candidateOf(RangedCandidate& c)
+{
+    return c.candidate;
+}
+
+// Sorts the candidates for the results list (see countRepeatedPhrases).
+template <typename Item>
+void sortForList(
+    std::vector<Item>& items, std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary)
 {
     if (!vocabulary.anyInnerControl()) {
         std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
@@ -278,12 +340,182 @@ void sortForList(std::vector<Item>& items, std::span<const std::uint32_t> tokens
     });
 }
 
+// Sorts a collector's rows for the results list.
+void sortCollected(
+    RowCollector& collector, std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary)
+{
+    if (collector.hasRanges())
+        sortForList(collector.rangedRows(), tokens, vocabulary);
+    else
+        sortForList(collector.rows(), tokens, vocabulary);
+}
+
+// A collector's sorted rows: the rows of one range of first words, for mergeRowsOfRanges.
+template <typename Item> class SortedRows {
+public:
+    explicit SortedRows(const std::vector<Item>& items)
+        : m_items(&items)
+    {
+    }
+    bool atEnd() const { return m_next == m_items->size(); }
+    PhraseRow row() const { return candidateOf((*m_items)[m_next]).row(); }
+    const Item& current() const { return (*m_items)[m_next]; }
+    void advance() { ++m_next; }
+
+private:
+    const std::vector<Item>* m_items;
+    std::size_t m_next = 0;
+};
+
+// The sorted rows of collectors over consecutive ranges of first words, merged into the rows (and
+// with ranges, their ranges) of one count.
+std::vector<PhraseRow> mergeCollected(std::vector<RowCollector>& collectors,
+    std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, std::vector<std::uint32_t>* ranges)
+{
+    const bool ranged = collectors.front().hasRanges();
+    std::size_t total = 0;
+    for (RowCollector& collector : collectors)
+        total += ranged ? collector.rangedRows().size() : collector.rows().size();
+    std::vector<PhraseRow> rows;
+    reserveLarge(rows, total);
+    if (!ranged) {
+        std::vector<SortedRows<Candidate>> sources;
+        for (RowCollector& collector : collectors)
+            sources.emplace_back(collector.rows());
+        mergeRowsOfRanges(sources, tokens, vocabulary,
+            [&](const SortedRows<Candidate>& source) { rows.push_back(source.row()); });
+        return rows;
+    }
+    std::vector<SortedRows<RangedCandidate>> sources;
+    for (RowCollector& collector : collectors)
+        sources.emplace_back(collector.rangedRows());
+    if (ranges) {
+        ranges->clear();
+        reserveLarge(*ranges, total);
+    }
+    mergeRowsOfRanges(sources, tokens, vocabulary, [&](const SortedRows<RangedCandidate>& source) {
+        rows.push_back(source.row());
+        if (ranges)
+            ranges->push_back(source.current().range);
+    });
+    return rows;
+}
+
+// Ranges of first words that together make up firstWords, each with about an equal share of the places
+// that start a phrase (of words met at least `minimum` times); at most `pieces` of them.
+std::vector<FirstWords> splitFirstWords(const std::vector<std::uint32_t>& wordCounts, std::uint32_t minimum,
+    FirstWords firstWords, std::size_t pieces)
+{
+    const std::uint32_t first = std::max<std::uint32_t>(firstWords.first, 1);
+    const auto last = std::uint32_t(std::min<std::size_t>(firstWords.last, wordCounts.size() - 2));
+    const auto placesOf
+        = [&](std::uint32_t word) { return wordCounts[word] >= minimum ? wordCounts[word] : 0; };
+    std::uint64_t total = 0;
+    for (std::uint32_t word = first; word <= last; ++word)
+        total += placesOf(word);
+    if (total == 0 || pieces <= 1)
+        return { firstWords };
+    std::vector<FirstWords> split;
+    std::uint64_t seen = 0;
+    std::uint32_t start = firstWords.first;
+    for (std::uint32_t word = first; word < last && split.size() + 1 < pieces; ++word) {
+        seen += placesOf(word);
+        if (seen * pieces >= total * (split.size() + 1)) {
+            split.push_back({ start, word });
+            start = word + 1;
+        }
+    }
+    split.push_back({ start, firstWords.last });
+    return split;
+}
+
+// Ranges of first words per thread: more than one, so that a thread that finishes early takes on
+// another range while the others are still at theirs. Each range reads all words once, so however
+// many threads are asked for, a count takes no more ranges than mostRanges.
+constexpr std::size_t rangesPerThread = 2;
+constexpr std::size_t mostRanges = 64;
+
+// The partial sort on threads (see countRepeatedPhrases); nothing when it gives up.
+std::optional<std::vector<PhraseRow>> countOnThreads(std::span<const std::uint32_t> tokens,
+    const Vocabulary& vocabulary, const RowCollector& whole, const DocumentSpans* documents,
+    std::vector<std::uint32_t>* ranges, const std::function<bool()>& sortingStarts, WorkAllowance& allowance,
+    std::size_t threads)
+{
+    std::vector<std::uint32_t> wordCounts = countWordPlaces(tokens, vocabulary.size(), threads);
+    const std::vector<FirstWords> pieces = splitFirstWords(wordCounts, whole.minimumFrequency(),
+        whole.firstWords(), std::min(threads * rangesPerThread, mostRanges));
+    std::vector<RowCollector> collectors;
+    collectors.reserve(pieces.size());
+    for (const FirstWords& piece : pieces)
+        collectors.emplace_back(tokens, whole.lengths(), whole.minimumFrequency(), documents, piece);
+
+    const std::size_t workers = std::min(threads, collectors.size());
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<bool> gaveUp { false };
+    runOnThreads(workers, [&](std::size_t) {
+        for (std::size_t i = next++; i < collectors.size() && !gaveUp; i = next++) {
+            if (!countWithPartialSort(tokens, vocabulary.size(), collectors[i], allowance, &wordCounts))
+                gaveUp = true;
+        }
+    });
+    if (gaveUp)
+        return std::nullopt;
+    releaseStorage(wordCounts);
+
+    if (sortingStarts && sortingStarts())
+        return std::vector<PhraseRow> {};
+    next = 0;
+    runOnThreads(workers, [&](std::size_t) {
+        for (std::size_t i = next++; i < collectors.size(); i = next++)
+            sortCollected(collectors[i], tokens, vocabulary);
+    });
+    return mergeCollected(collectors, tokens, vocabulary, ranges);
+}
+
 } // namespace
+
+std::vector<std::uint32_t> countWordPlaces(
+    std::span<const std::uint32_t> tokens, std::size_t vocabularySize, std::size_t threads)
+{
+    std::vector<std::uint32_t> count(vocabularySize + 2, 0);
+    // Each thread tallies a slice in a table of its own: worth it only where the tokens outnumber the
+    // table well.
+    const std::size_t parts = std::min(
+        threads, std::max<std::size_t>(tokens.size() / (8 * (vocabularySize + 2) + (1U << 16)), 1));
+    if (parts <= 1) {
+        for (const std::uint32_t word : tokens)
+            ++count[word];
+        return count;
+    }
+    std::vector<std::vector<std::uint32_t>> partCounts(parts - 1);
+    runOnThreads(parts, [&](std::size_t part) {
+        std::vector<std::uint32_t>& tally = part == 0 ? count : partCounts[part - 1];
+        if (part > 0)
+            tally.assign(vocabularySize + 2, 0);
+        const std::size_t end = sliceStart(tokens.size(), parts, part + 1);
+        for (std::size_t i = sliceStart(tokens.size(), parts, part); i < end; ++i)
+            ++tally[tokens[i]];
+    });
+    for (const std::vector<std::uint32_t>& tally : partCounts) {
+        for (std::size_t word = 0; word < count.size(); ++word)
+            count[word] += tally[word];
+    }
+    return count;
+}
+
+std::uint64_t countingScratchBytes(std::size_t vocabularySize, std::size_t threads)
+{
+    // Besides the tables, each thread's two arrays of places may each take up to a huge page more than
+    // they hold.
+    const std::uint64_t perThread
+        = (vocabularySize + 2) * sizeof(std::uint32_t) + 2 * (std::uint64_t(2) << 20);
+    return (vocabularySize + 2) * sizeof(std::uint32_t) + std::max<std::size_t>(threads, 1) * perThread;
+}
 
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     std::vector<int> lengths, std::uint32_t minimumFrequency, CountingMethod method,
     const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,
-    const std::function<bool()>& sortingStarts, FirstWords firstWords)
+    const std::function<bool()>& sortingStarts, FirstWords firstWords, std::size_t threads)
 {
     RowCollector collector(tokens, std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1),
         ranges ? documents : nullptr, firstWords);
@@ -293,26 +525,29 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, con
     const std::size_t budget = method == CountingMethod::SuffixArray ? 0
         : method == CountingMethod::PartialSort                      ? SIZE_MAX
                                                                      : 8 * tokens.size() + (1U << 20);
-    if (!countWithPartialSort(tokens, vocabulary.size(), collector, budget)) {
+    WorkAllowance allowance(budget, 2 * tokens.size());
+    if (threads > 1 && method != CountingMethod::SuffixArray) {
+        std::optional<std::vector<PhraseRow>> rows = countOnThreads(tokens, vocabulary, collector,
+            ranges ? documents : nullptr, ranges, sortingStarts, allowance, threads);
+        if (rows)
+            return std::move(*rows);
+        countWithSuffixArray(tokens, vocabulary.size(), collector);
+    } else if (!countWithPartialSort(tokens, vocabulary.size(), collector, allowance)) {
         collector.clear();
         countWithSuffixArray(tokens, vocabulary.size(), collector);
     }
 
     if (sortingStarts && sortingStarts())
         return {};
+    sortCollected(collector, tokens, vocabulary);
     std::vector<PhraseRow> rows;
     if (!collector.hasRanges()) {
-        std::vector<Candidate>& candidates = collector.rows();
-        sortForList(
-            candidates, tokens, vocabulary, [](auto& c) -> auto& { return c; });
-        rows.reserve(candidates.size());
-        for (const Candidate& c : candidates)
+        rows.reserve(collector.rows().size());
+        for (const Candidate& c : collector.rows())
             rows.push_back(c.row());
         return rows;
     }
-    std::vector<RangedCandidate>& candidates = collector.rangedRows();
-    sortForList(
-        candidates, tokens, vocabulary, [](auto& c) -> auto& { return c.candidate; });
+    const std::vector<RangedCandidate>& candidates = collector.rangedRows();
     rows.reserve(candidates.size());
     if (ranges) {
         ranges->clear();

@@ -37,10 +37,22 @@ struct FirstWords {
 // documents its phrase occurs in; without, no range is counted and the count costs nothing more.
 // sortingStarts, when given, is called once the phrases are counted and before they are sorted;
 // true stops with no rows.
+// With threads above 1 the partial sort splits the first words into ranges of about equal numbers of
+// places, counts and sorts each range on one of that many threads and merges their rows; the suffix
+// array, where it takes over, runs on the calling thread alone. The rows are the same either way.
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     std::vector<int> lengths, std::uint32_t minimumFrequency,
     CountingMethod method = CountingMethod::Automatic, const DocumentSpans* documents = nullptr,
     std::vector<std::uint32_t>* ranges = nullptr, const std::function<bool()>& sortingStarts = {},
-    FirstWords firstWords = {});
+    FirstWords firstWords = {}, std::size_t threads = 1);
+
+// The number of places of each word number in tokens (index 0: paragraph ends), with room for
+// vocabularySize + 2 numbers; counted on up to `threads` threads.
+std::vector<std::uint32_t> countWordPlaces(
+    std::span<const std::uint32_t> tokens, std::size_t vocabularySize, std::size_t threads = 1);
+
+// What a count on `threads` threads holds beside its places and rows, at most: its tables of a number
+// per word (one shared, one per thread) and what its arrays of places take beyond their size.
+std::uint64_t countingScratchBytes(std::size_t vocabularySize, std::size_t threads);
 
 } // namespace lexomira

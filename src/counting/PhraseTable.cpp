@@ -72,6 +72,22 @@ void PhraseTable::prefetchUtf8Words(std::size_t index) const
         m_vocabulary->prefetchUtf8((*m_tokens)[r.position + k]);
 }
 
+void PhraseTable::prefetchUtf8Offsets(std::size_t index) const
+{
+    if (index >= m_rows.size())
+        return;
+    const PhraseRow& r = m_rows[index];
+    for (std::uint16_t k = 0; k < r.words; ++k)
+        m_vocabulary->prefetchUtf8Offset((*m_tokens)[r.position + k]);
+}
+
+void PhraseTable::prefetchUtf8Ahead(std::size_t index) const
+{
+    prefetchWordNumbers(index + 24);
+    prefetchUtf8Offsets(index + 12);
+    prefetchUtf8Words(index + 6);
+}
+
 bool PhraseTable::phraseLess(std::size_t a, std::size_t b) const
 {
     return lexomira::phraseLess(m_tokens->span(), *m_vocabulary, m_rows[a], m_rows[b]);

@@ -45,7 +45,9 @@ public:
     // few rows apart: its word numbers first, then (once those are at hand) the words' UTF-8 entries.
     // For loops over many rows, where each row's words lie far from the last row's.
     void prefetchWordNumbers(std::size_t index) const;
-    void prefetchUtf8Words(std::size_t index) const;
+    // All the stages for a loop writing the rows' UTF-8 in order, called at row index: word numbers far
+    // ahead, then the words' offsets into the UTF-8 text, then the text itself a few rows ahead.
+    void prefetchUtf8Ahead(std::size_t index) const;
     // Length of phrase(index) in UTF-16 code units.
     std::size_t phraseLength(std::size_t index) const;
 
@@ -77,6 +79,9 @@ public:
     void setDocuments(std::shared_ptr<const DocumentSpans> documents) { m_documents = std::move(documents); }
 
 private:
+    void prefetchUtf8Offsets(std::size_t index) const;
+    void prefetchUtf8Words(std::size_t index) const;
+
     std::shared_ptr<const WordSequence> m_tokens;
     std::shared_ptr<const Vocabulary> m_vocabulary;
     std::vector<PhraseRow> m_rows;

@@ -2,6 +2,7 @@
 
 #include "counting/HugePages.h"
 #include "counting/MemoryBudget.h"
+#include "counting/RowMerge.h"
 #include "counting/Vocabulary.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <queue>
 #include <stdexcept>
 #include <type_traits>
 #ifdef __GLIBC__
@@ -84,6 +84,7 @@ public:
     }
     bool atEnd() const { return m_next == m_buffer.size(); }
     const PassRow& current() const { return m_buffer[m_next]; }
+    PhraseRow row() const { return current().row; }
     void advance()
     {
         if (++m_next == m_buffer.size())
@@ -114,18 +115,16 @@ private:
 std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     const std::vector<int>& lengths, std::uint32_t minimumFrequency, CountingMethod method,
     const MemoryBudget& budget, const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,
-    const std::function<bool()>& sortingStarts)
+    const std::function<bool()>& sortingStarts, std::size_t threads)
 {
     const std::size_t words = vocabulary.size();
     if (budget.bytes == 0 || tokens.empty() || words == 0)
-        return countRepeatedPhrases(
-            tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges, sortingStarts);
+        return countRepeatedPhrases(tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges,
+            sortingStarts, {}, threads);
 
     // The places each word starts: only words met often enough start a counted phrase.
     const std::uint32_t minimum = std::max<std::uint32_t>(minimumFrequency, 1);
-    std::vector<std::uint32_t> places(words + 1, 0);
-    for (const std::uint32_t word : tokens)
-        ++places[word];
+    std::vector<std::uint32_t> places = countWordPlaces(tokens, words, threads);
     places[0] = 0;
     std::uint64_t allPlaces = 0;
     for (std::uint32_t& p : places) {
@@ -141,7 +140,7 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
     if (held == 0)
         held = tokens.size_bytes() + words * 48;
     // The counter's own tables of a number per word, and the final rows merge into memory later.
-    const std::uint64_t perPass = 2 * (words + 2) * sizeof(std::uint32_t) + margin;
+    const std::uint64_t perPass = countingScratchBytes(words, threads) + margin;
     const std::uint64_t room = budget.bytes > held + perPass ? budget.bytes - held - perPass : 0;
 
     // Rows per place: a guess at first (half a row per length asked for), then the most seen so far.
@@ -149,8 +148,8 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
     double rate = guessedRate;
     const auto cost = [&](std::uint64_t p) { return double(p) * (bytesPerPlace + bytesPerRow * rate); };
     if (cost(allPlaces) <= double(room))
-        return countRepeatedPhrases(
-            tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges, sortingStarts);
+        return countRepeatedPhrases(tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges,
+            sortingStarts, {}, threads);
     if (room == 0 && budget.tooSmall)
         budget.tooSmall(held + perPass);
     const auto passRoom = [&] { return std::max(double(room), cost(allPlaces) / mostPasses); };
@@ -188,7 +187,7 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         std::vector<std::uint32_t> passRanges;
         std::vector<PhraseRow> rows = countRepeatedPhrases(
             tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges ? &passRanges : nullptr,
-            [&] { return stopped = sortingStarts && sortingStarts(); }, FirstWords { next, last });
+            [&] { return stopped = sortingStarts && sortingStarts(); }, FirstWords { next, last }, threads);
         if (stopped)
             return {};
         std::vector<PassRow> records;
@@ -219,40 +218,17 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         total += rowsOfPass[i];
         readers.emplace_back(folder.filePath(QString::number(i)), std::move(files[i]), rowsOfPass[i]);
     }
-    // Least frequent first; among equals, passes in the order of their words, unless words with
-    // characters below the space make the joined phrases' order differ from the words' order.
-    const bool wordOrder = !vocabulary.anyInnerControl();
-    const std::span<const std::uint32_t> text = tokens;
-    const auto after = [&](std::size_t a, std::size_t b) {
-        const PhraseRow& ra = readers[a].current().row;
-        const PhraseRow& rb = readers[b].current().row;
-        if (ra.frequency != rb.frequency)
-            return ra.frequency > rb.frequency;
-        if (wordOrder)
-            return a > b;
-        return phraseLess(text, vocabulary, rb, ra);
-    };
-    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(after)> heads(after);
-    for (std::size_t i = 0; i < readers.size(); ++i) {
-        if (!readers[i].atEnd())
-            heads.push(i);
-    }
     std::vector<PhraseRow> merged;
     reserveLarge(merged, total);
     if (ranges) {
         ranges->clear();
         reserveLarge(*ranges, total);
     }
-    while (!heads.empty()) {
-        const std::size_t i = heads.top();
-        heads.pop();
-        merged.push_back(readers[i].current().row);
+    mergeRowsOfRanges(readers, tokens, vocabulary, [&](const RowReader& reader) {
+        merged.push_back(reader.current().row);
         if (ranges)
-            ranges->push_back(readers[i].current().range);
-        readers[i].advance();
-        if (!readers[i].atEnd())
-            heads.push(i);
-    }
+            ranges->push_back(reader.current().range);
+    });
     return merged;
 }
 

@@ -32,13 +32,15 @@ struct MemoryBudget {
 };
 
 // The rows (and with documents and ranges, their ranges) of countRepeatedPhrases(tokens, vocabulary,
-// lengths, minimumFrequency, method, documents, ranges, sortingStarts), counted in as many passes as
-// the budget needs, with their files in the system's temporary folder; sortingStarts is asked before
-// each pass sorts, and true stops with no rows. Throws std::runtime_error when the temporary files
+// lengths, minimumFrequency, method, documents, ranges, sortingStarts, {}, threads), counted in as many
+// passes as the budget needs, with their files in the system's temporary folder; sortingStarts is asked
+// before each pass sorts, and true stops with no rows. Each pass counts on `threads` threads, and the
+// budget holds the tables each of them needs. Throws std::runtime_error when the temporary files
 // cannot be written or read; they are removed whatever happens.
 std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     const std::vector<int>& lengths, std::uint32_t minimumFrequency, CountingMethod method,
     const MemoryBudget& budget, const DocumentSpans* documents = nullptr,
-    std::vector<std::uint32_t>* ranges = nullptr, const std::function<bool()>& sortingStarts = {});
+    std::vector<std::uint32_t>* ranges = nullptr, const std::function<bool()>& sortingStarts = {},
+    std::size_t threads = 1);
 
 } // namespace lexomira

@@ -11,10 +11,6 @@
 
 namespace lexomira {
 
-// Tabs and line feeds become spaces, runs of spaces collapse to one, and spaces (U+0020 only) are
-// trimmed from both ends. Carriage returns stay.
-QString normalizeDocumentString(const QString& text);
-
 inline bool isWordSeparator(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\n';

@@ -1,6 +1,7 @@
 #include "counting/Vocabulary.h"
 
 #include "counting/WordMap.h"
+#include "counting/WorkerThreads.h"
 
 #include <algorithm>
 #include <numeric>
@@ -17,8 +18,9 @@ std::uint64_t prefixKey(std::u16string_view w)
     return key;
 }
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, as QString::toUtf8 does.
-void appendUtf8(std::string& out, std::u16string_view w)
+// UTF-16 to UTF-8, one byte at a time to put(); an unpaired surrogate becomes U+FFFD, as
+// QString::toUtf8 does.
+template <typename Put> void encodeUtf8(std::u16string_view w, const Put& put)
 {
     for (std::size_t i = 0; i < w.size(); ++i) {
         char32_t c = w[i];
@@ -29,62 +31,96 @@ void appendUtf8(std::string& out, std::u16string_view w)
                 c = 0xFFFD;
         }
         if (c < 0x80) {
-            out.push_back(char(c));
+            put(char(c));
         } else if (c < 0x800) {
-            out.push_back(char(0xC0 | c >> 6));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            put(char(0xC0 | c >> 6));
+            put(char(0x80 | (c & 0x3F)));
         } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | c >> 12));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            put(char(0xE0 | c >> 12));
+            put(char(0x80 | (c >> 6 & 0x3F)));
+            put(char(0x80 | (c & 0x3F)));
         } else {
-            out.push_back(char(0xF0 | c >> 18));
-            out.push_back(char(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            put(char(0xF0 | c >> 18));
+            put(char(0x80 | (c >> 12 & 0x3F)));
+            put(char(0x80 | (c >> 6 & 0x3F)));
+            put(char(0x80 | (c & 0x3F)));
         }
     }
 }
 
 } // namespace
 
-Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf)
+Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf, std::size_t threads)
 {
     const std::size_t count = map.size();
+    // Each thread takes a slice of the words in every step; few words are not worth a thread.
+    const std::size_t parts = std::min(std::max<std::size_t>(threads, 1), count / 8192 + 1);
+    const auto slice = [&](std::size_t part) {
+        return std::pair { sliceStart(count, parts, part), sliceStart(count, parts, part + 1) };
+    };
     struct Entry {
         std::uint64_t key;
         std::uint32_t id;
     };
     std::vector<Entry> order(count);
-    std::size_t units = 0;
-    for (std::uint32_t id = 1; id <= count; ++id) {
-        order[id - 1] = { prefixKey(map.word(id)), id };
-        units += map.word(id).size();
-    }
     // u16string_view compares char16_t values, which are UTF-16 code units.
-    std::sort(order.begin(), order.end(), [&map](const Entry& a, const Entry& b) {
+    const auto less = [&map](const Entry& a, const Entry& b) {
         return a.key != b.key ? a.key < b.key : map.word(a.id) < map.word(b.id);
+    };
+    runOnThreads(parts, [&](std::size_t part) {
+        const auto [from, to] = slice(part);
+        for (std::size_t i = from; i < to; ++i)
+            order[i] = { prefixKey(map.word(std::uint32_t(i + 1))), std::uint32_t(i + 1) };
+        std::sort(order.begin() + std::ptrdiff_t(from), order.begin() + std::ptrdiff_t(to), less);
     });
-
-    rankOf.assign(count + 1, 0);
-    m_pool.reserve(units);
-    m_offsets.reserve(count + 1);
-    m_offsets.push_back(0);
-    m_utf8.reserve(units + units / 2);
-    m_utf8Offsets.reserve(count + 1);
-    m_utf8Offsets.push_back(0);
-    m_innerControl.reserve(count);
-    for (std::size_t rank = 0; rank < count; ++rank) {
-        const std::u16string_view w = map.word(order[rank].id);
-        rankOf[order[rank].id] = static_cast<std::uint32_t>(rank + 1);
-        m_pool.insert(m_pool.end(), w.begin(), w.end());
-        m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
-        appendUtf8(m_utf8, w);
-        const bool innerControl = std::any_of(w.begin() + 1, w.end(), [](char16_t c) { return c < u' '; });
-        m_innerControl.push_back(innerControl);
-        m_anyInnerControl = m_anyInnerControl || innerControl;
-        m_utf8Offsets.push_back(m_utf8.size());
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        for (std::size_t part = 0; part + width < parts; part += 2 * width)
+            std::inplace_merge(order.begin() + std::ptrdiff_t(slice(part).first),
+                order.begin() + std::ptrdiff_t(slice(part + width).first),
+                order.begin() + std::ptrdiff_t(slice(std::min(part + 2 * width, parts)).first), less);
     }
+
+    // The words in order: first each slice's lengths (offsets within the slice), then, once the slices'
+    // starts are known, their letters.
+    rankOf.assign(count + 1, 0);
+    m_offsets.assign(count + 1, 0);
+    m_utf8Offsets.assign(count + 1, 0);
+    m_innerControl.assign(count, 0);
+    std::vector<std::uint64_t> units(parts + 1, 0), bytes(parts + 1, 0);
+    runOnThreads(parts, [&](std::size_t part) {
+        const auto [from, to] = slice(part);
+        std::uint64_t sliceUnits = 0, sliceBytes = 0;
+        for (std::size_t rank = from; rank < to; ++rank) {
+            const std::u16string_view w = map.word(order[rank].id);
+            rankOf[order[rank].id] = static_cast<std::uint32_t>(rank + 1);
+            sliceUnits += w.size();
+            encodeUtf8(w, [&](char) { ++sliceBytes; });
+            m_offsets[rank + 1] = static_cast<std::uint32_t>(sliceUnits);
+            m_utf8Offsets[rank + 1] = sliceBytes;
+            m_innerControl[rank] = std::any_of(w.begin() + 1, w.end(), [](char16_t c) { return c < u' '; });
+        }
+        units[part + 1] = sliceUnits;
+        bytes[part + 1] = sliceBytes;
+    });
+    for (std::size_t part = 0; part < parts; ++part) {
+        units[part + 1] += units[part];
+        bytes[part + 1] += bytes[part];
+    }
+    m_pool.resize(units[parts]);
+    m_utf8.resize(bytes[parts]);
+    runOnThreads(parts, [&](std::size_t part) {
+        const auto [from, to] = slice(part);
+        char16_t* letters = m_pool.data() + units[part];
+        char* utf8 = m_utf8.data() + bytes[part];
+        for (std::size_t rank = from; rank < to; ++rank) {
+            const std::u16string_view w = map.word(order[rank].id);
+            letters = std::copy(w.begin(), w.end(), letters);
+            encodeUtf8(w, [&](char byte) { *utf8++ = byte; });
+            m_offsets[rank + 1] += static_cast<std::uint32_t>(units[part]);
+            m_utf8Offsets[rank + 1] += bytes[part];
+        }
+    });
+    m_anyInnerControl = std::find(m_innerControl.begin(), m_innerControl.end(), 1) != m_innerControl.end();
 }
 
 } // namespace lexomira

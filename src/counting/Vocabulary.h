@@ -16,8 +16,9 @@ class WordMap;
 class Vocabulary {
 public:
     Vocabulary() = default;
-    // Takes the words of map and returns, through rankOf, each map id's new number (index = map id).
-    Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf);
+    // Takes the words of map and returns, through rankOf, each map id's new number (index = map id);
+    // sorts and copies them on up to `threads` threads.
+    Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf, std::size_t threads = 1);
 
     std::size_t size() const { return m_offsets.empty() ? 0 : m_offsets.size() - 1; }
     std::u16string_view word(std::uint32_t number) const
@@ -26,7 +27,7 @@ public:
     }
     // Whether the word holds a character below the space after its first one (a line break, a
     // cell mark ...): only then can the order of joined phrases differ from word order.
-    bool hasInnerControl(std::uint32_t number) const { return m_innerControl[number - 1]; }
+    bool hasInnerControl(std::uint32_t number) const { return m_innerControl[number - 1] != 0; }
     bool anyInnerControl() const { return m_anyInnerControl; }
 
     std::string_view utf8(std::uint32_t number) const
@@ -35,18 +36,21 @@ public:
             m_utf8Offsets[number] - m_utf8Offsets[number - 1] };
     }
 
-    // Asks the processor for the UTF-8 entry of a word ahead of its use.
+    // Ask the processor for a word's place in the UTF-8 text, then (once that is at hand) for its
+    // UTF-8 entry, ahead of their use.
+    void prefetchUtf8Offset(std::uint32_t number) const
+    {
+        __builtin_prefetch(m_utf8Offsets.data() + number - 1);
+    }
     void prefetchUtf8(std::uint32_t number) const
     {
-        const std::uint64_t* offset = m_utf8Offsets.data() + number - 1;
-        __builtin_prefetch(offset);
-        __builtin_prefetch(m_utf8.data() + *offset);
+        __builtin_prefetch(m_utf8.data() + m_utf8Offsets[number - 1]);
     }
 
 private:
     std::vector<char16_t> m_pool;
     std::vector<std::uint32_t> m_offsets;
-    std::vector<bool> m_innerControl;
+    std::vector<std::uint8_t> m_innerControl; // a byte a word, so that threads can set them side by side
     bool m_anyInnerControl = false;
     std::string m_utf8;
     // 64 bits: the UTF-8 text may pass 4 GiB where the UTF-16 text (held below 2^32 units) does not.

@@ -357,18 +357,6 @@ FolderScan listWordDocuments(const QString& folder, const FolderScanProgress& pr
     return scanFolder(folder, options);
 }
 
-bool isExistingFile(const QString& path)
-{
-    const QByteArray bytes = QFile::encodeName(path);
-    if (bytes.isEmpty() || QFile::decodeName(bytes) != path)
-        return false;
-    const qsizetype slash = bytes.lastIndexOf('/');
-    if (isUnsafeFileName(bytes.mid(slash + 1)))
-        return false;
-    struct stat info { };
-    return stat(bytes.constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool isDirectory(const QString& path)
 {
     const QByteArray bytes = QFile::encodeName(path);

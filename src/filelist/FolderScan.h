@@ -59,12 +59,9 @@ void listSubfolders(QStringList& folders, bool recursive);
 
 // The names of the files in folder matching pattern ("*.*" every file; "*.ext*" the names whose extension,
 // the part after the last dot, matches "ext*"; otherwise the whole name), ignoring case, in byte order of
-// the names. Only names for which isExistingFile holds.
+// the names. Only regular files (or symbolic links to them) with safe names: no folders, other kinds
+// of file or dangling links.
 QStringList listFilesInFolder(const QString& folder, const QString& pattern);
-
-// True for an existing regular file (or a symbolic link to one) whose name is safe; false for folders,
-// missing paths and other kinds of file. Nothing is opened.
-bool isExistingFile(const QString& path);
 
 // True when path names a folder (symbolic links followed).
 bool isDirectory(const QString& path);

@@ -23,8 +23,6 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    const Concordance& concordance() const { return m_concordance; }
-
 private:
     Concordance m_concordance;
 };

@@ -120,6 +120,7 @@ void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange)
     std::string& out = writer.buffer();
     out += withRange ? "phrase\twords\tfrequency\trange\n" : "phrase\twords\tfrequency\n";
     for (std::size_t i = 0; i < table.size(); ++i) {
+        table.prefetchUtf8Ahead(i);
         table.appendPhraseUtf8(i, out);
         out.push_back('\t');
         appendNumber(out, table.row(i).words);
@@ -141,6 +142,7 @@ void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange)
     std::string phrase;
     out += withRange ? "phrase,words,frequency,range\r\n" : "phrase,words,frequency\r\n";
     for (std::size_t i = 0; i < table.size(); ++i) {
+        table.prefetchUtf8Ahead(i);
         phrase.clear();
         table.appendPhraseUtf8(i, phrase);
         if (phrase.find_first_of(",\"\r\n") == std::string::npos) {
@@ -178,6 +180,7 @@ void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& 
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (i > 0)
             out += ", ";
+        table.prefetchUtf8Ahead(i);
         phrase.clear();
         table.appendPhraseUtf8(i, phrase);
         out += "{\"phrase\": ";
@@ -201,6 +204,7 @@ void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink)
     ChunkWriter writer(sink);
     std::string& out = writer.buffer();
     for (std::size_t i = 0; i < table.size(); ++i) {
+        table.prefetchUtf8Ahead(i);
         out.push_back(' ');
         table.appendPhraseUtf8(i, out);
         out += "\r\n";

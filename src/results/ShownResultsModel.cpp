@@ -129,14 +129,11 @@ void ShownResultsModel::setFilterText(const QString& text)
 {
     const QByteArray lower = text.toLower().toUtf8();
     const std::string needle(lower.constData(), std::size_t(lower.size()));
-    if (needle == m_needle) {
-        m_filter = text;
+    if (needle == m_needle)
         return;
-    }
     // A longer text that holds the last one can only match rows shown now.
     const bool narrowing = !m_needle.empty() && needle.find(m_needle) != std::string::npos;
     beginResetModel();
-    m_filter = text;
     m_needle = needle;
     refilter(narrowing);
     endResetModel();
@@ -241,8 +238,7 @@ void ShownResultsModel::buildPhraseText(std::size_t rows)
     const std::size_t end = all - m_phrases.rows <= rows ? all : m_phrases.rows + rows;
     for (std::size_t row = m_phrases.rows; row < end; ++row) {
         // Each row's words lie far from the last row's: ask for them a few rows ahead.
-        table.prefetchWordNumbers(row + 16);
-        table.prefetchUtf8Words(row + 8);
+        table.prefetchUtf8Ahead(row);
         m_phrases.starts[row] = m_phrases.text.size();
         table.appendPhraseUtf8(row, m_phrases.text);
         m_phrases.lengths[row] = std::uint32_t(m_phrases.text.size() - m_phrases.starts[row]);
@@ -352,6 +348,25 @@ void ShownResultsModel::setCheckedRange(int first, int last, bool checked)
     }
     m_settingChecks = false;
     Q_EMIT dataChanged(index(first, 0), index(last, 0), { Qt::CheckStateRole });
+}
+
+void ShownResultsModel::setCheckedRows(const QItemSelection& rows, bool checked)
+{
+    for (const QItemSelectionRange& range : rows)
+        setCheckedRange(range.top(), range.bottom(), checked);
+}
+
+void ShownResultsModel::toggleCheckedRows(const QItemSelection& rows)
+{
+    const int shownRows = rowCount();
+    const bool allChecked = std::all_of(rows.begin(), rows.end(), [&](const QItemSelectionRange& range) {
+        for (int row = std::max(range.top(), 0); row <= std::min(range.bottom(), shownRows - 1); ++row) {
+            if (!isChecked(row))
+                return false;
+        }
+        return true;
+    });
+    setCheckedRows(rows, !allChecked);
 }
 
 PhraseTable ShownResultsModel::shownTable() const

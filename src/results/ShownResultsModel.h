@@ -6,6 +6,7 @@
 #include "counting/PhraseTable.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelection>
 #include <QTimer>
 
 #include <algorithm>
@@ -36,7 +37,6 @@ public:
 
     // Shows only the rows whose phrase holds text, ignoring case; an empty text shows every row.
     void setFilterText(const QString& text);
-    const QString& filterText() const { return m_filter; }
     // Makes the phrase texts the filter searches, so that the first key typed need not wait for them:
     // for when the filter field is about to be used. They are made a slice of rows at a time from the
     // event loop, so that the window answers meanwhile; a key typed before the end finishes them.
@@ -54,6 +54,11 @@ public:
     bool isChecked(int row) const;
     // Sets the flag of the shown rows [first, last].
     void setCheckedRange(int first, int last, bool checked);
+    // Sets the flag of the shown rows a selection covers (whole rows: its columns do not matter), with one
+    // change notice per range of the selection.
+    void setCheckedRows(const QItemSelection& rows, bool checked);
+    // Ticks every row of the selection unless all of them are ticked already; then unticks them all.
+    void toggleCheckedRows(const QItemSelection& rows);
 
     // The rows as shown and their checked flags, for the exports.
     PhraseTable shownTable() const;
@@ -85,7 +90,6 @@ private:
     void dropPhraseText();
 
     ResultsModel& m_source;
-    QString m_filter;
     std::string m_needle; // the filter text in lower case, as UTF-8
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -225,8 +225,7 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
         }
         if (!checked.empty() && !checked[i])
             continue;
-        table.prefetchWordNumbers(i + 16);
-        table.prefetchUtf8Words(i + 8);
+        table.prefetchUtf8Ahead(i);
         bool cut = false;
         const std::size_t length = phraseCell(table, i, phrase, cut);
         if (needsCellEscapes(phrase))

@@ -18,7 +18,6 @@ public:
 
     // Appends an item; the caller connects it (and makes it checkable when it is a switch).
     QAction* addAction(const QString& text);
-    QMenu* menu() const { return m_menu; }
 
 private:
     QMenu* m_menu;

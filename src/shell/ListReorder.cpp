@@ -1,6 +1,7 @@
 #include "shell/ListReorder.h"
 
 #include "filelist/DocumentListModel.h"
+#include "shell/ReportListView.h"
 #include "shell/WindowRules.h"
 #include "shell/commands/ShellRules.h"
 
@@ -33,10 +34,8 @@ ListReorder::ListReorder(QTableView* view, DocumentListModel* model, const QStri
 void ListReorder::itemClicked()
 {
     m_view->viewport()->setCursor(m_dragImage ? *m_dragImage : QCursor(Qt::DragMoveCursor));
-    const QModelIndex current = m_view->currentIndex();
-    m_dragged = current.isValid() && m_view->selectionModel()->isRowSelected(current.row(), {})
-        ? QPersistentModelIndex(m_model->index(current.row(), 0))
-        : QPersistentModelIndex();
+    const int row = selectedCurrentRow(*m_view);
+    m_dragged = row >= 0 ? QPersistentModelIndex(m_model->index(row, 0)) : QPersistentModelIndex();
 }
 
 bool ListReorder::eventFilter(QObject* watched, QEvent* event)

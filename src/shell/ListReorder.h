@@ -27,11 +27,6 @@ public:
     // pointer when the file is missing.
     ListReorder(QTableView* view, DocumentListModel* model, const QString& dragIconPath);
 
-    bool isDragging() const { return m_dragging; }
-    // The entry the gesture carries; invalid before the first item click and once the entry is removed.
-    QModelIndex draggedEntry() const { return m_dragged; }
-    bool hasDragImage() const { return m_dragImage.has_value(); }
-
 Q_SIGNALS:
     // Every pointer move over the list, before the reorder step.
     void pointerMoved();

@@ -14,10 +14,10 @@
 #include "shell/WindowRules.h"
 #include "shell/commands/CountingCommand.h"
 #include "shell/commands/DocumentListCommands.h"
-#include "shell/commands/ErrorReport.h"
 #include "shell/commands/HelpMessages.h"
 #include "shell/commands/PhraseLengthChoice.h"
 #include "shell/commands/ResultExports.h"
+#include "shell/commands/ResultListCommands.h"
 #include "shell/commands/SamplesCommand.h"
 
 #include <QAction>
@@ -173,11 +173,6 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-bool MainWindow::isCountingInProgress() const
-{
-    return m_counting->isInProgress();
-}
-
 QPushButton* MainWindow::addButton(
     QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
 {
@@ -204,9 +199,9 @@ void MainWindow::createControls()
     m_documentList->setAcceptDrops(true);
     m_documentList->viewport()->setAcceptDrops(true);
     // Installed after the window's filter, so it sees every press, also those the window keeps from the list.
-    m_reorder = new ListReorder(
+    auto* reorder = new ListReorder(
         m_documentList, m_documents, m_services.programFolder + QStringLiteral("/drag.ico"));
-    connect(m_reorder, &ListReorder::pointerMoved, this, [this] {
+    connect(reorder, &ListReorder::pointerMoved, this, [this] {
         if (!isBusy())
             setPointer(Pointer::Default);
     });
@@ -233,15 +228,17 @@ void MainWindow::createControls()
         connect(action, &QAction::triggered, this, slot);
         m_resultsList->addAction(action);
     };
-    addAction(QStringLiteral("Check Selected Rows"), [this] { checkSelectedResults(true); });
-    addAction(QStringLiteral("Uncheck Selected Rows"), [this] { checkSelectedResults(false); });
+    addAction(QStringLiteral("Check Selected Rows"),
+        [this] { m_shown->setCheckedRows(m_resultsList->selectionModel()->selection(), true); });
+    addAction(QStringLiteral("Uncheck Selected Rows"),
+        [this] { m_shown->setCheckedRows(m_resultsList->selectionModel()->selection(), false); });
     addAction(QStringLiteral("Check All Rows"),
         [this] { m_shown->setCheckedRange(0, m_shown->rowCount() - 1, true); });
     addAction(QStringLiteral("Uncheck All Rows"),
         [this] { m_shown->setCheckedRange(0, m_shown->rowCount() - 1, false); });
     m_resultsList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_headerMenu = new HeaderMenu(m_resultsList->horizontalHeader());
-    sortOnHeaderClicks(*m_resultsList->horizontalHeader(), *m_shown, *m_headerMenu);
+    auto* headerMenu = new HeaderMenu(m_resultsList->horizontalHeader());
+    sortOnHeaderClicks(*m_resultsList->horizontalHeader(), *m_shown, *headerMenu);
     m_exports->setShownRows(m_shown);
 
     addButton(this, "PushButton6", "Save Results As Text File", 120, 7440, 3840, 405);
@@ -255,7 +252,7 @@ void MainWindow::createControls()
         m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
     connect(m_statusPanel, &StatusPanel::filterFocused, m_shown, &ShownResultsModel::preparePhraseText);
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
-        *m_services.settings, *m_headerMenu, *m_statusPanel->listControls());
+        *m_services.settings, *headerMenu, *m_statusPanel->listControls());
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
 }
 
@@ -284,10 +281,10 @@ void MainWindow::createPhraseLengthControls()
         m_lengthBoxes[std::size_t(i)] = box;
     }
 
-    m_moreLabel = new QLabel(QStringLiteral("More:"), m_frame);
-    m_moreLabel->setObjectName(QStringLiteral("Label1"));
-    m_moreLabel->setGeometry(twipRect(240, 1080, 480, 225));
-    m_moreLabel->setFont(arial(9)); // the frame's style sheet would give it the default font
+    auto* moreLabel = new QLabel(QStringLiteral("More:"), m_frame);
+    moreLabel->setObjectName(QStringLiteral("Label1"));
+    moreLabel->setGeometry(twipRect(240, 1080, 480, 225));
+    moreLabel->setFont(arial(9)); // the frame's style sheet would give it the default font
 
     m_moreField = new QLineEdit(QStringLiteral("2, 5, 6"), m_frame);
     m_moreField->setObjectName(QStringLiteral("Text1"));
@@ -320,6 +317,8 @@ void MainWindow::createCommands()
         DocumentListCommands::Services {
             m_services.prompter, m_services.fileChooser, m_services.settings, m_services.folderScanner },
         *m_documents, window);
+    m_resultCommands
+        = std::make_unique<ResultListCommands>(*m_services.prompter, *m_results, *m_shown, window);
     CountingDisplay display;
     display.runStarted = [this](std::size_t documents) { m_statusPanel->runStarted(documents); };
     display.showProgress = [this](const CountProgress& progress) { m_statusPanel->showProgress(progress); };
@@ -356,7 +355,8 @@ void MainWindow::connectCommands()
         [this] { showPhraseHelp(*m_services.prompter, m_shortTitle); });
     connect(m_buttons[StartButton], &QPushButton::clicked, counting, &CountingCommand::startCounting);
     connect(m_statusPanel, &StatusPanel::stopClicked, counting, &CountingCommand::stopCounting);
-    connect(m_buttons[ClearResultsButton], &QPushButton::clicked, this, &MainWindow::clearResults);
+    connect(m_buttons[ClearResultsButton], &QPushButton::clicked, m_resultCommands.get(),
+        &ResultListCommands::clearResults);
     connect(
         m_buttons[SaveTextButton], &QPushButton::clicked, m_exports, &ResultExports::saveResultsAsTextFile);
     connect(m_buttons[SaveWorkbookButton], &QPushButton::clicked, m_exports,
@@ -504,9 +504,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::MouseButtonDblClick:
         if (watched == m_documentList->viewport())
-            removeSelectedDocument();
+            m_listCommands->removeDocument(selectedCurrentRow(*m_documentList));
         else if (watched == m_resultsList->viewport())
-            removeSelectedResult();
+            m_resultCommands->removeResult(selectedCurrentRow(*m_resultsList));
         break;
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
@@ -523,11 +523,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (watched == m_documentList && key == Qt::Key_Delete) {
-            removeSelectedDocument();
+            m_listCommands->removeDocument(selectedCurrentRow(*m_documentList));
             return true;
         }
         if (watched == m_resultsList && key == Qt::Key_Space) {
-            checkSelectedResults(std::nullopt);
+            toggleSelectedResults();
             return true;
         }
         break;
@@ -553,51 +553,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainWindow::removeSelectedDocument()
+void MainWindow::toggleSelectedResults()
 {
-    if (isBusy() || m_documents->count() == 0)
-        return;
-    const QModelIndex current = m_documentList->currentIndex();
-    if (current.isValid() && m_documentList->selectionModel()->isRowSelected(current.row(), {}))
-        m_documents->removeRows(current.row(), 1);
-}
-
-void MainWindow::clearResults()
-{
-    ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton9_Click"));
-    procedure.step(100, [&] { m_results->clear(); });
-}
-
-void MainWindow::removeSelectedResult()
-{
-    if (isBusy() || m_shown->rowCount() == 0)
-        return;
-    const QModelIndex current = m_resultsList->currentIndex();
-    if (current.isValid() && m_resultsList->selectionModel()->isRowSelected(current.row(), {}))
-        m_shown->removeRows(current.row(), 1);
-}
-
-void MainWindow::checkSelectedResults(std::optional<bool> checked)
-{
-    QItemSelectionModel& selectionModel = *m_resultsList->selectionModel();
+    QItemSelectionModel& selection = *m_resultsList->selectionModel();
     // Space on a row that has the focus mark but no selection selects it first, so it acts on what shows.
-    if (!checked && !selectionModel.hasSelection() && selectionModel.currentIndex().isValid())
-        selectionModel.select(
-            selectionModel.currentIndex(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const QItemSelection selection = selectionModel.selection();
-    if (selection.isEmpty())
-        return;
-    // Toggling ticks every selected row unless all of them are ticked already.
-    if (!checked) {
-        bool allChecked = true;
-        for (const QItemSelectionRange& range : selection) {
-            for (int row = range.top(); row <= range.bottom() && allChecked; ++row)
-                allChecked = m_shown->isChecked(row);
-        }
-        checked = !allChecked;
-    }
-    for (const QItemSelectionRange& range : selection)
-        m_shown->setCheckedRange(range.top(), range.bottom(), *checked);
+    if (!selection.hasSelection() && selection.currentIndex().isValid())
+        selection.select(selection.currentIndex(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_shown->toggleCheckedRows(selection.selection());
 }
 
 } // namespace lexomira

@@ -16,7 +16,6 @@
 
 class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -29,11 +28,10 @@ class DocumentListCommands;
 class DocumentListModel;
 class DocumentReader;
 class FileChooser;
-class HeaderMenu;
-class ListReorder;
 class PhraseLengthChoice;
 class Prompter;
 class ResultExports;
+class ResultListCommands;
 class RangeAndOccurrences;
 class ResultsModel;
 class SamplesCommand;
@@ -75,17 +73,12 @@ public:
     void showCentred();
 
     Pointer pointer() const { return m_pointer; }
-    // A long command runs: the busy pointer shows, and clearing or removing list entries is refused.
+    // A long command runs: the busy pointer shows, and clearing the document list or removing an entry of
+    // either list is refused.
     bool isBusy() const { return m_busyCommands > 0 || m_pointer == Pointer::Busy; }
-    bool isCountingInProgress() const;
-    const QString& shortTitle() const { return m_shortTitle; }
-    bool hasCustomPointerImage() const { return m_handCursor.has_value(); }
     DocumentListModel& documents() { return *m_documents; }
     ResultsModel& results() { return *m_results; }
     ResultExports& exports() { return *m_exports; }
-    // The results list as shown (filtered, sorted) and its header's menu.
-    ShownResultsModel& shownResults() { return *m_shown; }
-    HeaderMenu& resultsHeaderMenu() { return *m_headerMenu; }
 
 Q_SIGNALS:
     // A counting run has ended (after "Done." or after it stopped early).
@@ -115,11 +108,8 @@ private:
     // With a skin file beside the program, the window and its frame take the button-face colour.
     void applySkinColour();
 
-    // The commands that act on what the window shows.
-    void clearResults(); // clear the results list
-    void removeSelectedDocument();
-    void removeSelectedResult();
-    void checkSelectedResults(std::optional<bool> checked);
+    // Space in the results list.
+    void toggleSelectedResults();
 
     ShellServices m_services;
     DocumentListModel* m_documents;
@@ -129,14 +119,11 @@ private:
     PhraseLengthChoice* m_lengthChoice;
 
     QTableView* m_documentList = nullptr; // ListView1
-    ListReorder* m_reorder = nullptr;
     RangeAndOccurrences* m_rangeAndOccurrences = nullptr;
     QTableView* m_resultsList = nullptr; // ListView2
-    HeaderMenu* m_headerMenu = nullptr;
     StatusPanel* m_statusPanel = nullptr;
     QGroupBox* m_frame = nullptr; // Frame1
     std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)
-    QLabel* m_moreLabel = nullptr; // Label1
     QLineEdit* m_moreField = nullptr; // Text1
     std::array<QPushButton*, 12> m_buttons {}; // PushButton1 to PushButton11 at their numbers
 
@@ -146,6 +133,7 @@ private:
     QString m_shortTitle;
     // Made once the controls they report to exist; destroyed first, so no run or scan outlives them.
     std::unique_ptr<DocumentListCommands> m_listCommands;
+    std::unique_ptr<ResultListCommands> m_resultCommands;
     std::unique_ptr<CountingCommand> m_counting;
     std::unique_ptr<SamplesCommand> m_samples;
 };

@@ -19,8 +19,6 @@ public:
     // Adds the label and the box to the list's controls, showing the stored limit.
     MemoryLimitField(SettingsStore& settings, QHBoxLayout& listControls, QObject* parent);
 
-    QComboBox* box() const { return m_box; }
-
 private:
     // Stores what the box shows when it is a size (or "Automatic"); anything else gives way to the stored
     // value again, so a typing slip never reaches the next count.

@@ -32,6 +32,12 @@ ReportListView::ReportListView(QWidget* parent)
     setTabKeyNavigation(false);
 }
 
+int selectedCurrentRow(const QAbstractItemView& view)
+{
+    const QModelIndex current = view.currentIndex();
+    return current.isValid() && view.selectionModel()->isRowSelected(current.row(), {}) ? current.row() : -1;
+}
+
 QString ReportListView::selectedRowsText() const
 {
     if (!model() || !selectionModel())

@@ -24,4 +24,8 @@ protected:
         const QModelIndex& index, const QEvent* event = nullptr) const override;
 };
 
+// The row with the focus mark when it is selected too: the row a double-click, Delete or a drag acts on;
+// -1 for none.
+int selectedCurrentRow(const QAbstractItemView& view);
+
 } // namespace lexomira

@@ -4,7 +4,6 @@
 #include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "counting/SuffixArray.h"
-#include "counting/TextSplitter.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +30,9 @@ std::vector<NaiveRow> rowsOf(const CountResult& result)
     return rows;
 }
 
-CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, std::uint32_t minimum = 2,
-    int jobs = 1, CountingMethod method = CountingMethod::Automatic, bool ranges = false,
-    std::uint32_t minimumRange = 1)
+// Counts the texts as documents doc0, doc1 ...
+CountResult countTexts(
+    const std::vector<QString>& texts, const CountOptions& options, const CountCallbacks& callbacks = {})
 {
     FakeReader reader;
     std::vector<QString> paths;
@@ -41,6 +40,13 @@ CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, s
         paths.push_back(QStringLiteral("doc%1").arg(i));
         reader.texts.insert(paths.back(), texts[i]);
     }
+    return countPhrases(paths, options, reader, callbacks);
+}
+
+CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, std::uint32_t minimum = 2,
+    int jobs = 1, CountingMethod method = CountingMethod::Automatic, bool ranges = false,
+    std::uint32_t minimumRange = 1)
+{
     CountOptions options;
     options.lengths = std::move(lengths);
     options.minimumFrequency = minimum;
@@ -48,8 +54,28 @@ CountResult count(const std::vector<QString>& texts, std::vector<int> lengths, s
     options.method = method;
     options.ranges = ranges;
     options.minimumRange = minimumRange;
-    return countPhrases(paths, options, reader);
+    return countTexts(texts, options);
 }
+
+// Points TMPDIR, where a bounded count keeps its passes' files, elsewhere for the life of the object.
+class TemporaryFolderForPasses {
+public:
+    explicit TemporaryFolderForPasses(const QString& path)
+        : m_saved(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~TemporaryFolderForPasses()
+    {
+        if (m_saved.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_saved);
+    }
+
+private:
+    QByteArray m_saved;
+};
 
 TEST(normalizeDocumentString, TabsLineFeedsAndSpaceRuns)
 {
@@ -65,7 +91,7 @@ TEST(normalizeDocumentString, TabsLineFeedsAndSpaceRuns)
         { u"a    \r    b", u"a \r b" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(normalizeDocumentString(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
+        EXPECT_EQ(test::normalizeDocumentString(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
             << QString::fromUtf16(c.in).toStdString();
 }
 
@@ -335,9 +361,11 @@ TEST(CountPhrases, RepeatsLongerThanAnyLengthAndWholeDocumentsTwice)
     const std::vector<QString> documents = { text, text };
     const std::vector<int> lengths = { 1, 2, 100, 2999, 3000, 6000 };
     const std::vector<NaiveRow> expected = test::naiveCount(documents, lengths);
+    // Automatic: the partial sort gives up on such text, on one thread as on several.
     for (const CountingMethod method :
         { CountingMethod::Automatic, CountingMethod::SuffixArray, CountingMethod::PartialSort })
-        EXPECT_EQ(rowsOf(count(documents, lengths, 2, 2, method)), expected);
+        for (const int jobs : { 1, 2, 3 })
+            EXPECT_EQ(rowsOf(count(documents, lengths, 2, jobs, method)), expected);
 }
 
 // A wider vocabulary than randomDocument's, so that one pass of a bounded count holds several words.
@@ -360,8 +388,7 @@ TEST(CountPhrases, WithinATinyMemoryLimitPassesGiveTheRowsOfOneCount)
         = { { 2 }, { 1, 2, 3 }, { 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 } };
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
-    const QByteArray savedTemporary = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const TemporaryFolderForPasses passFolder(temporary.path());
     for (int round = 0; round < 24; ++round) {
         std::vector<QString> documents(std::uniform_int_distribution<int>(1, 4)(random));
         for (QString& d : documents)
@@ -417,10 +444,68 @@ TEST(CountPhrases, WithinATinyMemoryLimitPassesGiveTheRowsOfOneCount)
     options.lengths = { 2 };
     options.memoryLimit = 1;
     EXPECT_THROW(countPhrases({ "doc" }, options, reader), std::runtime_error);
-    if (savedTemporary.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", savedTemporary);
+}
+
+// The steps after the reading run on the count's threads, split by first words: whatever the number of
+// threads, with or without passes, the rows and their ranges are those of one thread and of the naive
+// counter. The texts mix words with characters below the space (their order across the split decides
+// by the joined phrases), wide vocabularies (many ranges) and long repeats.
+TEST(CountPhrases, ThreadsGiveTheRowsOfOneThread)
+{
+    std::mt19937 random(2027);
+    const std::vector<std::vector<int>> lengthSets = { { 2 }, { 1, 2, 3 },
+        { 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 }, { 3, 7 } };
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const TemporaryFolderForPasses passFolder(temporary.path());
+    for (int round = 0; round < 48; ++round) {
+        std::vector<QString> documents(std::uniform_int_distribution<int>(1, 6)(random));
+        for (QString& d : documents) {
+            d = round % 3 == 0 ? randomDocument(random) : wideDocument(random);
+            if (round % 4 == 1) // a stretch repeated at length, within and across documents
+                d += d.left(std::uniform_int_distribution<int>(0, int(d.size()))(random)).repeated(3);
+        }
+        CountOptions options;
+        options.lengths = lengthSets[std::size_t(round) % lengthSets.size()];
+        options.minimumFrequency = std::uint32_t(1 + round % 3);
+        options.ranges = round % 2 == 0;
+        options.minimumRange = options.ranges ? std::uint32_t(1 + round % 5 / 3) : 1;
+        options.jobs = 1;
+        const std::vector<NaiveRow> oneThread = rowsOf(countTexts(documents, options));
+        ASSERT_EQ(oneThread,
+            test::naiveCount(
+                documents, options.lengths, options.minimumFrequency, options.ranges, options.minimumRange))
+            << "round " << round;
+        for (const int jobs : { 2, 3 }) {
+            for (const std::uint64_t memoryLimit : { 0, 1 }) {
+                options.jobs = jobs;
+                options.memoryLimit = memoryLimit;
+                ASSERT_EQ(rowsOf(countTexts(documents, options)), oneThread)
+                    << "round " << round << ", " << jobs << " threads, memory limit " << memoryLimit;
+            }
+        }
+    }
+
+    // Enough different words that the vocabulary is sorted and copied on the threads too, starting
+    // alike, with and without characters below the space, some outside the basic plane.
+    const QString starts[] = { "w", "w\x0b", "\u00e9t\u00e9", "\U0001F600", "W" };
+    std::vector<QString> documents(3);
+    for (QString& d : documents) {
+        for (int i = 0; i < 30000; ++i) {
+            const int word = std::uniform_int_distribution<int>(0, 39999)(random);
+            d += starts[word % 5] + QString::number(word / 5) + (i % 17 == 16 ? u'\r' : u' ');
+        }
+    }
+    documents.push_back(documents[0].left(50000));
+    CountOptions options;
+    options.lengths = { 1, 2, 3 };
+    options.ranges = true;
+    const std::vector<NaiveRow> expected = test::naiveCount(documents, options.lengths, 2, true);
+    for (const int jobs : { 1, 2, 3 }) {
+        options.jobs = jobs;
+        EXPECT_EQ(rowsOf(countTexts(documents, options)), expected) << jobs << " threads";
+    }
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "temporary files left behind";
 }
 
 TEST(SuffixArray, SortsLikeAPlainSort)

@@ -489,7 +489,7 @@ TEST(FolderScan, ListFilesInFolderPatterns)
     EXPECT_EQ(listFilesInFolder(tree.path("missing"), QStringLiteral("*.*")), QStringList());
 }
 
-TEST(FolderScan, ExistingFileAndDirectoryTests)
+TEST(FolderScan, FilesAreListedAndFoldersAreDirectories)
 {
     Tree tree;
     tree.file("a.doc");
@@ -500,7 +500,7 @@ TEST(FolderScan, ExistingFileAndDirectoryTests)
     tree.fifo("pipe");
     const struct {
         const char* name;
-        bool existingFile;
+        bool listed; // as a file of its folder
         bool directory;
     } cases[] = {
         { "a.doc", true, false },
@@ -511,11 +511,11 @@ TEST(FolderScan, ExistingFileAndDirectoryTests)
         { "pipe", false, false },
         { "missing", false, false },
     };
+    const QStringList listed = listFilesInFolder(tree.root(), QStringLiteral("*.*"));
     for (const auto& c : cases) {
-        EXPECT_EQ(isExistingFile(tree.path(c.name)), c.existingFile) << c.name;
+        EXPECT_EQ(listed.contains(QString::fromUtf8(c.name)), c.listed) << c.name;
         EXPECT_EQ(isDirectory(tree.path(c.name)), c.directory) << c.name;
     }
-    EXPECT_FALSE(isExistingFile(QString()));
     EXPECT_FALSE(isDirectory(QString()));
 }
 

@@ -6,12 +6,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <random>
+#include <set>
 
 namespace lexomira {
 namespace {
@@ -166,6 +169,73 @@ TEST(ShownResultsModel, ChecksRemovalsAndNewRowsFollowTheShownOrder)
     EXPECT_EQ(rowsOf(shown), rowsOf(model));
     model.clear();
     EXPECT_EQ(shown.rowCount(), 0);
+}
+
+TEST(ShownResultsModel, SelectedRowsAreTickedTogetherOrToggledAsOne)
+{
+    struct Case {
+        const char* rule;
+        std::set<int> tickedBefore; // shown rows
+        std::vector<std::pair<int, int>> selection; // ranges of shown rows, first and last
+        std::optional<bool> wanted; // none: toggle
+        std::set<int> tickedAfter;
+    };
+    const Case cases[] = {
+        { "none ticked: toggling ticks them all", {}, { { 1, 2 }, { 4, 4 } }, std::nullopt, { 1, 2, 4 } },
+        { "all ticked: toggling unticks them all", { 1, 2, 4 }, { { 1, 2 }, { 4, 4 } }, std::nullopt, {} },
+        { "some ticked: toggling ticks them all", { 2, 5 }, { { 1, 2 }, { 4, 4 } }, std::nullopt,
+            { 1, 2, 4, 5 } },
+        { "rows outside the selection neither count nor change", { 0, 1, 2, 3 }, { { 1, 2 } }, std::nullopt,
+            { 0, 3 } },
+        { "ticking", { 5 }, { { 0, 1 }, { 5, 6 } }, true, { 0, 1, 5, 6 } },
+        { "unticking", { 0, 1, 5 }, { { 1, 1 }, { 5, 6 } }, false, { 0 } },
+        { "an empty selection changes nothing", { 3 }, {}, std::nullopt, { 3 } },
+    };
+    for (const bool filtered : { false, true }) {
+        ResultsModel model;
+        ShownResultsModel shown(model);
+        QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setTable(generatedTable(7));
+        if (filtered) {
+            // Shown rows then stand for other model rows, and some model rows are not shown at all.
+            shown.sort(2, Qt::DescendingOrder);
+            shown.setFilterText(QStringLiteral("a"));
+            ASSERT_LT(shown.rowCount(), model.rowCount());
+        }
+        ASSERT_GT(shown.rowCount(), 6);
+        // The ticked rows as the phrases of the model rows, to compare with the phrases the list shows.
+        const auto tickedPhrases = [&] {
+            std::set<QString> phrases;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.isChecked(row))
+                    phrases.insert(model.cellText(row, 0));
+            }
+            return phrases;
+        };
+        const auto shownPhrases = [&](const std::set<int>& rows) {
+            std::set<QString> phrases;
+            for (const int row : rows)
+                phrases.insert(shown.index(row, 0).data(Qt::EditRole).toString());
+            return phrases;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.rule) + (filtered ? ", sorted and filtered" : ""));
+            model.setCheckedRange(0, model.rowCount() - 1, false);
+            for (const int row : c.tickedBefore)
+                shown.setCheckedRange(row, row, true);
+            ASSERT_EQ(tickedPhrases(), shownPhrases(c.tickedBefore));
+            QItemSelection selection;
+            for (const auto& [first, last] : c.selection)
+                selection.select(shown.index(first, 0), shown.index(last, shown.columnCount() - 1));
+            QSignalSpy changes(&shown, &QAbstractItemModel::dataChanged);
+            if (c.wanted)
+                shown.setCheckedRows(selection, *c.wanted);
+            else
+                shown.toggleCheckedRows(selection);
+            EXPECT_EQ(tickedPhrases(), shownPhrases(c.tickedAfter));
+            EXPECT_EQ(changes.count(), qsizetype(c.selection.size()));
+        }
+    }
 }
 
 } // namespace

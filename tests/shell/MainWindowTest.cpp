@@ -124,6 +124,8 @@ protected:
     {
         return m_window->findChild<QTableView*>(QStringLiteral("ListView%1").arg(number));
     }
+    // The results list's rows as shown (filtered, sorted).
+    ShownResultsModel& shownRows() { return *qobject_cast<ShownResultsModel*>(list(2)->model()); }
 
     void addDocuments(const QStringList& paths) { m_window->documents().add(paths); }
 
@@ -441,7 +443,7 @@ TEST_F(MainWindowTest, RunChecksDocumentsBeforeLengths)
     EXPECT_EQ(prompter.shown, std::vector<ShownBox>({ note(noLengths) }));
     EXPECT_EQ(window().pointer(), Pointer::Default);
     EXPECT_EQ(resultRows(), oldRows);
-    EXPECT_FALSE(window().isCountingInProgress());
+    EXPECT_FALSE(window().isBusy());
     EXPECT_TRUE(reader.pathsRead().isEmpty());
 }
 
@@ -458,7 +460,7 @@ TEST_F(MainWindowTest, RunAsksWhenTheReadersApplicationIsOpen)
     prompter.answers = { false };
     count();
     EXPECT_EQ(prompter.shown, std::vector<ShownBox>({ { title, question, Prompter::Icon::None, true } }));
-    EXPECT_FALSE(window().isCountingInProgress());
+    EXPECT_FALSE(window().isBusy());
 
     // Yes: the run goes on.
     prompter.shown.clear();
@@ -564,7 +566,7 @@ TEST_F(MainWindowTest, WindowAnswersDuringARunAndGuardsItsLists)
     window().show();
     window().results().setTable(tableOf("x y x y z z z\r"));
     startHeldRun();
-    ASSERT_TRUE(window().isCountingInProgress());
+    ASSERT_TRUE(window().isBusy());
     EXPECT_EQ(window().pointer(), Pointer::Busy);
     EXPECT_EQ(window().results().rowCount(), 0); // emptied when the run starts
 
@@ -594,7 +596,7 @@ TEST_F(MainWindowTest, WindowAnswersDuringARunAndGuardsItsLists)
     EXPECT_EQ(prompter.texts().count(done), 1);
     EXPECT_EQ(resultRows(), QStringList({ " one two|2|2" }));
     EXPECT_EQ(window().pointer(), Pointer::Default);
-    EXPECT_FALSE(window().isCountingInProgress());
+    EXPECT_FALSE(window().isBusy());
 }
 
 TEST_F(MainWindowTest, ResultsClearWhileBusyButRowsAreNotRemovedThen)
@@ -628,7 +630,7 @@ TEST_F(MainWindowTest, ClosingDuringARunEndsItWithoutReadingFurther)
     // The documents after those being read were never read, and nothing was said.
     EXPECT_LE(reader.pathsRead().size(), workers);
     EXPECT_TRUE(prompter.shown.empty());
-    EXPECT_FALSE(window().isCountingInProgress());
+    EXPECT_FALSE(window().isBusy());
 }
 
 TEST_F(MainWindowTest, ResultRowsAreCheckedRemovedAndCleared)
@@ -693,7 +695,6 @@ TEST_F(MainWindowTest, PointerFollowsTheMouseUnlessBusy)
 {
     QTemporaryDir programFolder;
     open(programFolder.path());
-    EXPECT_FALSE(window().hasCustomPointerImage());
     moveOver(button(7));
     EXPECT_EQ(window().pointer(), Pointer::Custom);
     EXPECT_EQ(window().cursor().shape(), Qt::ArrowCursor); // no image: the default pointer shows
@@ -713,7 +714,6 @@ TEST_F(MainWindowTest, PointerFollowsTheMouseUnlessBusy)
     image.fill(Qt::black);
     ASSERT_TRUE(image.save(programFolder.filePath("HAND-M.CUR"), "ico"));
     open(programFolder.path());
-    EXPECT_TRUE(window().hasCustomPointerImage());
     moveOver(button(7));
     EXPECT_EQ(window().cursor().shape(), Qt::BitmapCursor);
 }
@@ -778,7 +778,10 @@ TEST_F(MainWindowTest, FirstStartRecordsTheSamplesAndLaterStartsKeepTheList)
     EXPECT_EQ(recordedSamples(), program.sample("a.docx") + "|" + program.sample("b.doc"));
     EXPECT_EQ(window().windowTitle(), title);
     EXPECT_FALSE(window().windowIcon().isNull());
-    EXPECT_EQ(window().shortTitle(), title);
+    button(5)->click(); // a Help box, captioned with the short title
+    ASSERT_EQ(prompter.shown.size(), 1U);
+    EXPECT_EQ(prompter.shown.front().caption, title);
+    prompter.shown.clear();
 
     // A later start keeps what was recorded, even when the folder changed.
     program.add("Samples/c.odt");
@@ -1200,11 +1203,11 @@ TEST_F(RangeAndOccurrencesTest, RangeColumnAndMinimumRangeChangeNothingUntilAske
     ranged[4][3] = number(2);
     EXPECT_EQ(exportedSheet(), ranged);
     // Sorted by range, highest first, the workbook takes the shown rows with their ranges.
-    window().shownResults().sort(3, Qt::DescendingOrder);
+    shownRows().sort(3, Qt::DescendingOrder);
     const test::SheetRows sortedByRange
         = { { 1, ranged.at(1) }, { 2, ranged.at(3) }, { 3, ranged.at(4) }, { 4, ranged.at(2) } };
     EXPECT_EQ(exportedSheet(), sortedByRange);
-    window().shownResults().sort(-1);
+    shownRows().sort(-1);
     // A removed row takes its range with it.
     window().results().removeRows(0, 1);
     EXPECT_EQ(window().results().cellText(0, 3), "2");
@@ -1263,7 +1266,7 @@ TEST_F(RangeAndOccurrencesTest, ShowOccurrencesListsEachOccurrenceInContext)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // With a filter on, the phrase looked up is the one on the shown row.
-    window().shownResults().setFilterText(QStringLiteral("fox"));
+    shownRows().setFilterText(QStringLiteral("fox"));
     select(list(2), 0);
     action->trigger();
     dialog = window().findChild<OccurrencesDialog*>();

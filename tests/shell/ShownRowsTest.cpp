@@ -9,7 +9,6 @@
 #include "results/ResultsModel.h"
 #include "results/ShownResultsModel.h"
 #include "results/Workbook.h"
-#include "shell/HeaderMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/StatusPanel.h"
 #include "shell/commands/ResultExports.h"
@@ -125,7 +124,7 @@ protected:
     }
     void originalOrder()
     {
-        for (QAction* action : window().resultsHeaderMenu().menu()->actions()) {
+        for (QAction* action : m_window->findChild<QMenu*>(QStringLiteral("HeaderMenu"))->actions()) {
             if (action->text() == QStringLiteral("Original order"))
                 action->trigger();
         }
@@ -227,7 +226,7 @@ TEST_F(ShownRowsTest, StopAndEscapeCancelARunMidWay)
         EXPECT_FALSE(button(QStringLiteral("StopButton"))->isEnabled());
         // Still busy: the readers have not finished their documents yet.
         QApplication::processEvents();
-        EXPECT_TRUE(window().isCountingInProgress());
+        EXPECT_TRUE(window().isBusy());
         EXPECT_EQ(window().pointer(), Pointer::Busy);
 
         reader.release();
@@ -236,7 +235,7 @@ TEST_F(ShownRowsTest, StopAndEscapeCancelARunMidWay)
         EXPECT_EQ(window().results().rowCount(), 0);
         EXPECT_EQ(list()->model()->rowCount(), 0);
         EXPECT_TRUE(prompter.shown.empty()); // no "Done."
-        EXPECT_FALSE(window().isCountingInProgress());
+        EXPECT_FALSE(window().isBusy());
         EXPECT_EQ(window().pointer(), Pointer::Default);
         EXPECT_TRUE(statusLine().startsWith(QStringLiteral("Stopped: ")));
         EXPECT_FALSE(button(QStringLiteral("StopButton"))->isEnabled());

@@ -11,6 +11,25 @@
 
 namespace lexomira::test {
 
+QString normalizeDocumentString(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool pendingSpace = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (isWordSeparator(c)) {
+            pendingSpace = true;
+            continue;
+        }
+        if (pendingSpace && !out.isEmpty())
+            out.append(u' ');
+        pendingSpace = false;
+        out.append(ch);
+    }
+    return out;
+}
+
 std::vector<NaiveRow> naiveCount(const std::vector<QString>& documents, const std::vector<int>& lengths,
     std::uint32_t minimumFrequency, bool withRange, std::uint32_t minimumRange)
 {

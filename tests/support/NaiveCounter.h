@@ -8,6 +8,10 @@
 
 namespace lexomira::test {
 
+// Tabs and line feeds become spaces, runs of spaces collapse to one, and spaces (U+0020 only) are
+// trimmed from both ends. Carriage returns stay.
+QString normalizeDocumentString(const QString& text);
+
 struct NaiveRow {
     QString phrase; // without the leading space
     int words = 0;

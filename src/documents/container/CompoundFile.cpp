@@ -406,10 +406,4 @@ QString CompoundFile::readStreamAt(
     return {};
 }
 
-CompoundFileDirectory readCompoundFileDirectory(const ByteSource& source)
-{
-    const CompoundFile file(source);
-    return { file.names(), file.error() };
-}
-
 } // namespace lexomira::documents

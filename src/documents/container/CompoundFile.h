@@ -24,9 +24,6 @@ struct CompoundFileDirectory {
     bool contains(const QString& name) const { return names.contains(name, Qt::CaseInsensitive); }
 };
 
-// Reads the directory; every sector index is checked against the file, every chain walked once.
-CompoundFileDirectory readCompoundFileDirectory(const ByteSource& source);
-
 // The whole structure, kept open to read streams from. Every sector and mini-sector chain is
 // checked for cycles and for sectors outside the file, every stream size against the file.
 class CompoundFile {

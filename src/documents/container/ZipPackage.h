@@ -89,7 +89,6 @@ public:
     std::int64_t read(char* buffer, std::size_t capacity);
     const DocumentText& failure() const { return m_failure; }
     const QString& name() const { return m_name; }
-    std::uint64_t inflated() const { return m_inflated; }
     // The entry's inflated size when it is held whole (checked), else 0.
     std::uint64_t knownSize() const { return m_file ? 0 : m_whole.size(); }
 

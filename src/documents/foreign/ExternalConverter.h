@@ -24,8 +24,6 @@ public:
     // The LibreOffice program on the search path ("soffice", then "libreoffice"), or empty.
     static QString findLibreOffice();
 
-    const QString& program() const { return m_program; }
-
     // Converts one document to text: one paragraph per line of the converter's output, each ending
     // with CR. A converter that fails, times out or writes nothing gives UnsupportedFormat with
     // the reason. Conversions run one at a time.

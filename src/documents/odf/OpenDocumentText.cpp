@@ -131,10 +131,6 @@ void OpenDocumentTextHandler::startElement(const XmlName& name, const XmlAttribu
         m_stack.push_back(Inert);
         return;
     }
-    if (m_stack.empty()) {
-        if (const char* mimetype = attributes.find(kOffice, "mimetype"sv))
-            m_mimetype = mimetype;
-    }
     const bool inText = m_textBodyDepth > 0;
     Kind kind = Other;
     if (isOffice(name.ns)) {

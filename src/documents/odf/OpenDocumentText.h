@@ -37,8 +37,6 @@ public:
 
     // The kind of body the document has ("text", "spreadsheet", ...), empty when none was seen.
     const std::string& bodyKind() const { return m_bodyKind; }
-    // The office:mimetype attribute of a flat document's root, empty when none.
-    const std::string& declaredMimetype() const { return m_mimetype; }
 
     enum Kind : std::uint8_t {
         Other,
@@ -97,7 +95,6 @@ private:
     std::unordered_set<std::string> m_hiddenStyles; // automatic and common styles with text:display="none"
     std::string m_styleName; // the style:style being read
     std::string m_bodyKind;
-    std::string m_mimetype;
 };
 
 } // namespace lexomira::documents

@@ -13,7 +13,8 @@ struct CommandWindow {
     // A long command begins: the busy pointer shows until the matching endBusy (they are counted).
     std::function<void()> beginBusy;
     std::function<void()> endBusy;
-    // True while a long command runs: the document list is then neither cleared nor shortened.
+    // True while a long command runs: the document list is then neither cleared nor shortened, and no row
+    // is removed from the results list.
     std::function<bool()> isBusy;
 };
 

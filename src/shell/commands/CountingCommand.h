@@ -58,8 +58,6 @@ public:
     // The window closes: the run stops, and its end neither reports nor fills anything.
     void close();
 
-    bool isInProgress() const { return m_inProgress; }
-
 Q_SIGNALS:
     // A run has ended (after "Done." or after it stopped early).
     void countingEnded();

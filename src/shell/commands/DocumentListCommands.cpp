@@ -52,6 +52,12 @@ void DocumentListCommands::clearDocumentList()
     });
 }
 
+void DocumentListCommands::removeDocument(int row)
+{
+    if (!m_window.isBusy() && row >= 0 && row < m_documents.count())
+        m_documents.removeRows(row, 1);
+}
+
 void DocumentListCommands::addWordFilesInFolder()
 {
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton4_Click"));

@@ -1,7 +1,7 @@
-// The commands that fill the document list: files from the open dialog (refused when the selection is too
-// long for the dialog's buffer), the Word files of a folder and its subfolders, dropped files and folders,
-// and clearing the list. Scans run off the user-interface thread; their documents are added in the order
-// the scans were asked for, with a report for each failure.
+// The commands of the document list: files from the open dialog (refused when the selection is too long
+// for the dialog's buffer), the Word files of a folder and its subfolders, dropped files and folders, and
+// removing one entry or all. Scans run off the user-interface thread; their documents are added in the
+// order the scans were asked for, with a report for each failure.
 #pragma once
 
 #include "filelist/FolderScanQueue.h"
@@ -39,6 +39,8 @@ public:
     void addDroppedPaths(const QStringList& paths);
     // Refused while busy, so that no document disappears under a running command.
     void clearDocumentList();
+    // Removes one entry; nothing for -1, and nothing while busy, as for clearing.
+    void removeDocument(int row);
     // The window closes: running and waiting scans stop, and their documents are no longer added.
     void close();
 

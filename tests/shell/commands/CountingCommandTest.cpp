@@ -85,7 +85,6 @@ TEST_F(CountingCommandTest, ARunCountsTheListedDocumentsAndEndsWithDone)
     EXPECT_EQ(prompter.shown, std::vector<test::ShownBox>({ { "Lexomira", "Done." } }));
     EXPECT_EQ(window.busy, 0);
     EXPECT_EQ(window.busyBegun, 1);
-    EXPECT_FALSE(command->isInProgress());
     EXPECT_EQ(ended, 1);
 }
 
@@ -132,8 +131,8 @@ TEST_F(CountingCommandTest, RefusalsComeInTheirOrderAndLeaveTheRowsAsTheyWere)
         EXPECT_EQ(prompter.shown, c.boxes);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(ended, endedBefore + 1);
+        EXPECT_EQ(window.busy, 0);
         EXPECT_EQ(window.busyBegun, 1);
-        EXPECT_FALSE(command->isInProgress());
         EXPECT_EQ(reader.pathsRead().size(), 1);
         EXPECT_EQ(rows(), before);
     }

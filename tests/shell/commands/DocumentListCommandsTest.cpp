@@ -1,5 +1,5 @@
 // The document-list commands without a window: the add-files refusal, the folder command's settings and
-// busy pointer, the reports of a scan, and what clearing and closing allow.
+// busy pointer, the reports of a scan, and what removing, clearing and closing allow.
 
 #include "CommandFakes.h"
 
@@ -135,13 +135,19 @@ TEST_F(ListCommandsTest, ScanFailuresAreReportedWhereTheyWereAskedForAndWhatWasF
             { dir.filePath("chosen/found.doc"), "/loose/file.doc", dir.filePath("dropped/found.doc") }));
 }
 
-TEST_F(ListCommandsTest, ClearingIsRefusedWhileBusyAndClosingAddsNothingMore)
+TEST_F(ListCommandsTest, RemovingAndClearingAreRefusedWhileBusyAndClosingAddsNothingMore)
 {
-    documents.add(QStringLiteral("/docs/a.doc"));
+    documents.add(QStringList { "/docs/a.doc", "/docs/b.doc", "/docs/c.doc" });
     ++window.busy;
+    commands().removeDocument(1);
     commands().clearDocumentList();
-    EXPECT_EQ(documents.count(), 1);
+    EXPECT_EQ(documents.count(), 3);
     --window.busy;
+    for (const int none : { -1, 3 })
+        commands().removeDocument(none);
+    EXPECT_EQ(documents.count(), 3);
+    commands().removeDocument(1);
+    EXPECT_EQ(documents.paths(), QStringList({ "/docs/a.doc", "/docs/c.doc" }));
     commands().clearDocumentList();
     EXPECT_EQ(documents.count(), 0);
 
