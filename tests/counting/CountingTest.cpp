@@ -4,6 +4,7 @@
 #include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "counting/SuffixArray.h"
+#include "counting/TextSplitter.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +109,7 @@ TEST(forEachWord, SameWordsAsSplittingAroundBlockEdges)
                 const QString text = QString(first, u'a') + separator + QString(second, u'\u00E9') + separator
                     + QStringLiteral("z");
                 QStringList expected;
-                for (const QString& paragraph : normalizeDocumentString(text).split(u'\r')) {
+                for (const QString& paragraph : test::normalizeDocumentString(text).split(u'\r')) {
                     const QStringList words = paragraph.split(u' ', Qt::SkipEmptyParts);
                     if (!words.isEmpty())
                         expected << words.join(u'|');
