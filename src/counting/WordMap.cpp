@@ -10,10 +10,10 @@
 namespace lexomira {
 
 WordMap::WordMap()
-    : m_offsets { 0 }
-    , m_slots(allocateSlots(1024))
+    : m_slots(allocateSlots(1024))
     , m_slotCount(1024)
 {
+    m_offsets.pushBack(0);
 }
 
 namespace {
@@ -115,8 +115,8 @@ std::uint32_t WordMap::insert(std::u16string_view word, std::uint64_t fullHash)
             "too many distinct words: a count holds at most 1,073,741,823 different words "
             "and 4,294,967,295 characters of different words");
     const auto offset = static_cast<std::uint32_t>(m_pool.size());
-    m_pool.insert(m_pool.end(), word.begin(), word.end());
-    m_offsets.push_back(static_cast<std::uint32_t>(m_pool.size()));
+    m_pool.append(std::span<const char16_t>(word.data(), word.size()));
+    m_offsets.pushBack(static_cast<std::uint32_t>(m_pool.size()));
     const auto id = static_cast<std::uint32_t>(size());
     m_slots[slot] = { id, h, offset, static_cast<std::uint32_t>(word.size()) };
     if (size() * 2 > m_slotCount)

@@ -2,11 +2,12 @@
 // Open addressing over a power-of-two slot table; built for millions of short keys.
 #pragma once
 
+#include "counting/WordSequence.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace lexomira {
 
@@ -55,8 +56,9 @@ private:
         std::uint32_t length;
     };
 
-    std::vector<char16_t> m_pool;
-    std::vector<std::uint32_t> m_offsets; // word i (1-based) is m_pool[m_offsets[i-1], m_offsets[i])
+    // Both grow by moving their pages rather than copying them.
+    MappedArray<char16_t> m_pool;
+    MappedArray<std::uint32_t> m_offsets; // word i (1-based) is m_pool[m_offsets[i-1], m_offsets[i])
     struct FreeSlots {
         void operator()(Slot* slots) const { std::free(slots); }
     };

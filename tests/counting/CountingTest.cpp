@@ -4,6 +4,7 @@
 #include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "counting/SuffixArray.h"
+#include "counting/TextSplitter.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,38 @@ TEST(normalizeDocumentString, TabsLineFeedsAndSpaceRuns)
 }
 
 // The rules on small texts, each checked as whole row lists.
+// Word ends are found eight code units at a time: separators and paragraph ends at every place around
+// those blocks give the words and paragraphs that normalizing and splitting give.
+TEST(forEachWord, SameWordsAsSplittingAroundBlockEdges)
+{
+    const QString separators[] = { QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\n"),
+        QStringLiteral("\r"), QStringLiteral(" \r "), QStringLiteral("\r\r") };
+    for (const QString& separator : separators) {
+        for (int first = 0; first <= 18; ++first) {
+            for (int second : { 0, 1, 7, 8, 9, 16 }) {
+                const QString text = QString(first, u'a') + separator + QString(second, u'\u00E9') + separator
+                    + QStringLiteral("z");
+                QStringList expected;
+                for (const QString& paragraph : test::normalizeDocumentString(text).split(u'\r')) {
+                    const QStringList words = paragraph.split(u' ', Qt::SkipEmptyParts);
+                    if (!words.isEmpty())
+                        expected << words.join(u'|');
+                }
+                QStringList seen;
+                QStringList paragraph;
+                forEachWord(
+                    text, [&](QStringView w) { paragraph << w.toString(); },
+                    [&] {
+                        seen << paragraph.join(u'|');
+                        paragraph.clear();
+                    });
+                EXPECT_TRUE(paragraph.isEmpty());
+                EXPECT_EQ(seen, expected) << first << " " << second << " " << separator.toStdString();
+            }
+        }
+    }
+}
+
 TEST(CountPhrases, Rules)
 {
     const struct {

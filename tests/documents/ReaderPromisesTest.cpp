@@ -201,6 +201,36 @@ TEST(Utf8, OneRuleForWellFormedText)
     }
 }
 
+// Runs of ASCII are widened sixteen bytes at a time: every sequence length at every place around the
+// edges of those blocks decodes as one character at a time does, and a sequence cut by the end is dropped.
+TEST(Utf8, WellFormedTextDecodesTheSameAroundBlockEdges)
+{
+    for (const std::string sequence : { "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80" }) {
+        for (std::size_t before = 0; before <= 34; ++before) {
+            for (std::size_t after : { 0, 1, 15, 16, 17 }) {
+                const std::string text = std::string(before, 'a') + sequence + std::string(after, 'b');
+                std::u16string expected;
+                const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+                const auto* end = p + text.size();
+                char16_t units[2];
+                while (p < end)
+                    expected.append(units, documents::utf8::putUtf16(documents::utf8::next(p, end), units));
+                std::u16string decoded(text.size(), u'\0');
+                decoded.resize(static_cast<std::size_t>(
+                    documents::utf8::decodeWellFormed(text.data(), text.size(), decoded.data())
+                    - decoded.data()));
+                EXPECT_EQ(decoded, expected) << before << " + " << sequence.size() << " + " << after;
+
+                const std::size_t cut = before + sequence.size() - 1; // ends inside the sequence
+                std::u16string head(cut, u'\0');
+                head.resize(static_cast<std::size_t>(
+                    documents::utf8::decodeWellFormed(text.data(), cut, head.data()) - head.data()));
+                EXPECT_EQ(head, std::u16string(before, u'a')) << before << " + " << sequence.size();
+            }
+        }
+    }
+}
+
 TEST(CodePages, UnassignedBytesAreTheirC1ControlsAsWindowsReadsThem)
 {
     const documents::CodePageTable western = documents::singleByteCodePageTable(1252);

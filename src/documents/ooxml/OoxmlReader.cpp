@@ -309,8 +309,10 @@ DocumentText readMainPart(
             return DocumentText::error(ReadFailure::Damaged, QStringLiteral("altChunk: ") + why);
         return chunks.read(chunkName, depth);
     });
-    // Text is seldom more than a quarter of the markup's bytes: one buffer, no growing copies.
-    handler.reserve(stream->knownSize() / 4);
+    // Text is seldom more than half the markup's bytes (a third in plain documents of short runs): one
+    // buffer, no growing copies. Room never written to costs no memory, and finish() gives back what is
+    // left over.
+    handler.reserve(stream->knownSize() / 2);
     if (!parseXmlPart(*stream, handler, failure))
         return chunks.failure().ok() ? failure : chunks.failure();
     return DocumentText::success(handler.finish());

@@ -1,5 +1,6 @@
 #include "documents/ooxml/WordprocessingText.h"
 #include "documents/text/WordTextMarks.h"
+#include "documents/xml/SameBytes.h"
 
 #include <QString>
 
@@ -60,7 +61,7 @@ bool isXmlSpace(char16_t c)
 
 bool isWordNamespace(std::string_view ns)
 {
-    return ns == kWordTransitional || ns == kWordStrict || ns == kWord2003;
+    return sameBytes(ns, kWordTransitional) || sameBytes(ns, kWordStrict) || sameBytes(ns, kWord2003);
 }
 
 } // namespace
@@ -142,7 +143,7 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
         return;
     }
     Kind kind = Other;
-    if (name.ns == kWordTransitional || name.ns == kWordStrict || name.ns == kWord2003) {
+    if (isWordNamespace(name.ns)) {
         if (parent == Run) {
             // Run content: the only place text and its special characters occur.
             if (name.local == "t"sv) {
@@ -170,14 +171,14 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
                 kind = LeftOut;
             }
         }
-    } else if (name.ns == kMathTransitional || name.ns == kMathStrict) {
+    } else if (sameBytes(name.ns, kMathTransitional) || sameBytes(name.ns, kMathStrict)) {
         if (name.local == "r"sv) {
             kind = Run;
             m_runHidden = false;
         } else if (name.local == "t"sv && parent == Run) {
             kind = startText(attributes);
         }
-    } else if (name.ns == kMarkupCompatibility) {
+    } else if (sameBytes(name.ns, kMarkupCompatibility)) {
         if (name.local == "AlternateContent"sv) {
             kind = AlternateContent;
             m_alternateTaken.push_back(false);
@@ -188,8 +189,8 @@ void WordprocessingTextHandler::startElement(const XmlName& name, const XmlAttri
             else
                 m_alternateTaken.back() = true;
         }
-    } else if ((name.ns == kVml && name.local == "textbox"sv)
-        || (name.ns == kWordShape && name.local == "txbx"sv)) {
+    } else if ((sameBytes(name.ns, kVml) && name.local == "textbox"sv)
+        || (sameBytes(name.ns, kWordShape) && name.local == "txbx"sv)) {
         kind = LeftOut;
     }
     if (kind == LeftOut)

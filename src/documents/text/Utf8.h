@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lexomira::documents::utf8 {
 
 // The length of the sequence at p (p < end): 1 to 4 when well formed, 0 when malformed, -1 when
@@ -97,6 +101,21 @@ inline char16_t* decodeWellFormed(const char* data, std::size_t length, char16_t
     const auto* in = reinterpret_cast<const unsigned char*>(data);
     const auto* end = in + length;
     while (in < end) {
+#if defined(__SSE2__)
+        // Sixteen ASCII bytes at a time are widened to sixteen code units.
+        while (end - in >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            if (_mm_movemask_epi8(block) != 0)
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
+            in += 16;
+            out += 16;
+        }
+        if (in == end)
+            break;
+#endif
         const unsigned c = *in;
         if (c < 0x80) {
             *out++ = static_cast<char16_t>(c);

@@ -1,6 +1,7 @@
 #include "documents/xml/FastXml.h"
 
 #include "documents/text/Utf8.h"
+#include "documents/xml/SameBytes.h"
 
 #include <expat.h>
 
@@ -9,12 +10,17 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lexomira::documents {
 
 namespace {
 
 // Small enough to come from the heap rather than fresh pages for every part.
 constexpr std::size_t kInitialBuffer = 64 * 1024;
+constexpr std::size_t kKeptBuffer = 1024 * 1024;
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 constexpr char kSeparator = '\x01';
@@ -48,6 +54,65 @@ constexpr Tables makeTables()
 }
 
 constexpr Tables kTables = makeTables();
+
+// The first byte of [p, e) that the character-data table marks. Sixteen bytes are judged at a time:
+// any '<', '&', ']' or byte below 0x20 or above 0x7F stops the block (tabs and line feeds too, which
+// the table then lets pass one by one).
+inline const unsigned char* skipPlainText(const unsigned char* p, const unsigned char* e)
+{
+#if defined(__SSE2__)
+    const __m128i lessThan = _mm_set1_epi8('<');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i bracket = _mm_set1_epi8(']');
+    const __m128i space = _mm_set1_epi8(' ');
+    while (e - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes above 0x7F are negative as signed bytes, so below ' ' too.
+        const __m128i marked
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lessThan), _mm_cmpeq_epi8(block, ampersand)),
+                _mm_or_si128(_mm_cmpeq_epi8(block, bracket), _mm_cmplt_epi8(block, space)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marked));
+        if (mask == 0) {
+            p += 16;
+            continue;
+        }
+        p += __builtin_ctz(mask);
+        if (kTables.text[*p])
+            return p;
+        ++p;
+    }
+#endif
+    while (p < e && !kTables.text[*p])
+        ++p;
+    return p;
+}
+
+// The first byte of [p, e) that the attribute-value table marks: a quote, '<', '&', a byte below
+// 0x20 or above 0x7F. Sixteen bytes are judged at a time, as in text.
+inline const unsigned char* skipPlainValue(const unsigned char* p, const unsigned char* e)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i lessThan = _mm_set1_epi8('<');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i space = _mm_set1_epi8(' ');
+    while (e - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i marked
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, apostrophe)),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lessThan), _mm_cmpeq_epi8(block, ampersand)),
+                    _mm_cmplt_epi8(block, space)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marked));
+        if (mask != 0)
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (p < e && !kTables.value[*p])
+        ++p;
+    return p;
+}
 
 inline bool isSpace(unsigned char c)
 {
@@ -332,10 +397,10 @@ struct FastXmlScanner::Impl {
 
     // Names with non-ASCII characters are rare; expat itself judges them, so the two agree on
     // exactly which characters may appear in names.
-    bool acceptableName(const QName& name)
+    bool acceptableName(const QName& name) { return !name.nonAscii || acceptableNonAsciiName(name); }
+
+    bool acceptableNonAsciiName(const QName& name)
     {
-        if (!name.nonAscii)
-            return true;
         const std::string key(name.whole());
         if (auto it = m_nameVerdicts.find(key); it != m_nameVerdicts.end())
             return it->second;
@@ -450,8 +515,7 @@ struct FastXmlScanner::Impl {
         const unsigned char* const e = at(m_end);
         const unsigned char* segment = p;
         for (;;) {
-            while (p < e && !kTables.text[*p])
-                ++p;
+            p = skipPlainText(p, e);
             if (p == e) {
                 m_pos = m_end;
                 return deliver(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(p - segment))
@@ -715,12 +779,12 @@ struct FastXmlScanner::Impl {
     // The URI bound to a prefix (the default namespace for an empty prefix); false when unbound.
     bool resolve(std::string_view prefix, std::string_view& uri)
     {
-        if (m_cacheValid && prefix == m_cachedPrefix) {
+        if (m_cacheValid && sameBytes(prefix, m_cachedPrefix)) {
             uri = m_cachedUri;
             return true;
         }
         for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
-            if (prefixOf(*it) == prefix) {
+            if (sameBytes(prefixOf(*it), prefix)) {
                 uri = std::string_view(m_uris).substr(it->uriOffset, it->uriLength);
                 if (!prefix.empty()) {
                     m_cachedPrefix = prefixOf(*it);
@@ -782,8 +846,7 @@ struct FastXmlScanner::Impl {
         const unsigned char quote = *p++;
         needsWork = false;
         for (;;) {
-            while (p < e && !kTables.value[*p])
-                ++p;
+            p = skipPlainValue(p, e);
             if (p == e)
                 return Step::NeedMore;
             const unsigned char c = *p;
@@ -997,16 +1060,21 @@ struct FastXmlScanner::Impl {
         if (n < 2)
             return true;
         if (n <= 32) {
-            for (std::size_t i = 0; i < n; ++i)
+            // Two attributes of the same name as written also have the same expanded name, which the
+            // second loop compares; only namespace declarations, not among those, are compared here.
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!isDeclaration(m_raw[i].name))
+                    continue;
                 for (std::size_t j = i + 1; j < n; ++j)
-                    if (m_raw[i].name.whole() == m_raw[j].name.whole())
+                    if (sameBytes(m_raw[i].name.whole(), m_raw[j].name.whole()))
                         return fail(
                             "duplicate attribute", offset(reinterpret_cast<const unsigned char*>(tagStart)));
+            }
             const std::size_t m = m_attributes.size();
             for (std::size_t i = 0; i < m; ++i)
                 for (std::size_t j = i + 1; j < m; ++j)
-                    if (m_attributes[i].local == m_attributes[j].local
-                        && m_attributes[i].ns == m_attributes[j].ns)
+                    if (sameBytes(m_attributes[i].local, m_attributes[j].local)
+                        && sameBytes(m_attributes[i].ns, m_attributes[j].ns))
                         return fail(
                             "duplicate attribute", offset(reinterpret_cast<const unsigned char*>(tagStart)));
             return true;
@@ -1045,7 +1113,7 @@ struct FastXmlScanner::Impl {
             return error(m_rootSeen ? "junk after document element" : "not well-formed (invalid token)",
                 reinterpret_cast<const char*>(tag));
         const OpenElement& open = m_elements.back();
-        if (std::string_view(m_names).substr(open.nameOffset, open.nameLength) != name.whole())
+        if (!sameBytes(std::string_view(m_names).substr(open.nameOffset, open.nameLength), name.whole()))
             return error("mismatched tag", reinterpret_cast<const char*>(tag));
         m_pos = offset(p + 1);
         m_eventStart = offset(tag);
@@ -1220,6 +1288,9 @@ struct FastXmlScanner::Impl {
         m_prefixes.clear();
         m_uris.clear();
         m_cacheValid = false;
+        // A buffer grown for one long tag is not kept for the inputs after it.
+        if (m_capacity > kKeptBuffer)
+            m_buffer.reset();
         if (!m_buffer) {
             m_capacity = kInitialBuffer;
             m_buffer.reset(new char[m_capacity + 1]);
@@ -1308,7 +1379,7 @@ struct FastXmlScanner::Impl {
 const char* FastXmlStartTag::find(std::string_view ns, std::string_view local) const
 {
     for (std::size_t i = 0; i < m_count; ++i)
-        if (m_attributes[i].local == local && m_attributes[i].ns == ns)
+        if (sameBytes(m_attributes[i].local, local) && sameBytes(m_attributes[i].ns, ns))
             return m_attributes[i].value;
     return nullptr;
 }

@@ -380,6 +380,34 @@ bool parseXmlPartWithExpat(
     return parseXmlSourceWithExpat(xmlSourceOf(stream), handler, failure, alreadyRead);
 }
 
+// A scanner the thread used before, with the buffers it grew, taken for one part and given back after:
+// reading document after document then touches no fresh pages. A part read while another is open (an
+// altChunk) takes a second one.
+class SpareScanner {
+public:
+    SpareScanner()
+    {
+        if (spares().empty()) {
+            scanner = std::make_unique<FastXmlScanner>();
+        } else {
+            scanner = std::move(spares().back());
+            spares().pop_back();
+        }
+    }
+    ~SpareScanner() { spares().push_back(std::move(scanner)); }
+    SpareScanner(const SpareScanner&) = delete;
+    SpareScanner& operator=(const SpareScanner&) = delete;
+
+    std::unique_ptr<FastXmlScanner> scanner;
+
+private:
+    static std::vector<std::unique_ptr<FastXmlScanner>>& spares()
+    {
+        thread_local std::vector<std::unique_ptr<FastXmlScanner>> kept;
+        return kept;
+    }
+};
+
 // Hands the scanner's events to a package part's handler.
 class FastXmlPartParser final : public FastXmlSink {
 public:
@@ -398,7 +426,8 @@ public:
 
     bool run(const XmlSource& stream, DocumentText& failure)
     {
-        FastXmlScanner scanner;
+        const SpareScanner lease;
+        FastXmlScanner& scanner = *lease.scanner;
         const FastXmlResult result = scanner.scan(stream.read, *this);
         const QString& part = stream.name;
         const auto at = [&result] {

@@ -5,6 +5,7 @@
 #include "documents/container/ByteSource.h"
 #include "documents/container/ZipPackage.h"
 #include "documents/xml/FastXml.h"
+#include "documents/xml/SameBytes.h"
 #include "documents/xml/XmlPart.h"
 
 #include <expat.h>
@@ -315,6 +316,27 @@ const Snippet kSnippets[] = {
     { "ColonInLocalPartNotAllowedButDotsAre", "<a.b-c_d xmlns:p.q=\"u\" p.q:r.s=\"1\"/>", true },
     { "NestedDefaultUndeclared", "<a xmlns=\"u\"><b xmlns=\"\"><c xmlns=\"v\"/></b></a>", true },
     { "DeclarationVersionNotChecked", "<?xml version=\"1.1\"?><a/>", true },
+    // Text is judged sixteen bytes at a time: what stops a block at its edges ("<a>" puts the text's
+    // first byte at offset 3 of the input).
+    { "SpecialCharactersAtBlockEdges",
+        "<a>" + std::string(12, 'x') + "&amp;" + std::string(10, 'y') + "\t" + std::string(15, 'z') + "\r\n"
+            + std::string(14, 'w') + "]" + std::string(16, 'v') + "</a>",
+        true },
+    { "NonAsciiStraddlingBlockEdges",
+        "<a>" + std::string(12, 'x') + "\xC3\xA9" + std::string(13, 'y') + "\xE4\xB8\xAD"
+            + std::string(13, 'z') + "\xF0\x9F\x98\x80" + std::string(17, 'w') + "</a>",
+        true },
+    { "AttributeValuesAcrossBlockEdges",
+        "<a x=\"" + std::string(13, 'v') + "&amp;" + std::string(16, 'w') + "\t" + std::string(15, 'u')
+            + "\xC3\xA9\" y='" + std::string(16, 'q') + "\"'/>",
+        true },
+    { "LessThanInAttributeAtBlockEdge", "<a x=\"" + std::string(16, 'v') + "<\"/>", false },
+    { "ControlCharacterInAttributeAtBlockEdge", "<a x=\"" + std::string(15, 'v') + "\x02\"/>", false },
+    { "TagAfterFullBlocks", "<a>" + std::string(29, 'x') + "<b/>" + std::string(16, 'y') + "</a>", true },
+    { "CdataEndAtBlockEdge", "<a>" + std::string(15, 'x') + "]]>" + "</a>", false },
+    { "ControlCharacterAtBlockEdge", "<a>" + std::string(16, 'x') + "\x01" + "</a>", false },
+    { "InvalidUtf8AtBlockEdge", "<a>" + std::string(15, 'x') + "\xC3\x28" + std::string(16, 'y') + "</a>",
+        false },
 
     // Left to expat: other encodings and unusual declarations.
     { "Utf16LittleEndian", std::string("\xFF\xFE<\0a\0/\0>\0", 10), true, true },
@@ -433,6 +455,25 @@ TEST_P(FastXmlSnippets, AgreeWithExpat)
 
 INSTANTIATE_TEST_SUITE_P(All, FastXmlSnippets, ::testing::ValuesIn(kSnippets),
     [](const ::testing::TestParamInfo<Snippet>& info) { return std::string(info.param.name); });
+
+// Names are compared a word of eight bytes at a time, the last word overlapping: a difference at any
+// place of any length is seen, in separate copies (not the same pointer).
+TEST(SameBytes, SeesADifferenceAtEveryPlace)
+{
+    for (std::size_t n = 0; n <= 25; ++n) {
+        std::string a;
+        for (std::size_t i = 0; i < n; ++i)
+            a += static_cast<char>('a' + i);
+        const std::string copy = a;
+        EXPECT_TRUE(sameBytes(a, copy)) << n;
+        EXPECT_FALSE(sameBytes(a, copy + 'z')) << n;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string other = a;
+            other[i] = static_cast<char>(other[i] ^ 0x20);
+            EXPECT_FALSE(sameBytes(a, other)) << n << " at " << i;
+        }
+    }
+}
 
 // Spot checks that the comparison itself sees what matters: resolved names and decoded values.
 TEST(FastXml, DeliversResolvedNamesAndNormalizedValues)
