@@ -431,7 +431,9 @@ std::vector<FirstWords> splitFirstWords(const std::vector<std::uint32_t>& wordCo
 
 // Ranges of first words per thread: more than one, so that a thread that finishes early takes on
 // another range while the others are still at theirs. Each range reads all words once, so however
-// many threads are asked for, a count takes no more ranges than mostRanges.
+// many threads are asked for, a count takes no more ranges than mostRanges; and a count limited to
+// some first words (one of many passes) takes one range per thread, since its share of the work is
+// small against that reading.
 constexpr std::size_t rangesPerThread = 2;
 constexpr std::size_t mostRanges = 64;
 
@@ -439,11 +441,15 @@ constexpr std::size_t mostRanges = 64;
 std::optional<std::vector<PhraseRow>> countOnThreads(std::span<const std::uint32_t> tokens,
     const Vocabulary& vocabulary, const RowCollector& whole, const DocumentSpans* documents,
     std::vector<std::uint32_t>* ranges, const std::function<bool()>& sortingStarts, WorkAllowance& allowance,
-    std::size_t threads)
+    std::size_t threads, const std::vector<std::uint32_t>* wordPlaces)
 {
-    std::vector<std::uint32_t> wordCounts = countWordPlaces(tokens, vocabulary.size(), threads);
+    std::vector<std::uint32_t> ownCounts;
+    if (wordPlaces == nullptr)
+        ownCounts = countWordPlaces(tokens, vocabulary.size(), threads);
+    const std::vector<std::uint32_t>& wordCounts = wordPlaces != nullptr ? *wordPlaces : ownCounts;
+    const bool allFirstWords = whole.firstWords().first <= 1 && whole.firstWords().last >= vocabulary.size();
     const std::vector<FirstWords> pieces = splitFirstWords(wordCounts, whole.minimumFrequency(),
-        whole.firstWords(), std::min(threads * rangesPerThread, mostRanges));
+        whole.firstWords(), allFirstWords ? std::min(threads * rangesPerThread, mostRanges) : threads);
     std::vector<RowCollector> collectors;
     collectors.reserve(pieces.size());
     for (const FirstWords& piece : pieces)
@@ -460,7 +466,7 @@ std::optional<std::vector<PhraseRow>> countOnThreads(std::span<const std::uint32
     });
     if (gaveUp)
         return std::nullopt;
-    releaseStorage(wordCounts);
+    releaseStorage(ownCounts);
 
     if (sortingStarts && sortingStarts())
         return std::vector<PhraseRow> {};
@@ -515,7 +521,8 @@ std::uint64_t countingScratchBytes(std::size_t vocabularySize, std::size_t threa
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     std::vector<int> lengths, std::uint32_t minimumFrequency, CountingMethod method,
     const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,
-    const std::function<bool()>& sortingStarts, FirstWords firstWords, std::size_t threads)
+    const std::function<bool()>& sortingStarts, FirstWords firstWords, std::size_t threads,
+    const std::vector<std::uint32_t>* wordPlaces)
 {
     RowCollector collector(tokens, std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1),
         ranges ? documents : nullptr, firstWords);
@@ -528,11 +535,11 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, con
     WorkAllowance allowance(budget, 2 * tokens.size());
     if (threads > 1 && method != CountingMethod::SuffixArray) {
         std::optional<std::vector<PhraseRow>> rows = countOnThreads(tokens, vocabulary, collector,
-            ranges ? documents : nullptr, ranges, sortingStarts, allowance, threads);
+            ranges ? documents : nullptr, ranges, sortingStarts, allowance, threads, wordPlaces);
         if (rows)
             return std::move(*rows);
         countWithSuffixArray(tokens, vocabulary.size(), collector);
-    } else if (!countWithPartialSort(tokens, vocabulary.size(), collector, allowance)) {
+    } else if (!countWithPartialSort(tokens, vocabulary.size(), collector, allowance, wordPlaces)) {
         collector.clear();
         countWithSuffixArray(tokens, vocabulary.size(), collector);
     }

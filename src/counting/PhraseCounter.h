@@ -40,11 +40,14 @@ struct FirstWords {
 // With threads above 1 the partial sort splits the first words into ranges of about equal numbers of
 // places, counts and sorts each range on one of that many threads and merges their rows; the suffix
 // array, where it takes over, runs on the calling thread alone. The rows are the same either way.
+// wordPlaces, when given, is countWordPlaces(tokens), where numbers below minimumFrequency may read 0:
+// counts over many ranges of first words then count the places of each word once.
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     std::vector<int> lengths, std::uint32_t minimumFrequency,
     CountingMethod method = CountingMethod::Automatic, const DocumentSpans* documents = nullptr,
     std::vector<std::uint32_t>* ranges = nullptr, const std::function<bool()>& sortingStarts = {},
-    FirstWords firstWords = {}, std::size_t threads = 1);
+    FirstWords firstWords = {}, std::size_t threads = 1,
+    const std::vector<std::uint32_t>* wordPlaces = nullptr);
 
 // The number of places of each word number in tokens (index 0: paragraph ends), with room for
 // vocabularySize + 2 numbers; counted on up to `threads` threads.

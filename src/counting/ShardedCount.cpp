@@ -187,7 +187,8 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         std::vector<std::uint32_t> passRanges;
         std::vector<PhraseRow> rows = countRepeatedPhrases(
             tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges ? &passRanges : nullptr,
-            [&] { return stopped = sortingStarts && sortingStarts(); }, FirstWords { next, last }, threads);
+            [&] { return stopped = sortingStarts && sortingStarts(); }, FirstWords { next, last }, threads,
+            &places);
         if (stopped)
             return {};
         std::vector<PassRow> records;
