@@ -11,6 +11,7 @@
 #include "documents/DocumentReader.h"
 #include "filelist/FolderScan.h"
 #include "results/ResultsModel.h"
+#include "results/RowWindowModel.h"
 #include "results/ShownResultsModel.h"
 #include "selection/PhraseLengths.h"
 #include "shell/MainWindow.h"
@@ -190,26 +191,13 @@ int main(int argc, char** argv)
     settle();
     auto* list = window.findChild<QTableView*>(QStringLiteral("ListView2"));
     auto* field = window.findChild<QLineEdit*>(QStringLiteral("FilterField"));
-    auto& shown = *qobject_cast<ShownResultsModel*>(list->model());
+    auto& shown = *qobject_cast<ShownResultsModel*>(&qobject_cast<RowWindowModel*>(list->model())->source());
     window.results().setTable(std::move(counted.table));
     settle();
 
     const auto report = [&](const QString& what, double ms) {
         std::printf("%-34s %8.1f ms  %9d rows shown\n", qPrintable(what), ms, shown.rowCount());
     };
-    // The phrase texts the filter searches are made from the event loop once the field has the focus.
-    clock.restart();
-    field->setFocus();
-    shown.preparePhraseText(); // also without a focus event (an inactive offscreen window)
-    double longestSlice = 0;
-    while (!shown.isPhraseTextReady()) {
-        QElapsedTimer slice;
-        slice.start();
-        QApplication::processEvents();
-        longestSlice = std::max(longestSlice, double(slice.nsecsElapsed()) / 1e6);
-    }
-    report(QStringLiteral("phrase texts made (in slices)"), double(clock.nsecsElapsed()) / 1e6);
-    report(QStringLiteral("  longest slice"), longestSlice);
     // Typing the filter key by key.
     QString typed;
     for (const QChar c : filter) {

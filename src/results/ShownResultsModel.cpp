@@ -3,24 +3,31 @@
 #include "results/ResultsModel.h"
 
 #include <algorithm>
-#include <array>
-#include <numeric>
-#include <string_view>
+#include <utility>
 
 namespace lexomira {
 namespace {
 
-// Drops the rows [first, last] from a list of model rows and renumbers the rows after them.
-void removeSourceRows(std::vector<std::uint32_t>& rows, int first, int last)
+// Drops the model rows [first, last] from `count` shown rows and renumbers the rows after them; returns
+// how many stay.
+std::size_t removeSourceRows(std::uint32_t* rows, std::size_t count, int first, int last)
 {
-    const auto count = std::uint32_t(last - first + 1);
-    std::erase_if(
-        rows, [&](std::uint32_t row) { return row >= std::uint32_t(first) && row <= std::uint32_t(last); });
-    for (std::uint32_t& row : rows) {
-        if (row > std::uint32_t(last))
-            row -= count;
+    const auto low = std::uint32_t(first), high = std::uint32_t(last);
+    const auto removed = high - low + 1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t row = rows[i];
+        if (row < low)
+            rows[kept++] = row;
+        else if (row > high)
+            rows[kept++] = row - removed;
     }
+    return kept;
 }
+
+// The first `rows` milliseconds a worker runs, the list is told of its rows once; then ten times a second.
+constexpr int firstShowMs = 10;
+constexpr int showEveryMs = 100;
 
 } // namespace
 
@@ -29,9 +36,12 @@ ShownResultsModel::ShownResultsModel(ResultsModel& source, QObject* parent)
     , m_source(source)
 {
     connectSource();
-    // A slice takes some milliseconds, short enough for the window to answer between two.
-    m_preparing.setInterval(0);
-    connect(&m_preparing, &QTimer::timeout, this, [this] { buildPhraseText(m_preparingSlice); });
+    connect(&m_progress, &QTimer::timeout, this, &ShownResultsModel::showProgress);
+}
+
+ShownResultsModel::~ShownResultsModel()
+{
+    stopWorker();
 }
 
 void ShownResultsModel::connectSource()
@@ -59,16 +69,30 @@ void ShownResultsModel::connectSource()
     connect(&m_source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
 }
 
+std::size_t ShownResultsModel::shownRowCount() const
+{
+    if (m_order && m_order->filtering)
+        return m_filteredRows;
+    return std::size_t(m_source.rowCount());
+}
+
 int ShownResultsModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid())
-        return 0;
-    return isActive() ? int(m_shown.size()) : m_source.rowCount();
+    return parent.isValid() ? 0 : int(shownRowCount());
 }
 
 int ShownResultsModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_source.columnCount();
+}
+
+int ShownResultsModel::sourceRow(int row) const
+{
+    if (!m_order)
+        return row;
+    if (m_order->filtering)
+        return int(m_order->shown[std::size_t(row)]);
+    return m_sortShown ? int(m_order->sorted[std::size_t(row)]) : row;
 }
 
 QVariant ShownResultsModel::data(const QModelIndex& index, int role) const
@@ -117,155 +141,134 @@ void ShownResultsModel::sort(int column, Qt::SortOrder order)
 {
     if (column >= columnCount())
         return;
-    beginResetModel();
     m_sortColumn = std::max(column, -1);
     m_sortOrder = order;
-    resort();
-    refilter(false);
-    endResetModel();
+    reorder(false);
 }
 
 void ShownResultsModel::setFilterText(const QString& text)
 {
-    const QByteArray lower = text.toLower().toUtf8();
-    const std::string needle(lower.constData(), std::size_t(lower.size()));
-    if (needle == m_needle)
+    const QString lower = text.toLower();
+    if (lower == m_filterText)
         return;
     // A longer text that holds the last one can only match rows shown now.
-    const bool narrowing = !m_needle.empty() && needle.find(m_needle) != std::string::npos;
+    const bool narrowing = !m_filterText.isEmpty() && lower.contains(m_filterText);
+    m_filterText = lower;
+    reorder(narrowing);
+}
+
+void ShownResultsModel::reorder(bool narrowing)
+{
+    stopWorker();
     beginResetModel();
-    m_needle = needle;
-    refilter(narrowing);
+    const bool background = prepareOrder(narrowing);
     endResetModel();
+    if (background)
+        startWorker();
 }
 
-void ShownResultsModel::resort()
+bool ShownResultsModel::prepareOrder(bool narrowing)
 {
-    m_sorted.clear();
-    if (m_sortColumn < 0)
-        return;
-    const int rows = m_source.rowCount();
-    m_sorted.resize(std::size_t(rows));
-    std::iota(m_sorted.begin(), m_sorted.end(), 0U);
-    const bool descending = m_sortOrder == Qt::DescendingOrder;
-    if (m_sortColumn == 0) {
-        // Phrases are all different, so the order is complete.
-        sortByPhrase();
-        if (descending)
-            std::reverse(m_sorted.begin(), m_sorted.end());
-        return;
-    }
-    // Every other column holds a whole number; ties keep the model's order. The word count and the
-    // frequency are read from the rows themselves, any further column from its text.
-    std::vector<quint64> keys(static_cast<std::size_t>(rows));
+    const std::shared_ptr<ShownOrder> previous = std::exchange(m_order, nullptr);
+    m_filteredRows = 0;
+    m_sortShown = false;
+    if (!isActive())
+        return false;
     const PhraseTable& table = m_source.table();
-    for (int row = 0; row < rows; ++row) {
-        const auto r = std::size_t(row);
-        keys[r] = m_sortColumn == 1 ? table.row(r).words
-            : m_sortColumn == 2
-            ? table.row(r).frequency
-            : m_source.data(m_source.index(row, m_sortColumn), Qt::EditRole).toULongLong();
+    auto order = std::make_shared<ShownOrder>();
+    order->sortColumn = m_sortColumn;
+    order->sortOrder = m_sortOrder;
+    order->filtering = !m_filterText.isEmpty();
+    if (order->filtering && table.vocabulary())
+        order->filter = PhraseFilter(m_filterText, *table.vocabulary());
+    const bool sameSort
+        = previous && previous->sortColumn == m_sortColumn && previous->sortOrder == m_sortOrder;
+    if (sameSort && m_sortColumn >= 0 && previous->sortReady) {
+        order->sorted = std::move(previous->sorted);
+        order->sortReady = true;
     }
-    std::stable_sort(m_sorted.begin(), m_sorted.end(),
-        [&](std::uint32_t a, std::uint32_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
+    if (narrowing && order->filtering && sameSort && previous->filtering && previous->finished) {
+        order->shown = std::move(previous->shown);
+        order->candidates = previous->found;
+        order->narrowing = true;
+    }
+    m_order = order;
+    m_sortShown = order->sortReady;
+    if (table.size() > m_backgroundRows)
+        return true;
+    makeShownOrder(table, *order);
+    m_filteredRows = order->found;
+    m_sortShown = order->sortReady;
+    return false;
 }
 
-void ShownResultsModel::sortByPhrase()
+void ShownResultsModel::startWorker()
 {
-    // Each row's first word numbers, read once, order most pairs without reading their words again.
-    struct Keyed {
-        std::array<std::uint32_t, 3> prefix;
-        std::uint32_t row;
-        bool exact;
-    };
+    const std::shared_ptr<ShownOrder> order = m_order;
     const PhraseTable& table = m_source.table();
-    std::vector<Keyed> keyed(m_sorted.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        table.prefetchWordNumbers(i + 16);
-        keyed[i].row = m_sorted[i];
-        keyed[i].exact = table.phrasePrefix(m_sorted[i], keyed[i].prefix);
-    }
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        if (a.exact && b.exact && a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        return table.phraseLess(a.row, b.row);
-    });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        m_sorted[i] = keyed[i].row;
+    // The table is changed only on this thread, and never before the worker has been stopped.
+    m_worker = std::thread([order, &table] { makeShownOrder(table, *order); });
+    m_progress.start(firstShowMs);
+    Q_EMIT updatingChanged(true);
 }
 
-void ShownResultsModel::refilter(bool narrowing)
+void ShownResultsModel::stopWorker()
 {
-    if (!isActive()) {
-        m_shown = {};
+    if (!m_worker.joinable())
         return;
-    }
-    if (!narrowing) {
-        if (m_sortColumn >= 0) {
-            m_shown = m_sorted;
-        } else {
-            m_shown.resize(std::size_t(m_source.rowCount()));
-            std::iota(m_shown.begin(), m_shown.end(), 0U);
+    m_order->stop = true;
+    m_worker.join();
+    m_progress.stop();
+    Q_EMIT updatingChanged(false);
+}
+
+void ShownResultsModel::finishUpdating()
+{
+    if (!m_worker.joinable())
+        return;
+    m_worker.join();
+    showProgress();
+}
+
+void ShownResultsModel::showProgress()
+{
+    m_progress.setInterval(showEveryMs);
+    if (!m_order)
+        return;
+    const bool finished = m_order->finished.load(std::memory_order_acquire);
+    if (m_order->filtering) {
+        const std::size_t found = m_order->found.load(std::memory_order_acquire);
+        if (found > m_filteredRows) {
+            beginInsertRows({}, int(m_filteredRows), int(found - 1));
+            m_filteredRows = found;
+            endInsertRows();
         }
+    } else if (m_sortColumn >= 0 && !m_sortShown && m_order->sortReady.load(std::memory_order_acquire)) {
+        beginResetModel();
+        m_sortShown = true;
+        endResetModel();
     }
-    if (m_needle.empty())
-        return;
-    buildPhraseText();
-    const std::string_view all(m_phrases.text);
-    std::erase_if(m_shown, [&](std::uint32_t row) {
-        return all.substr(m_phrases.starts[row], m_phrases.lengths[row]).find(m_needle)
-            == std::string_view::npos;
-    });
-}
-
-void ShownResultsModel::preparePhraseText()
-{
-    if (!m_phrases.built && !m_preparing.isActive())
-        m_preparing.start();
-}
-
-void ShownResultsModel::buildPhraseText(std::size_t rows)
-{
-    if (m_phrases.built)
-        return;
-    const PhraseTable& table = m_source.table();
-    const auto all = std::size_t(m_source.rowCount());
-    if (m_phrases.rows == 0) {
-        m_phrases.starts.resize(all);
-        m_phrases.lengths.resize(all);
-        m_phrases.text.reserve(all * 24); // most phrases are a few short words
+    if ((finished || !m_worker.joinable()) && m_progress.isActive()) {
+        if (m_worker.joinable())
+            m_worker.join();
+        m_progress.stop();
+        Q_EMIT updatingChanged(false);
     }
-    const std::size_t end = all - m_phrases.rows <= rows ? all : m_phrases.rows + rows;
-    for (std::size_t row = m_phrases.rows; row < end; ++row) {
-        // Each row's words lie far from the last row's: ask for them a few rows ahead.
-        table.prefetchUtf8Ahead(row);
-        m_phrases.starts[row] = m_phrases.text.size();
-        table.appendPhraseUtf8(row, m_phrases.text);
-        m_phrases.lengths[row] = std::uint32_t(m_phrases.text.size() - m_phrases.starts[row]);
-    }
-    m_phrases.rows = end;
-    m_phrases.built = end == all;
-    if (m_phrases.built)
-        m_preparing.stop();
-}
-
-void ShownResultsModel::dropPhraseText()
-{
-    m_phrases = PhraseText();
-    m_preparing.stop();
 }
 
 void ShownResultsModel::beginSourceReset()
 {
+    stopWorker();
     beginResetModel();
 }
 
 void ShownResultsModel::endSourceReset()
 {
-    dropPhraseText();
-    resort();
-    refilter(false);
+    m_order.reset(); // made for other rows
+    const bool background = prepareOrder(false);
     endResetModel();
+    if (background)
+        startWorker();
 }
 
 void ShownResultsModel::sourceRowsAboutToBeRemoved(int first, int last)
@@ -273,39 +276,49 @@ void ShownResultsModel::sourceRowsAboutToBeRemoved(int first, int last)
     if (!isActive()) {
         m_removal = Removal::Same;
         beginRemoveRows({}, first, last);
-    } else if (first == last) {
-        const auto shown = std::find(m_shown.begin(), m_shown.end(), std::uint32_t(first));
-        m_removal = shown == m_shown.end() ? Removal::None : Removal::Shown;
-        if (m_removal == Removal::Shown) {
-            const int row = int(shown - m_shown.begin());
-            beginRemoveRows({}, row, row);
-        }
-    } else {
+        return;
+    }
+    if (m_worker.joinable() || first != last) {
+        // Begun again once the rows are gone.
+        stopWorker();
         m_removal = Removal::Reset;
         beginResetModel();
+        return;
     }
+    const std::uint32_t* rows = m_order->filtering ? m_order->shown.get()
+        : m_sortShown                              ? m_order->sorted.data()
+                                                   : nullptr;
+    const std::size_t count = shownRowCount();
+    std::size_t shown = std::size_t(first);
+    if (rows != nullptr)
+        shown = std::size_t(std::find(rows, rows + count, std::uint32_t(first)) - rows);
+    m_removal = shown == count ? Removal::None : Removal::Shown;
+    if (m_removal == Removal::Shown)
+        beginRemoveRows({}, int(shown), int(shown));
 }
 
 void ShownResultsModel::sourceRowsRemoved(int first, int last)
 {
-    removeSourceRows(m_sorted, first, last);
-    removeSourceRows(m_shown, first, last);
-    if (m_phrases.built) {
-        m_phrases.starts.erase(m_phrases.starts.begin() + first, m_phrases.starts.begin() + last + 1);
-        m_phrases.lengths.erase(m_phrases.lengths.begin() + first, m_phrases.lengths.begin() + last + 1);
-        m_phrases.rows = m_phrases.starts.size();
-    } else if (m_phrases.rows > 0) {
-        // Made in part: begun again when next needed.
-        const bool preparing = m_preparing.isActive();
-        dropPhraseText();
-        if (preparing)
-            m_preparing.start();
-    }
     const Removal removal = std::exchange(m_removal, Removal::None);
+    if (m_order && m_order->sortReady) {
+        std::vector<std::uint32_t>& sorted = m_order->sorted;
+        sorted.resize(removeSourceRows(sorted.data(), sorted.size(), first, last));
+    }
+    if (removal == Removal::Reset) {
+        const bool background = prepareOrder(false);
+        endResetModel();
+        if (background)
+            startWorker();
+        return;
+    }
+    if (m_order) {
+        if (m_order->filtering) {
+            m_filteredRows = removeSourceRows(m_order->shown.get(), m_filteredRows, first, last);
+            m_order->found = m_filteredRows;
+        }
+    }
     if (removal == Removal::Same || removal == Removal::Shown)
         endRemoveRows();
-    else if (removal == Removal::Reset)
-        endResetModel();
 }
 
 void ShownResultsModel::sourceDataChanged(
@@ -316,7 +329,7 @@ void ShownResultsModel::sourceDataChanged(
     if (!isActive()) {
         Q_EMIT dataChanged(
             index(topLeft.row(), topLeft.column()), index(bottomRight.row(), bottomRight.column()), roles);
-    } else if (!m_shown.empty()) {
+    } else if (rowCount() > 0) {
         // The changed rows may lie anywhere in the shown order; the view repaints what it shows.
         Q_EMIT dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
     }
@@ -331,9 +344,10 @@ void ShownResultsModel::setCheckedRange(int first, int last, bool checked)
 {
     if (first < 0 || last < first || last >= rowCount())
         return;
-    if (!isActive())
+    if (!isActive() || (!m_order->filtering && !m_sortShown))
         return m_source.setCheckedRange(first, last, checked);
     std::vector<int> rows;
+    rows.reserve(std::size_t(last - first + 1));
     for (int row = first; row <= last; ++row)
         rows.push_back(sourceRow(row));
     std::sort(rows.begin(), rows.end());
@@ -369,18 +383,25 @@ void ShownResultsModel::toggleCheckedRows(const QItemSelection& rows)
     setCheckedRows(rows, !allChecked);
 }
 
-PhraseTable ShownResultsModel::shownTable() const
+PhraseTable ShownResultsModel::shownTable()
 {
-    return isActive() ? m_source.table().selectRows(m_shown) : m_source.table();
+    finishUpdating();
+    if (!isActive())
+        return m_source.table();
+    std::vector<std::uint32_t> rows(shownRowCount());
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        rows[row] = std::uint32_t(sourceRow(int(row)));
+    return m_source.table().selectRows(rows);
 }
 
-std::vector<bool> ShownResultsModel::shownCheckedFlags() const
+std::vector<bool> ShownResultsModel::shownCheckedFlags()
 {
+    finishUpdating();
     if (!isActive())
         return m_source.checkedFlags();
-    std::vector<bool> flags(m_shown.size());
-    for (std::size_t row = 0; row < m_shown.size(); ++row)
-        flags[row] = m_source.isChecked(int(m_shown[row]));
+    std::vector<bool> flags(shownRowCount());
+    for (std::size_t row = 0; row < flags.size(); ++row)
+        flags[row] = m_source.isChecked(sourceRow(int(row)));
     return flags;
 }
 

@@ -1,17 +1,22 @@
 // The results list as the user has it shown: the rows of a ResultsModel filtered by a typed text and
 // sorted by a column. With no filter and no sort every row passes through in the model's own order, so
 // the list and everything taken from it are exactly the model's.
+//
+// A long list is sorted and filtered on a worker thread, so that the window answers throughout: the rows
+// a filter keeps are added to the list as they are found, a sort is shown once it is complete, and a new
+// text or sort gives up the work under way and starts again. Four bytes per shown row, and no phrase's
+// text is made to filter it.
 #pragma once
 
 #include "counting/PhraseTable.h"
+#include "results/ShownOrder.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelection>
 #include <QTimer>
 
-#include <algorithm>
-#include <cstdint>
-#include <string>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace lexomira {
@@ -23,6 +28,7 @@ class ShownResultsModel : public QAbstractTableModel {
 
 public:
     explicit ShownResultsModel(ResultsModel& source, QObject* parent = nullptr);
+    ~ShownResultsModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -37,20 +43,20 @@ public:
 
     // Shows only the rows whose phrase holds text, ignoring case; an empty text shows every row.
     void setFilterText(const QString& text);
-    // Makes the phrase texts the filter searches, so that the first key typed need not wait for them:
-    // for when the filter field is about to be used. They are made a slice of rows at a time from the
-    // event loop, so that the window answers meanwhile; a key typed before the end finishes them.
-    void preparePhraseText();
-    bool isPhraseTextReady() const { return m_phrases.built; }
-    // Rows made per slice (100,000 unless set).
-    void setPreparingSlice(std::size_t rows) { m_preparingSlice = std::max<std::size_t>(rows, 1); }
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     // A filter or a sort is switched on, so the shown rows may differ from the model's.
-    bool isActive() const { return m_sortColumn >= 0 || !m_needle.empty(); }
+    bool isActive() const { return m_sortColumn >= 0 || !m_filterText.isEmpty(); }
+
+    // Lists of more rows than this are sorted and filtered on a worker thread (200,000 unless set).
+    void setBackgroundRows(std::size_t rows) { m_backgroundRows = rows; }
+    // The worker is still sorting or filtering: the list shows what it has so far.
+    bool isUpdating() const { return m_worker.joinable(); }
+    // Waits for the worker and shows all the rows it found.
+    void finishUpdating();
 
     // The model's row for a shown row.
-    int sourceRow(int row) const { return isActive() ? int(m_shown[std::size_t(row)]) : row; }
+    int sourceRow(int row) const;
     bool isChecked(int row) const;
     // Sets the flag of the shown rows [first, last].
     void setCheckedRange(int first, int last, bool checked);
@@ -60,20 +66,15 @@ public:
     // Ticks every row of the selection unless all of them are ticked already; then unticks them all.
     void toggleCheckedRows(const QItemSelection& rows);
 
-    // The rows as shown and their checked flags, for the exports.
-    PhraseTable shownTable() const;
-    std::vector<bool> shownCheckedFlags() const;
+    // The rows as shown and their checked flags, for the exports: they wait for the worker first.
+    PhraseTable shownTable();
+    std::vector<bool> shownCheckedFlags();
+
+Q_SIGNALS:
+    // The worker started or ended.
+    void updatingChanged(bool updating);
 
 private:
-    // The phrases of all rows as UTF-8, built when a filter first needs them.
-    struct PhraseText {
-        std::string text;
-        std::vector<std::uint64_t> starts;
-        std::vector<std::uint32_t> lengths;
-        std::size_t rows = 0; // made so far
-        bool built = false;
-    };
-
     void connectSource();
     void beginSourceReset();
     void endSourceReset();
@@ -81,23 +82,26 @@ private:
     void sourceRowsRemoved(int first, int last);
     void sourceDataChanged(
         const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
-    void resort();
-    void sortByPhrase();
-    // Recomputes the shown rows; narrowing filters the rows shown now rather than all rows.
-    void refilter(bool narrowing);
-    // Makes the phrase texts of up to `rows` further rows.
-    void buildPhraseText(std::size_t rows = SIZE_MAX);
-    void dropPhraseText();
+    // Orders the rows anew for the current sort and filter, in one reset of the list.
+    void reorder(bool narrowing);
+    // Sets up the order between the two halves of a reset; true when a worker is to make it.
+    bool prepareOrder(bool narrowing);
+    void startWorker();
+    void stopWorker();
+    // Shows what the worker has made since the last call.
+    void showProgress();
+    std::size_t shownRowCount() const;
 
     ResultsModel& m_source;
-    std::string m_needle; // the filter text in lower case, as UTF-8
+    QString m_filterText;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    std::vector<std::uint32_t> m_sorted; // every model row in the sorted order; empty when not sorted
-    std::vector<std::uint32_t> m_shown; // the shown rows' model rows, while active
-    PhraseText m_phrases;
-    QTimer m_preparing;
-    std::size_t m_preparingSlice = 100000;
+    std::shared_ptr<ShownOrder> m_order; // none while every row passes through
+    std::size_t m_filteredRows = 0; // rows of a filter's result the list has been told of
+    bool m_sortShown = false; // the list shows the sorted order (until then, the model's)
+    std::size_t m_backgroundRows = 200000;
+    std::thread m_worker;
+    QTimer m_progress;
     // How a removal in the model is passed on: as the same rows, as one shown row, or as a reset.
     enum class Removal { None, Same, Shown, Reset } m_removal = Removal::None;
     bool m_settingChecks = false;

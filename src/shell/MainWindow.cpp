@@ -94,7 +94,7 @@ QString frameStyleSheet(const QColor& background)
 }
 
 // A report-style list: column headers, whole rows selected, no grid, rows of one fixed height.
-QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel* model)
+ReportListView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel* model)
 {
     auto* view = new ReportListView(parent);
     view->setObjectName(QLatin1String(name));
@@ -214,7 +214,8 @@ void MainWindow::createControls()
     createPhraseLengthControls();
 
     addButton(this, "PushButton7", "Start Counting Phrases", 120, 4905, 7800, 405);
-    m_resultsList = makeReportList(this, "ListView2", m_shown);
+    m_resultsList = makeReportList(this, "ListView2", nullptr);
+    m_resultsList->showRowsOf(m_shown);
     m_resultsList->setGeometry(twipRect(120, 5415, 7800, 1935));
     m_resultsList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultsList->setToolTip(resultsListTip);
@@ -229,9 +230,9 @@ void MainWindow::createControls()
         m_resultsList->addAction(action);
     };
     addAction(QStringLiteral("Check Selected Rows"),
-        [this] { m_shown->setCheckedRows(m_resultsList->selectionModel()->selection(), true); });
+        [this] { m_shown->setCheckedRows(m_resultsList->selectedRowsOfList(), true); });
     addAction(QStringLiteral("Uncheck Selected Rows"),
-        [this] { m_shown->setCheckedRows(m_resultsList->selectionModel()->selection(), false); });
+        [this] { m_shown->setCheckedRows(m_resultsList->selectedRowsOfList(), false); });
     addAction(QStringLiteral("Check All Rows"),
         [this] { m_shown->setCheckedRange(0, m_shown->rowCount() - 1, true); });
     addAction(QStringLiteral("Uncheck All Rows"),
@@ -250,7 +251,6 @@ void MainWindow::createControls()
     m_statusPanel->setGeometry(px(120), px(8475), px(7800), StatusPanel::height);
     connect(
         m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
-    connect(m_statusPanel, &StatusPanel::filterFocused, m_shown, &ShownResultsModel::preparePhraseText);
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
         *m_services.settings, *headerMenu, *m_statusPanel->listControls());
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
@@ -559,7 +559,7 @@ void MainWindow::toggleSelectedResults()
     // Space on a row that has the focus mark but no selection selects it first, so it acts on what shows.
     if (!selection.hasSelection() && selection.currentIndex().isValid())
         selection.select(selection.currentIndex(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    m_shown->toggleCheckedRows(selection.selection());
+    m_shown->toggleCheckedRows(m_resultsList->selectedRowsOfList());
 }
 
 } // namespace lexomira

@@ -33,6 +33,7 @@ class Prompter;
 class ResultExports;
 class ResultListCommands;
 class RangeAndOccurrences;
+class ReportListView;
 class ResultsModel;
 class SamplesCommand;
 class SettingsStore;
@@ -120,7 +121,7 @@ private:
 
     QTableView* m_documentList = nullptr; // ListView1
     RangeAndOccurrences* m_rangeAndOccurrences = nullptr;
-    QTableView* m_resultsList = nullptr; // ListView2
+    ReportListView* m_resultsList = nullptr; // ListView2
     StatusPanel* m_statusPanel = nullptr;
     QGroupBox* m_frame = nullptr; // Frame1
     std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)

@@ -6,6 +6,7 @@
 #include "results/ShownResultsModel.h"
 #include "shell/HeaderMenu.h"
 #include "shell/OccurrencesDialog.h"
+#include "shell/ReportListView.h"
 #include "shell/commands/SettingsStore.h"
 
 #include <QAction>
@@ -25,7 +26,7 @@ constexpr int kRangeColumnWidth = 42;
 
 } // namespace
 
-RangeAndOccurrences::RangeAndOccurrences(QTableView& resultsList, ResultsModel& results,
+RangeAndOccurrences::RangeAndOccurrences(ReportListView& resultsList, ResultsModel& results,
     ShownResultsModel& shown, SettingsStore& settings, HeaderMenu& headerMenu, QHBoxLayout& listControls)
     : QObject(&resultsList)
     , m_resultsList(resultsList)
@@ -82,10 +83,10 @@ void RangeAndOccurrences::showRange(bool shown)
 
 void RangeAndOccurrences::showOccurrences()
 {
-    const QModelIndex current = m_resultsList.currentIndex();
-    if (!current.isValid() || current.row() >= m_shown.rowCount())
+    const int current = m_resultsList.currentRowOfList();
+    if (current < 0 || current >= m_shown.rowCount())
         return;
-    const int row = m_shown.sourceRow(current.row());
+    const int row = m_shown.sourceRow(current);
     auto* dialog = new OccurrencesDialog(
         Concordance::ofRow(m_results.table(), std::size_t(row)), m_resultsList.window());
     dialog->show();

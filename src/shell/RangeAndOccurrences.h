@@ -13,6 +13,7 @@ namespace lexomira {
 
 struct CountOptions;
 class HeaderMenu;
+class ReportListView;
 class ResultsModel;
 class SettingsStore;
 class ShownResultsModel;
@@ -23,7 +24,7 @@ class RangeAndOccurrences : public QObject {
 public:
     // Adds the commands to the results list and its header menu, and the "Minimum range" box to the
     // list's controls, all set from the settings. The list shows the results through shown.
-    RangeAndOccurrences(QTableView& resultsList, ResultsModel& results, ShownResultsModel& shown,
+    RangeAndOccurrences(ReportListView& resultsList, ResultsModel& results, ShownResultsModel& shown,
         SettingsStore& settings, HeaderMenu& headerMenu, QHBoxLayout& listControls);
 
     // A run counts each phrase's range, so that the column can be shown at any time, and keeps the
@@ -38,7 +39,7 @@ protected:
 private:
     void showRange(bool shown);
 
-    QTableView& m_resultsList;
+    ReportListView& m_resultsList;
     ResultsModel& m_results;
     ShownResultsModel& m_shown;
     SettingsStore& m_settings;

@@ -142,25 +142,6 @@ TEST(ShownResultsModel, ChecksRemovalsAndNewRowsFollowTheShownOrder)
     EXPECT_EQ(rowsOf(shown), expected);
     EXPECT_EQ(rowsOf(shown), bruteForce(model, 2, Qt::DescendingOrder, QStringLiteral("a")));
 
-    // The phrase texts made a few rows at a time from the event loop: a removal in the middle and a key
-    // typed before the end give the same rows as ever.
-    int argc = 1;
-    char name[] = "test_results";
-    char* argv[] = { name, nullptr };
-    QCoreApplication application(argc, argv);
-    shown.setFilterText({});
-    model.setTable(generatedTable(9));
-    ASSERT_GT(model.rowCount(), 50);
-    shown.setPreparingSlice(5);
-    shown.preparePhraseText();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(shown.isPhraseTextReady());
-    model.removeRows(3, 1);
-    QCoreApplication::processEvents();
-    shown.setFilterText(QStringLiteral("a"));
-    EXPECT_TRUE(shown.isPhraseTextReady());
-    EXPECT_EQ(rowsOf(shown), bruteForce(model, 2, Qt::DescendingOrder, QStringLiteral("a")));
-
     // A new table is shown with the same sort and filter.
     model.setTable(generatedTable(8));
     EXPECT_EQ(rowsOf(shown), bruteForce(model, 2, Qt::DescendingOrder, QStringLiteral("a")));
@@ -169,6 +150,48 @@ TEST(ShownResultsModel, ChecksRemovalsAndNewRowsFollowTheShownOrder)
     EXPECT_EQ(rowsOf(shown), rowsOf(model));
     model.clear();
     EXPECT_EQ(shown.rowCount(), 0);
+}
+
+// On a worker: the rows come as they are found, and whatever happens meanwhile (a further key, a sort, a
+// removal, a new table) the list ends with the rows of the last request, and the model tester sees
+// every change told in order.
+TEST(ShownResultsModel, WorkOnTheWorkerGivesTheRowsOfTheLastRequest)
+{
+    int argc = 1;
+    char name[] = "test_results";
+    char* argv[] = { name, nullptr };
+    QCoreApplication application(argc, argv);
+    ResultsModel model;
+    ShownResultsModel shown(model);
+    shown.setBackgroundRows(0);
+    QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy updating(&shown, &ShownResultsModel::updatingChanged);
+    model.setTable(generatedTable(11));
+
+    shown.setFilterText(QStringLiteral("a"));
+    EXPECT_TRUE(shown.isUpdating());
+    shown.setFilterText(QStringLiteral("ab")); // narrows what the first key found, or starts again
+    shown.sort(0, Qt::DescendingOrder);
+    shown.finishUpdating();
+    EXPECT_FALSE(shown.isUpdating());
+    EXPECT_EQ(rowsOf(shown), bruteForce(model, 0, Qt::DescendingOrder, QStringLiteral("ab")));
+
+    // Removals while the worker runs, then the events that show its rows.
+    shown.setFilterText(QStringLiteral("b"));
+    model.removeRows(0, 1);
+    while (shown.isUpdating())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    EXPECT_EQ(rowsOf(shown), bruteForce(model, 0, Qt::DescendingOrder, QStringLiteral("b")));
+
+    // A sort alone shows the model's order until it is complete.
+    shown.setFilterText({});
+    shown.sort(1, Qt::AscendingOrder);
+    model.setTable(generatedTable(12));
+    const std::vector<bool> flags = shown.shownCheckedFlags(); // an export waits for the worker
+    EXPECT_EQ(flags.size(), std::size_t(model.rowCount()));
+    EXPECT_EQ(rowsOf(shown), bruteForce(model, 1, Qt::AscendingOrder, {}));
+    EXPECT_FALSE(updating.isEmpty());
+    EXPECT_FALSE(updating.back().front().toBool());
 }
 
 TEST(ShownResultsModel, SelectedRowsAreTickedTogetherOrToggledAsOne)

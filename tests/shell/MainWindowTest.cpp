@@ -10,6 +10,7 @@
 #include "documents/DefaultDocumentReader.h"
 #include "filelist/DocumentListModel.h"
 #include "results/ResultsModel.h"
+#include "results/RowWindowModel.h"
 #include "results/ShownResultsModel.h"
 #include "shell/MainWindow.h"
 #include "shell/OccurrencesDialog.h"
@@ -125,7 +126,10 @@ protected:
         return m_window->findChild<QTableView*>(QStringLiteral("ListView%1").arg(number));
     }
     // The results list's rows as shown (filtered, sorted).
-    ShownResultsModel& shownRows() { return *qobject_cast<ShownResultsModel*>(list(2)->model()); }
+    ShownResultsModel& shownRows()
+    {
+        return *qobject_cast<ShownResultsModel*>(&qobject_cast<RowWindowModel*>(list(2)->model())->source());
+    }
 
     void addDocuments(const QStringList& paths) { m_window->documents().add(paths); }
 

@@ -194,6 +194,8 @@ bool ResultExports::startWorkbook()
         procedure.step(172, [&] { message(excelMissingForFeature); });
         return false;
     }
+    if (m_shown)
+        m_shown->finishUpdating(); // the rows a filter is still looking for count too
     if ((m_shown ? m_shown->rowCount() : m_results.rowCount()) == 0)
         return false;
     m_window.beginBusy();

@@ -53,7 +53,7 @@ public:
     void copyResultsToClipboard(); // copy the checked rows to the clipboard
 
     // The exports take the rows as the list shows them, filtered and sorted; the model's rows without.
-    void setShownRows(const ShownResultsModel* shown) { m_shown = shown; }
+    void setShownRows(ShownResultsModel* shown) { m_shown = shown; }
 
     // A new, empty file in folder named for the results and the time, never one that exists already:
     // "Lexomira results 2026-12-13 14.05.33.xlsx", then " (2)" and so on. Its path, or an empty text with
@@ -78,7 +78,7 @@ private:
 
     ExportServices m_services;
     ResultsModel& m_results;
-    const ShownResultsModel* m_shown = nullptr;
+    ShownResultsModel* m_shown = nullptr;
     ExportWindow m_window;
     std::atomic<bool> m_closing { false }; // before the tasks, whose threads read it until they end
     QString m_unopenedWorkbook; // being written, not yet handed to the spreadsheet application
