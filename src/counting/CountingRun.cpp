@@ -251,6 +251,11 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     const bool ranges = options.ranges || options.minimumRange > 1;
     std::vector<std::uint32_t> rowRanges;
     const MemoryBudget budget { options.memoryLimit, callbacks.countingPass, callbacks.memoryLimitTooSmall };
+    CountingWatch watch;
+    watch.stopped = cancelled;
+    if (callbacks.rangesDone)
+        watch.progress
+            = [&](bool, std::size_t done, std::size_t ranges) { callbacks.rangesDone(done, ranges); };
     std::vector<PhraseRow> rows = lengths.empty()
         ? std::vector<PhraseRow> {}
         : countWithinBudget(
@@ -260,7 +265,7 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
                 enter(CountPhase::Sorting);
                 return cancelled();
             },
-            threads);
+            threads, &watch);
     if (cancelled())
         return result;
     result.table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));

@@ -43,15 +43,18 @@ struct CountCallbacks {
     std::function<void(std::size_t done, std::size_t total, const QString& path)> progress;
     // For each document that cannot be read, as it happens. Called from worker threads, one at a time.
     std::function<void(const DocumentFailure&)> documentFailed;
-    // Polled between documents and between the phases; true stops the run early: no further document
-    // is read and nothing more is counted, so the result has no rows (documentsRead and failures tell
-    // what was read).
+    // Polled between documents, between the phases and between ranges of first words; true stops the
+    // run early: no further document is read and nothing more is counted, so the result has no rows
+    // (documentsRead and failures tell what was read).
     std::function<bool()> cancelled;
     // As each phase begins (reading, counting, sorting). Called from the calling thread or a worker.
     std::function<void(CountPhase)> phase;
     // When the count runs in passes to stay within options.memoryLimit (see MemoryBudget).
     std::function<void(const CountingPass&)> countingPass;
     std::function<void(std::uint64_t heldBytes)> memoryLimitTooSmall;
+    // In the counting and sorting phases, as the counting threads finish ranges of first words: how many
+    // of the phase's ranges are done. Called from worker threads, one call at a time.
+    std::function<void(std::size_t done, std::size_t ranges)> rangesDone;
 };
 
 // Throws std::bad_alloc when memory runs out, after every worker has stopped.

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace lexomira {
@@ -80,6 +83,13 @@ std::uint64_t residentMemory()
     return read == 2 ? resident * std::uint64_t(sysconf(_SC_PAGESIZE)) : 0;
 #else
     return 0;
+#endif
+}
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
 #endif
 }
 

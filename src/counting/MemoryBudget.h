@@ -23,4 +23,8 @@ std::uint64_t defaultMemoryBudget();
 // The memory the process holds now (resident set), or 0 where that cannot be told.
 std::uint64_t residentMemory();
 
+// Gives the memory the allocator keeps of freed blocks back to the system (in every arena), so that a
+// large table, once freed, no longer holds memory.
+void returnFreedMemory();
+
 } // namespace lexomira

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 namespace lexomira {
@@ -441,7 +442,7 @@ constexpr std::size_t mostRanges = 64;
 std::optional<std::vector<PhraseRow>> countOnThreads(std::span<const std::uint32_t> tokens,
     const Vocabulary& vocabulary, const RowCollector& whole, const DocumentSpans* documents,
     std::vector<std::uint32_t>* ranges, const std::function<bool()>& sortingStarts, WorkAllowance& allowance,
-    std::size_t threads, const std::vector<std::uint32_t>* wordPlaces)
+    std::size_t threads, const std::vector<std::uint32_t>* wordPlaces, const CountingWatch* watch)
 {
     std::vector<std::uint32_t> ownCounts;
     if (wordPlaces == nullptr)
@@ -458,12 +459,29 @@ std::optional<std::vector<PhraseRow>> countOnThreads(std::span<const std::uint32
     const std::size_t workers = std::min(threads, collectors.size());
     std::atomic<std::size_t> next { 0 };
     std::atomic<bool> gaveUp { false };
+    std::atomic<bool> stopped { false };
+    std::mutex reportMutex;
+    std::size_t done = 0;
+    // Between ranges: whether to stop, and how far the phase has come.
+    const auto rangeDone = [&](bool sorting) {
+        if (watch == nullptr)
+            return;
+        std::lock_guard lock(reportMutex);
+        ++done;
+        if (watch->progress)
+            watch->progress(sorting, done, collectors.size());
+        if (watch->stopped && watch->stopped())
+            stopped = true;
+    };
     runOnThreads(workers, [&](std::size_t) {
-        for (std::size_t i = next++; i < collectors.size() && !gaveUp; i = next++) {
+        for (std::size_t i = next++; i < collectors.size() && !gaveUp && !stopped; i = next++) {
             if (!countWithPartialSort(tokens, vocabulary.size(), collectors[i], allowance, &wordCounts))
                 gaveUp = true;
+            rangeDone(false);
         }
     });
+    if (stopped)
+        return std::vector<PhraseRow> {};
     if (gaveUp)
         return std::nullopt;
     releaseStorage(ownCounts);
@@ -471,10 +489,15 @@ std::optional<std::vector<PhraseRow>> countOnThreads(std::span<const std::uint32
     if (sortingStarts && sortingStarts())
         return std::vector<PhraseRow> {};
     next = 0;
+    done = 0;
     runOnThreads(workers, [&](std::size_t) {
-        for (std::size_t i = next++; i < collectors.size(); i = next++)
+        for (std::size_t i = next++; i < collectors.size() && !stopped; i = next++) {
             sortCollected(collectors[i], tokens, vocabulary);
+            rangeDone(true);
+        }
     });
+    if (stopped)
+        return std::vector<PhraseRow> {};
     return mergeCollected(collectors, tokens, vocabulary, ranges);
 }
 
@@ -522,7 +545,7 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, con
     std::vector<int> lengths, std::uint32_t minimumFrequency, CountingMethod method,
     const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,
     const std::function<bool()>& sortingStarts, FirstWords firstWords, std::size_t threads,
-    const std::vector<std::uint32_t>* wordPlaces)
+    const std::vector<std::uint32_t>* wordPlaces, const CountingWatch* watch)
 {
     RowCollector collector(tokens, std::move(lengths), std::max<std::uint32_t>(minimumFrequency, 1),
         ranges ? documents : nullptr, firstWords);
@@ -535,7 +558,7 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, con
     WorkAllowance allowance(budget, 2 * tokens.size());
     if (threads > 1 && method != CountingMethod::SuffixArray) {
         std::optional<std::vector<PhraseRow>> rows = countOnThreads(tokens, vocabulary, collector,
-            ranges ? documents : nullptr, ranges, sortingStarts, allowance, threads, wordPlaces);
+            ranges ? documents : nullptr, ranges, sortingStarts, allowance, threads, wordPlaces, watch);
         if (rows)
             return std::move(*rows);
         countWithSuffixArray(tokens, vocabulary.size(), collector);

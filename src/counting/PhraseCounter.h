@@ -30,6 +30,16 @@ struct FirstWords {
     bool contains(std::uint32_t word) const { return word >= first && word <= last; }
 };
 
+// Lets a long count be followed and stopped from another thread: the counters on threads call it between
+// ranges of first words.
+struct CountingWatch {
+    // Polled between ranges of first words; true ends the count with no rows.
+    std::function<bool()> stopped;
+    // After each range of first words counted (sorting false) and sorted (sorting true): how many of
+    // the count's ranges are done. Called from the counting threads, one call at a time.
+    std::function<void(bool sorting, std::size_t done, std::size_t ranges)> progress;
+};
+
 // Rows for every phrase of a length in `lengths` met at least minimumFrequency times, sorted for the
 // results list: frequency ascending, then the joined phrase in UTF-16 code-unit order.
 // The tokens are used as scratch space and hold their values again on return.
@@ -42,12 +52,13 @@ struct FirstWords {
 // array, where it takes over, runs on the calling thread alone. The rows are the same either way.
 // wordPlaces, when given, is countWordPlaces(tokens), where numbers below minimumFrequency may read 0:
 // counts over many ranges of first words then count the places of each word once.
+// watch, when given, follows the count on threads and may stop it.
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     std::vector<int> lengths, std::uint32_t minimumFrequency,
     CountingMethod method = CountingMethod::Automatic, const DocumentSpans* documents = nullptr,
     std::vector<std::uint32_t>* ranges = nullptr, const std::function<bool()>& sortingStarts = {},
     FirstWords firstWords = {}, std::size_t threads = 1,
-    const std::vector<std::uint32_t>* wordPlaces = nullptr);
+    const std::vector<std::uint32_t>* wordPlaces = nullptr, const CountingWatch* watch = nullptr);
 
 // The number of places of each word number in tokens (index 0: paragraph ends), with room for
 // vocabularySize + 2 numbers; counted on up to `threads` threads.

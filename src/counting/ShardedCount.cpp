@@ -16,9 +16,6 @@
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace lexomira {
 namespace {
@@ -115,12 +112,12 @@ private:
 std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     const std::vector<int>& lengths, std::uint32_t minimumFrequency, CountingMethod method,
     const MemoryBudget& budget, const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,
-    const std::function<bool()>& sortingStarts, std::size_t threads)
+    const std::function<bool()>& sortingStarts, std::size_t threads, const CountingWatch* watch)
 {
     const std::size_t words = vocabulary.size();
     if (budget.bytes == 0 || tokens.empty() || words == 0)
         return countRepeatedPhrases(tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges,
-            sortingStarts, {}, threads);
+            sortingStarts, {}, threads, nullptr, watch);
 
     // The places each word starts: only words met often enough start a counted phrase.
     const std::uint32_t minimum = std::max<std::uint32_t>(minimumFrequency, 1);
@@ -133,9 +130,7 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         allPlaces += p;
     }
 
-#ifdef __GLIBC__
-    malloc_trim(0); // what the reading freed goes back to the system, so that it is not counted as held
-#endif
+    returnFreedMemory(); // what the reading freed, so that it is not counted as held
     std::uint64_t held = residentMemory();
     if (held == 0)
         held = tokens.size_bytes() + words * 48;
@@ -149,7 +144,7 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
     const auto cost = [&](std::uint64_t p) { return double(p) * (bytesPerPlace + bytesPerRow * rate); };
     if (cost(allPlaces) <= double(room))
         return countRepeatedPhrases(tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges,
-            sortingStarts, {}, threads);
+            sortingStarts, {}, threads, nullptr, watch);
     if (room == 0 && budget.tooSmall)
         budget.tooSmall(held + perPass);
     const auto passRoom = [&] { return std::max(double(room), cost(allPlaces) / mostPasses); };
@@ -188,8 +183,8 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
         std::vector<PhraseRow> rows = countRepeatedPhrases(
             tokens, vocabulary, lengths, minimumFrequency, method, documents, ranges ? &passRanges : nullptr,
             [&] { return stopped = sortingStarts && sortingStarts(); }, FirstWords { next, last }, threads,
-            &places);
-        if (stopped)
+            &places, watch);
+        if (stopped || (watch && watch->stopped && watch->stopped()))
             return {};
         std::vector<PassRow> records;
         reserveLarge(records, rows.size());

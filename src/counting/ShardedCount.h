@@ -36,11 +36,12 @@ struct MemoryBudget {
 // passes as the budget needs, with their files in the system's temporary folder; sortingStarts is asked
 // before each pass sorts, and true stops with no rows. Each pass counts on `threads` threads, and the
 // budget holds the tables each of them needs. Throws std::runtime_error when the temporary files
-// cannot be written or read; they are removed whatever happens.
+// cannot be written or read; they are removed whatever happens. watch, when given, follows each pass's
+// count on threads, and may stop the count between ranges of first words and between passes.
 std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     const std::vector<int>& lengths, std::uint32_t minimumFrequency, CountingMethod method,
     const MemoryBudget& budget, const DocumentSpans* documents = nullptr,
     std::vector<std::uint32_t>* ranges = nullptr, const std::function<bool()>& sortingStarts = {},
-    std::size_t threads = 1);
+    std::size_t threads = 1, const CountingWatch* watch = nullptr);
 
 } // namespace lexomira

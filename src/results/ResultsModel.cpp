@@ -1,5 +1,6 @@
 #include "results/ResultsModel.h"
 
+#include "counting/MemoryBudget.h"
 #include "results/Renderings.h"
 
 #include <limits>
@@ -147,8 +148,9 @@ void ResultsModel::setTable(PhraseTable table)
 {
     beginResetModel();
     m_table = std::move(table);
-    m_checked.assign(m_table.size(), false);
+    m_checked = std::vector<bool>(m_table.size(), false); // a new array: a shorter list keeps no more
     endResetModel();
+    returnFreedMemory(); // what the last rows held, and every order the lists had made of them
 }
 
 void ResultsModel::clear()

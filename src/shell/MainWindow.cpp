@@ -553,6 +553,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool MainWindow::waitForCountToEnd(std::chrono::milliseconds timeout)
+{
+    return m_counting->waitForRunToEnd(timeout);
+}
+
 void MainWindow::toggleSelectedResults()
 {
     QItemSelectionModel& selection = *m_resultsList->selectionModel();

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,9 @@ public:
     bool startUp();
     // Shows the window centred on the screen that holds the pointer.
     void showCentred();
+    // After the window has closed: waits at most `timeout` for a count it stopped to end; false when the
+    // count is still busy with a range of its work.
+    bool waitForCountToEnd(std::chrono::milliseconds timeout);
 
     Pointer pointer() const { return m_pointer; }
     // A long command runs: the busy pointer shows, and clearing the document list or removing an entry of

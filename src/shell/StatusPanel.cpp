@@ -1,6 +1,5 @@
 #include "shell/StatusPanel.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace lexomira {
@@ -36,7 +36,6 @@ StatusPanel::StatusPanel(QWidget* parent)
     m_filter->setPlaceholderText(QStringLiteral("Filter phrases"));
     m_filter->setClearButtonEnabled(true);
     m_filter->setToolTip(QStringLiteral("Shows only the phrases that hold this text"));
-    m_filter->installEventFilter(this);
 
     auto* progressRow = new QHBoxLayout;
     progressRow->addWidget(m_bar);
@@ -105,23 +104,25 @@ void StatusPanel::runEnded(bool stopped, std::size_t documentsDone)
                         .arg(elapsedText(m_clock.elapsed())));
 }
 
-bool StatusPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_filter && event->type() == QEvent::FocusIn)
-        Q_EMIT filterFocused();
-    return QWidget::eventFilter(watched, event);
-}
-
 void StatusPanel::showLine()
 {
     if (!m_running)
         return;
-    // Reading fills the bar document by document; the later phases cannot say how far they are.
+    // Reading fills the bar document by document, counting and sorting range by range of first words;
+    // where a phase cannot say how far it is, the bar only shows that it works.
     const bool reading = m_progress.phase == CountPhase::Reading || m_progress.phase == CountPhase::Stopping;
-    const int total = int(std::min<std::size_t>(m_progress.total, INT_MAX));
-    m_bar->setRange(0, reading ? std::max(total, 1) : 0);
-    m_bar->setValue(int(std::min<std::size_t>(m_progress.done, INT_MAX)));
-    m_line->setText(describeProgress(m_progress, m_clock.elapsed()));
+    if (reading) {
+        m_bar->setRange(0, int(std::clamp<std::size_t>(m_progress.total, 1, INT_MAX)));
+        m_bar->setValue(int(std::min<std::size_t>(m_progress.done, INT_MAX)));
+    } else if (m_progress.ranges > 0) {
+        m_bar->setRange(0, int(std::min<std::size_t>(m_progress.ranges, INT_MAX)));
+        m_bar->setValue(int(std::min(m_progress.rangesDone, m_progress.ranges)));
+    } else {
+        m_bar->setRange(0, 0);
+    }
+    const QString line = describeProgress(m_progress, m_clock.elapsed());
+    m_line->setText(line);
+    m_line->setToolTip(line);
 }
 
 } // namespace lexomira

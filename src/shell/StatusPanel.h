@@ -40,11 +40,6 @@ public:
 
 Q_SIGNALS:
     void stopClicked();
-    // The filter field got the focus: typing may follow.
-    void filterFocused();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showLine();

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QDir>
 
+#include <chrono>
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -43,5 +46,11 @@ int main(int argc, char** argv)
     if (!window.startUp())
         return 1;
     window.showCentred();
-    return application.exec();
+    const int code = application.exec();
+    // Closing stops a count at its next range of first words. One still busy then is not waited for:
+    // nothing of it is kept, the settings are written as they change, and its temporary files have no
+    // names, so the program ends at once rather than after the range.
+    if (!window.waitForCountToEnd(std::chrono::milliseconds(1500)))
+        std::_Exit(code);
+    return code;
 }

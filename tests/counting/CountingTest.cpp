@@ -202,6 +202,52 @@ TEST(CountPhrases, CancelledRunStopsReadingAndCountsNothing)
     EXPECT_TRUE(result.table.isEmpty());
 }
 
+// A stop asked for while the phrases are counted or sorted ends the count at its next range of first
+// words, on one thread or several, in one pass or in passes; until then the ranges are reported in order.
+TEST(CountPhrases, StopWhileCountingOrSortingEndsTheCountThere)
+{
+    FakeReader reader;
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("w%1 ").arg(i % 3000) + (i % 11 == 10 ? u'\r' : u' ');
+    reader.texts.insert("a", text);
+    reader.texts.insert("b", text);
+    for (const bool inPasses : { false, true }) {
+        for (const int jobs : { 2, 3 }) {
+            for (const bool whileSorting : { false, true }) {
+                CountOptions options;
+                options.lengths = { 2, 3 };
+                options.jobs = jobs;
+                options.memoryLimit = inPasses ? 1 : 0;
+                CountPhase phase = CountPhase::Reading;
+                std::size_t reports = 0, lastDone = 0, ranges = 0;
+                bool stop = false, inOrder = true;
+                CountCallbacks callbacks;
+                callbacks.phase = [&](CountPhase entered) { phase = entered; };
+                callbacks.rangesDone = [&](std::size_t done, std::size_t all) {
+                    ++reports;
+                    inOrder = inOrder && done >= 1 && done <= all && (done == 1 || done == lastDone + 1);
+                    lastDone = done;
+                    ranges = all;
+                    if ((phase == CountPhase::Sorting) == whileSorting)
+                        stop = true;
+                };
+                callbacks.cancelled = [&] { return stop; };
+                const CountResult result = countPhrases({ "a", "b" }, options, reader, callbacks);
+                SCOPED_TRACE(testing::Message()
+                    << "passes " << inPasses << ", " << jobs << " threads, sorting " << whileSorting);
+                EXPECT_TRUE(stop);
+                EXPECT_TRUE(result.table.isEmpty());
+                EXPECT_TRUE(inOrder);
+                EXPECT_GT(ranges, 1u);
+                // Only the ranges under way when the stop came are finished.
+                EXPECT_LE(lastDone, std::size_t(jobs));
+                EXPECT_LT(reports, (whileSorting ? 2 : 1) * ranges + std::size_t(jobs));
+            }
+        }
+    }
+}
+
 // Random texts over a small alphabet, so that phrases of every length repeat, with the characters
 // that make ordering and splitting subtle: below the space, non-breaking space, case pairs that
 // lower-case to longer strings, surrogate pairs and code units above them.

@@ -57,6 +57,8 @@ public:
     void stopCounting();
     // The window closes: the run stops, and its end neither reports nor fills anything.
     void close();
+    // Waits at most `timeout` for a run's thread to end; false when it still runs.
+    bool waitForRunToEnd(std::chrono::milliseconds timeout) { return m_job.waitFor(timeout); }
 
 Q_SIGNALS:
     // A run has ended (after "Done." or after it stopped early).

@@ -27,6 +27,7 @@ void CountingJob::start(std::vector<QString> paths, CountOptions options, const 
 {
     wait();
     m_cancelled = false;
+    m_threadDone = false;
     {
         std::lock_guard lock(m_progressMutex);
         m_latest = CountProgress { CountPhase::Reading, 0, paths.size() };
@@ -45,8 +46,30 @@ void CountingJob::start(std::vector<QString> paths, CountOptions options, const 
                     });
                 };
                 callbacks.phase = [this, receiver](CountPhase phase) {
-                    report(receiver, [&](CountProgress& progress) { progress.phase = phase; });
+                    report(receiver, [&](CountProgress& progress) {
+                        progress.phase = phase;
+                        progress.rangesDone = progress.ranges = 0;
+                    });
                 };
+                callbacks.rangesDone = [this, receiver](std::size_t done, std::size_t ranges) {
+                    report(receiver, [&](CountProgress& progress) {
+                        progress.rangesDone = done;
+                        progress.ranges = ranges;
+                    });
+                };
+                callbacks.countingPass = [this, receiver](const CountingPass& pass) {
+                    report(receiver, [&](CountProgress& progress) {
+                        progress.pass = pass.pass;
+                        progress.passes = pass.passes;
+                        progress.rangesDone = progress.ranges = 0;
+                    });
+                };
+                callbacks.memoryLimitTooSmall
+                    = [this, receiver, limit = options.memoryLimit](std::uint64_t held) {
+                          report(receiver, [&](CountProgress& progress) {
+                              progress.note = describeMemoryLimitTooSmall(limit, held);
+                          });
+                      };
             }
             outcome->result = countPhrases(paths, options, reader, callbacks);
         } catch (const std::bad_alloc&) {
@@ -66,6 +89,7 @@ void CountingJob::start(std::vector<QString> paths, CountOptions options, const 
         // owns this job, whose destructor waits for the thread, so it is alive here.
         QMetaObject::invokeMethod(
             receiver, [finished, outcome] { finished(outcome); }, Qt::QueuedConnection);
+        m_threadDone = true;
     });
 }
 
@@ -88,6 +112,17 @@ void CountingJob::report(QObject* receiver, const std::function<void(CountProgre
             m_progress(latest);
         },
         Qt::QueuedConnection);
+}
+
+bool CountingJob::waitFor(std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!m_threadDone && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!m_threadDone)
+        return false;
+    wait();
+    return true;
 }
 
 void CountingJob::wait()

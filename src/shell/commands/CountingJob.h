@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,8 @@ public:
     bool isCancelled() const { return m_cancelled; }
     // Waits for the thread to end.
     void wait();
+    // Waits at most `timeout` for the thread to end; false when it still runs.
+    bool waitFor(std::chrono::milliseconds timeout);
 
 private:
     void report(QObject* receiver, const std::function<void(CountProgress&)>& change);
@@ -58,6 +61,7 @@ private:
     bool m_reportWaiting = false;
     std::thread m_thread;
     std::atomic<bool> m_cancelled { false };
+    std::atomic<bool> m_threadDone { true };
 };
 
 } // namespace lexomira
