@@ -199,11 +199,13 @@ void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& 
     out += "]}\n";
 }
 
-void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink)
+void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink, RowsProgress* progress)
 {
     ChunkWriter writer(sink);
     std::string& out = writer.buffer();
     for (std::size_t i = 0; i < table.size(); ++i) {
+        if (progress && (i & 0xFFFF) == 0)
+            progress->store(i, std::memory_order_relaxed);
         table.prefetchUtf8Ahead(i);
         out.push_back(' ');
         table.appendPhraseUtf8(i, out);
@@ -237,10 +239,12 @@ struct AlignedColumns {
 // turn: each cell padded to its column's width, cells joined by tabs, CRLF. The spaces that would end
 // a line (the padding of the last cell, which holds a number) are never written.
 template <class Line>
-void writeAlignedLines(
-    const PhraseTable& table, const std::vector<bool>& checked, const AlignedColumns& columns, Line& line)
+void writeAlignedLines(const PhraseTable& table, const std::vector<bool>& checked,
+    const AlignedColumns& columns, Line& line, RowsProgress* progress = nullptr)
 {
     for (std::size_t i = 0; i < table.size(); ++i) {
+        if (progress && (i & 0xFFFF) == 0)
+            progress->store(i, std::memory_order_relaxed);
         if (!checked.empty() && !checked[i])
             continue;
         table.prefetchWordNumbers(i + 16);
@@ -326,7 +330,8 @@ bool writeCheckedRows(const PhraseTable& table, const std::vector<bool>& checked
     return true;
 }
 
-std::optional<QString> renderCheckedRows(const PhraseTable& table, const std::vector<bool>& checked)
+std::optional<QString> renderCheckedRows(
+    const PhraseTable& table, const std::vector<bool>& checked, RowsProgress* progress)
 {
     if (table.isEmpty())
         return std::nullopt;
@@ -340,7 +345,7 @@ std::optional<QString> renderCheckedRows(const PhraseTable& table, const std::ve
     QString text(qsizetype(length), Qt::Uninitialized);
     adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(char16_t));
     Utf16Lines lines(table, reinterpret_cast<char16_t*>(text.data()));
-    writeAlignedLines(table, checked, columns, lines);
+    writeAlignedLines(table, checked, columns, lines, progress);
     Q_ASSERT(lines.position() == reinterpret_cast<const char16_t*>(text.constData()) + text.size());
     return text;
 }

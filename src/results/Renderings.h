@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -27,9 +28,12 @@ void writeTsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange);
 void writeCsv(const PhraseTable& table, const Utf8Sink& sink, bool withRange);
 void writeJson(const PhraseTable& table, std::size_t documents, const Utf8Sink& sink, bool withRange);
 
+// How many of a table's rows a long writing has gone through, for another thread to show.
+using RowsProgress = std::atomic<std::size_t>;
+
 // The results text file: every row's phrase with its leading space, one per line, CRLF line ends, no
 // header; nothing at all for a table without rows.
-void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink);
+void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink, RowsProgress* progress = nullptr);
 
 // The checked rows as aligned columns: each cell padded with spaces to its column's widest cell over all
 // rows (checked or not, in UTF-16 code units), cells joined by tabs, trailing spaces of the line removed,
@@ -38,6 +42,7 @@ void writePhraseLines(const PhraseTable& table, const Utf8Sink& sink);
 bool writeCheckedRows(const PhraseTable& table, const std::vector<bool>& checked, const Utf8Sink& sink);
 
 // The same as one text: no text at all for a table without rows, the empty string when none is checked.
-std::optional<QString> renderCheckedRows(const PhraseTable& table, const std::vector<bool>& checked);
+std::optional<QString> renderCheckedRows(
+    const PhraseTable& table, const std::vector<bool>& checked, RowsProgress* progress = nullptr);
 
 } // namespace lexomira

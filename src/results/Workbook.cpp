@@ -223,6 +223,8 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
             outcome.cancelled = true;
             return outcome;
         }
+        if (options.rowsWritten && (i & 0xFFFF) == 0)
+            options.rowsWritten->store(i, std::memory_order_relaxed);
         if (!checked.empty() && !checked[i])
             continue;
         table.prefetchUtf8Ahead(i);

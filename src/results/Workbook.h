@@ -22,6 +22,7 @@ struct WorkbookOptions {
     // the header. A spreadsheet sheet holds 1,048,576.
     std::size_t rowsPerSheet = 1048576;
     const std::atomic<bool>* cancelled = nullptr; // checked between rows
+    std::atomic<std::size_t>* rowsWritten = nullptr; // how far the rows are, for another thread to show
     bool withRange = false; // a fourth column "Range" (the table must have ranges)
 };
 

@@ -251,6 +251,7 @@ void MainWindow::createControls()
     m_statusPanel->setGeometry(px(120), px(8475), px(7800), StatusPanel::height);
     connect(
         m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
+    connect(m_exports, &ResultExports::progressChanged, m_statusPanel, &StatusPanel::showExportProgress);
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
         *m_services.settings, *headerMenu, *m_statusPanel->listControls());
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);

@@ -104,6 +104,25 @@ void StatusPanel::runEnded(bool stopped, std::size_t documentsDone)
                         .arg(elapsedText(m_clock.elapsed())));
 }
 
+void StatusPanel::showExportProgress(const QString& text, int percent)
+{
+    if (m_running)
+        return;
+    if (text.isEmpty()) {
+        if (std::exchange(m_showingExport, false)) {
+            m_line->setText(m_lineBeforeExport);
+            m_bar->setRange(0, 1);
+            m_bar->setValue(1);
+        }
+        return;
+    }
+    if (!std::exchange(m_showingExport, true))
+        m_lineBeforeExport = m_line->text();
+    m_bar->setRange(0, 100);
+    m_bar->setValue(std::clamp(percent, 0, 100));
+    m_line->setText(text);
+}
+
 void StatusPanel::showLine()
 {
     if (!m_running)

@@ -36,6 +36,9 @@ public:
     // A stop was asked for; the run still finishes the documents being read.
     void stopRequested();
     void runEnded(bool stopped, std::size_t documentsDone);
+    // An export's progress ("Writing the workbook: 40%") in the bar and the line while no count runs; an
+    // empty text gives the line back what it said before.
+    void showExportProgress(const QString& text, int percent);
     bool isRunning() const { return m_running; }
 
 Q_SIGNALS:
@@ -46,6 +49,8 @@ private:
 
     QProgressBar* m_bar;
     QLabel* m_line;
+    QString m_lineBeforeExport; // what the line said when an export's progress took it over
+    bool m_showingExport = false;
     QPushButton* m_stop;
     QLineEdit* m_filter;
     QHBoxLayout* m_listControls;

@@ -20,6 +20,11 @@ std::string render(void (*write)(const PhraseTable&, const Utf8Sink&), const Phr
     return out;
 }
 
+void phraseLines(const PhraseTable& table, const Utf8Sink& sink)
+{
+    writePhraseLines(table, sink);
+}
+
 // Frequency 2: '"quoted" phrase' ('"' sorts before letters), "a, \"quoted\"", ..., then "x y" 12 times.
 QString sampleText()
 {
@@ -58,7 +63,7 @@ TEST(Renderings, PhraseLinesKeepEveryCharacterAndTheLeadingSpace)
     // UTF-8 keeps what a code page would lose; control characters of Word's text stay as they are.
     const PhraseTable table = tableOf(
         QStringLiteral("x\u0007y \u65e5\u672c \u20ac\rx\u0007y \u65e5\u672c \u20ac\r") + sampleText(), { 2 });
-    EXPECT_EQ(render(writePhraseLines, table),
+    EXPECT_EQ(render(phraseLines, table),
         " \"quoted\" phrase\r\n"
         " a, \"quoted\"\r\n"
         " of the\r\n"
@@ -70,7 +75,7 @@ TEST(Renderings, PhraseLinesKeepEveryCharacterAndTheLeadingSpace)
 TEST(Renderings, EmptyTables)
 {
     const PhraseTable empty = tableOf("nothing repeats here");
-    EXPECT_EQ(render(writePhraseLines, empty), "");
+    EXPECT_EQ(render(phraseLines, empty), "");
     EXPECT_EQ(render(writeTsv, empty), "phrase\twords\tfrequency\n");
     EXPECT_EQ(render(writeCsv, empty), "phrase,words,frequency\r\n");
     EXPECT_FALSE(renderCheckedRows(empty, {}).has_value());

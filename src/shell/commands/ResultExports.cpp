@@ -66,6 +66,7 @@ ResultExports::ResultExports(
     , m_results(results)
     , m_window(std::move(window))
 {
+    connect(&m_progressTick, &QTimer::timeout, this, &ResultExports::showProgress);
 }
 
 ResultExports::~ResultExports()
@@ -124,17 +125,19 @@ bool ResultExports::startTextFile()
     m_window.beginBusy();
     auto rows = rowsToWrite();
     auto failure = std::make_shared<std::optional<SaveFailure>>();
+    auto progress = beginProgress(QStringLiteral("Writing the text file"), rows->size());
     m_textFileTask.start(
-        [rows, failure, fileName] {
+        [rows, failure, fileName, progress] {
             try {
-                *failure
-                    = saveAtomically(fileName, [&](const Utf8Sink& sink) { writePhraseLines(*rows, sink); });
+                *failure = saveAtomically(
+                    fileName, [&](const Utf8Sink& sink) { writePhraseLines(*rows, sink, progress.get()); });
             } catch (const std::bad_alloc&) {
                 *failure = SaveFailure { SaveFailure::Step::Write, QStringLiteral("Out of memory") };
             }
         },
         this,
         [this, failure, fileName] {
+            endProgress();
             if (*failure) {
                 ReportingProcedure(*m_services.prompter, formLocation("PushButton6_Click"))
                     .report(textFileLabel((*failure)->step),
@@ -211,10 +214,12 @@ bool ResultExports::startWorkbook()
     auto checked = checkedToWrite();
     auto outcome = std::make_shared<WorkbookOutcome>();
     const bool withRange = m_results.showsRange();
+    auto progress = beginProgress(QStringLiteral("Writing the workbook"), rows->size());
     m_workbookTask.start(
-        [this, rows, checked, outcome, path, withRange] {
+        [this, rows, checked, outcome, path, withRange, progress] {
             WorkbookOptions options;
             options.cancelled = &m_closing;
+            options.rowsWritten = progress.get();
             options.withRange = withRange;
             try {
                 *outcome = writeWorkbook(*rows, *checked, path, options);
@@ -225,6 +230,7 @@ bool ResultExports::startWorkbook()
         },
         this,
         [this, outcome, path] {
+            endProgress();
             m_unopenedWorkbook.clear();
             ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton2_Click"));
             if (outcome->failure) {
@@ -257,10 +263,11 @@ void ResultExports::copyCheckedRows(std::function<void()> copied)
     auto rows = rowsToWrite();
     auto checked = checkedToWrite();
     auto text = std::make_shared<std::optional<QString>>();
+    auto progress = beginProgress(QStringLiteral("Copying the rows"), rows->size());
     m_clipboardTask.start(
-        [rows, checked, text] {
+        [rows, checked, text, progress] {
             try {
-                *text = renderCheckedRows(*rows, *checked);
+                *text = renderCheckedRows(*rows, *checked, progress.get());
             } catch (const std::bad_alloc&) {
                 // Too large to hold: the clipboard keeps what it had, as it does on any clipboard failure.
                 text->reset();
@@ -268,12 +275,45 @@ void ResultExports::copyCheckedRows(std::function<void()> copied)
         },
         this,
         [this, text, copied = std::move(copied)] {
+            endProgress();
             if (*text) {
                 clearClipboard(*m_services.clipboard);
                 setClipboardText(*m_services.clipboard, **text);
             }
             copied();
         });
+}
+
+std::shared_ptr<std::atomic<std::size_t>> ResultExports::beginProgress(const QString& what, std::size_t rows)
+{
+    m_progress.what = what;
+    m_progress.rowsDone = std::make_shared<std::atomic<std::size_t>>(0);
+    m_progress.rows = rows;
+    m_progress.clock.start();
+    m_progress.shown = false;
+    m_progressTick.start(250);
+    return m_progress.rowsDone;
+}
+
+void ResultExports::showProgress()
+{
+    if (!m_progress.rowsDone || m_progress.clock.elapsed() < 1000)
+        return;
+    const std::size_t done = std::min(m_progress.rowsDone->load(std::memory_order_relaxed), m_progress.rows);
+    const int percent = m_progress.rows == 0 ? 100 : int(done * 100 / m_progress.rows);
+    m_progress.shown = true;
+    // Past the last row a workbook is still packed, a copy handed over.
+    Q_EMIT progressChanged(percent < 100 ? QStringLiteral("%1: %2%").arg(m_progress.what).arg(percent)
+                                         : QStringLiteral("%1: finishing").arg(m_progress.what),
+        percent);
+}
+
+void ResultExports::endProgress()
+{
+    m_progressTick.stop();
+    m_progress.rowsDone.reset();
+    if (std::exchange(m_progress.shown, false))
+        Q_EMIT progressChanged({}, 100);
 }
 
 void ResultExports::copyResultsToClipboard()

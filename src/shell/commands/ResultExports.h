@@ -6,8 +6,10 @@
 #include "shell/commands/BackgroundTask.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -63,6 +65,9 @@ public:
 Q_SIGNALS:
     // An export command has ended (written, failed or refused); for tests and benchmarks.
     void exportEnded();
+    // How far an export that has taken more than a second is ("Writing the workbook: 40%"); an empty
+    // text once it has ended.
+    void progressChanged(const QString& text, int percent);
 
 private:
     // True when a spreadsheet application is registered; otherwise says so and returns false.
@@ -75,6 +80,10 @@ private:
     void message(const QString& text);
     std::shared_ptr<PhraseTable> rowsToWrite() const;
     std::shared_ptr<std::vector<bool>> checkedToWrite() const;
+    // The rows a task is about to go through, told as progress once it has taken a second.
+    std::shared_ptr<std::atomic<std::size_t>> beginProgress(const QString& what, std::size_t rows);
+    void endProgress();
+    void showProgress();
 
     ExportServices m_services;
     ResultsModel& m_results;
@@ -85,6 +94,14 @@ private:
     BackgroundTask m_textFileTask;
     BackgroundTask m_workbookTask;
     BackgroundTask m_clipboardTask;
+    struct Progress {
+        QString what;
+        std::shared_ptr<std::atomic<std::size_t>> rowsDone;
+        std::size_t rows = 0;
+        QElapsedTimer clock;
+        bool shown = false;
+    } m_progress;
+    QTimer m_progressTick;
 };
 
 } // namespace lexomira
