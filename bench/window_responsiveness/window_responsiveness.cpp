@@ -7,6 +7,7 @@
 // PATH: documents or folders of documents (.docx and the other formats the readers know). Message boxes
 // are answered at once; settings go to a temporary folder.
 #include "../GapRecorder.h"
+#include "../WindowBench.h"
 
 #include "documents/DefaultDocumentReader.h"
 #include "filelist/DocumentListModel.h"
@@ -35,87 +36,8 @@
 #include <cstdio>
 #include <map>
 
-namespace {
-
 using namespace lexomira;
-
-class QuietPrompter : public Prompter {
-public:
-    void showMessage(const QString&, const QString& text, Icon) override
-    {
-        if (text != QStringLiteral("Done."))
-            std::fprintf(stderr, "box: %s\n", qPrintable(text.left(200)));
-    }
-    bool askYesNo(const QString&, const QString&) override { return true; }
-};
-
-// Opens nothing; saves to the one file name it was given.
-class BenchFileChooser : public FileChooser {
-public:
-    QString saveName;
-    QStringList openFileNames(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&) override { return saveName; }
-    QString existingDirectory(const QString&, const QString&) override { return {}; }
-};
-
-// A spreadsheet application that is there and opens nothing: the benchmark only writes the workbook.
-class KeepWorkbooks : public SpreadsheetLauncher {
-public:
-    QStringList written;
-    bool hasSpreadsheetApplication() override { return true; }
-    bool openWorkbook(const QString& path) override
-    {
-        written.append(path);
-        return true;
-    }
-};
-
-// Times every event the application handles; keeps the slowest ones with their receivers.
-class TimingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (m_depth++ > 0) {
-            const bool handled = QApplication::notify(receiver, event);
-            --m_depth;
-            return handled;
-        }
-        QElapsedTimer clock;
-        clock.start();
-        const bool handled = QApplication::notify(receiver, event);
-        --m_depth;
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        if (ms > 20) {
-            m_slow.push_back(
-                QStringLiteral("%1 ms: event %2 to %3 %4")
-                    .arg(ms, 0, 'f', 1)
-                    .arg(int(event->type()))
-                    .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName()));
-        }
-        return handled;
-    }
-    void printSlowEvents() const
-    {
-        for (const QString& line : m_slow)
-            std::printf("  slow: %s\n", qPrintable(line));
-    }
-
-private:
-    int m_depth = 0;
-    std::vector<QString> m_slow;
-};
-
-void waitFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-} // namespace
+using namespace lexomira::bench;
 
 int main(int argc, char** argv)
 {
