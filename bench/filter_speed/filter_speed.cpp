@@ -1,6 +1,6 @@
 // Times the results list's filter and sort in the real window: rows are counted from generated text
 // (or from documents), put in the list, and then the filter field gets one key at a time. Each figure is
-// the time from the key press until the list has been filtered and painted again.
+// the time from the key press until the list has been filtered (on its worker) and painted again.
 //
 //     filter_speed [--rows N] [--filter TEXT] [--lengths TEXT] [PATH...]
 //
@@ -112,13 +112,16 @@ void settle()
     QApplication::processEvents();
 }
 
-// Sends one key to the widget and returns the milliseconds until the list has been painted again.
-double press(QWidget* field, QTableView* list, Qt::Key key, const QString& text)
+// Sends one key to the widget and returns the milliseconds until the list, filtered or sorted on its
+// worker, has been painted again with all its rows.
+double press(QWidget* field, QTableView* list, ShownResultsModel& shown, Qt::Key key, const QString& text)
 {
     QElapsedTimer clock;
     clock.start();
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(field, &event);
+    while (shown.isUpdating())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     list->viewport()->repaint();
     settle();
     return double(clock.nsecsElapsed()) / 1e6;
@@ -203,17 +206,17 @@ int main(int argc, char** argv)
     for (const QChar c : filter) {
         typed += c;
         report(
-            QStringLiteral("type \"%1\"").arg(typed), press(field, list, Qt::Key(c.toUpper().unicode()), c));
+            QStringLiteral("type \"%1\"").arg(typed), press(field, list, shown, Qt::Key(c.toUpper().unicode()), c));
     }
     // Taking keys back widens the filter: every row is looked at again.
     while (!typed.isEmpty()) {
         typed.chop(1);
-        report(QStringLiteral("backspace to \"%1\"").arg(typed), press(field, list, Qt::Key_Backspace, {}));
+        report(QStringLiteral("backspace to \"%1\"").arg(typed), press(field, list, shown, Qt::Key_Backspace, {}));
     }
     for (const QChar c : filter.right(2)) {
         typed += c;
         report(
-            QStringLiteral("type \"%1\"").arg(typed), press(field, list, Qt::Key(c.toUpper().unicode()), c));
+            QStringLiteral("type \"%1\"").arg(typed), press(field, list, shown, Qt::Key(c.toUpper().unicode()), c));
     }
     field->clear();
     settle();
@@ -223,6 +226,7 @@ int main(int argc, char** argv)
         for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder }) {
             clock.restart();
             shown.sort(column, order);
+            shown.finishUpdating();
             list->viewport()->repaint();
             settle();
             report(QStringLiteral("sort column %1 %2")
@@ -235,7 +239,7 @@ int main(int argc, char** argv)
     for (const QChar c : filter) {
         typed += c;
         report(QStringLiteral("sorted, type \"%1\"").arg(typed),
-            press(field, list, Qt::Key(c.toUpper().unicode()), c));
+            press(field, list, shown, Qt::Key(c.toUpper().unicode()), c));
     }
     return 0;
 }

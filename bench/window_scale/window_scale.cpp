@@ -71,10 +71,12 @@ double processorSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Sleeps until an event comes, as the window's own loop does: a loop that polls would spend a core of
+// its own.
 void waitUntil(const std::function<bool()>& done)
 {
     while (!done())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -193,7 +195,7 @@ int main(int argc, char** argv)
         while (shown.isUpdating() || firstMs < 0) {
             if (firstMs < 0 && (shown.rowCount() > 0 || !shown.isUpdating()))
                 firstMs = double(key.nsecsElapsed()) / 1e6;
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         const double allMs = double(key.nsecsElapsed()) / 1e6;
         gaps.stop();
