@@ -205,18 +205,19 @@ int main(int argc, char** argv)
     QString typed;
     for (const QChar c : filter) {
         typed += c;
-        report(
-            QStringLiteral("type \"%1\"").arg(typed), press(field, list, shown, Qt::Key(c.toUpper().unicode()), c));
+        report(QStringLiteral("type \"%1\"").arg(typed),
+            press(field, list, shown, Qt::Key(c.toUpper().unicode()), c));
     }
     // Taking keys back widens the filter: every row is looked at again.
     while (!typed.isEmpty()) {
         typed.chop(1);
-        report(QStringLiteral("backspace to \"%1\"").arg(typed), press(field, list, shown, Qt::Key_Backspace, {}));
+        report(QStringLiteral("backspace to \"%1\"").arg(typed),
+            press(field, list, shown, Qt::Key_Backspace, {}));
     }
     for (const QChar c : filter.right(2)) {
         typed += c;
-        report(
-            QStringLiteral("type \"%1\"").arg(typed), press(field, list, shown, Qt::Key(c.toUpper().unicode()), c));
+        report(QStringLiteral("type \"%1\"").arg(typed),
+            press(field, list, shown, Qt::Key(c.toUpper().unicode()), c));
     }
     field->clear();
     settle();

@@ -106,7 +106,8 @@ int main(int argc, char** argv)
     }
     if (documents.isEmpty()) {
         std::fprintf(stderr,
-            "usage: window_scale [--lengths TEXT] [--memory-limit SIZE] [--filter TEXT] [--screenshots PREFIX] "
+            "usage: window_scale [--lengths TEXT] [--memory-limit SIZE] [--filter TEXT] [--screenshots "
+            "PREFIX] "
             "PATH...\n");
         return 2;
     }
@@ -168,7 +169,8 @@ int main(int argc, char** argv)
             list->currentRowOfList());
     };
     shoot("top");
-    if (auto* bar = list->findChild<QScrollBar*>(QStringLiteral("WholeListScrollBar")); bar && bar->isVisible()) {
+    if (auto* bar = list->findChild<QScrollBar*>(QStringLiteral("WholeListScrollBar"));
+        bar && bar->isVisible()) {
         bar->setValue(bar->maximum() / 2);
         shoot("middle");
     }

@@ -97,11 +97,15 @@ void StatusPanel::runEnded(bool stopped, std::size_t documentsDone)
     m_stop->setEnabled(false);
     m_bar->setRange(0, 1);
     m_bar->setValue(stopped ? 0 : 1);
-    m_line->setText(QStringLiteral("%1: %2 of %3 documents read in %4")
-                        .arg(stopped ? QStringLiteral("Stopped") : QStringLiteral("Done"))
-                        .arg(documentsDone)
-                        .arg(m_progress.total)
-                        .arg(elapsedText(m_clock.elapsed())));
+    QString line = QStringLiteral("%1: %2 of %3 documents read in %4")
+                       .arg(stopped ? QStringLiteral("Stopped") : QStringLiteral("Done"))
+                       .arg(documentsDone)
+                       .arg(m_progress.total)
+                       .arg(elapsedText(m_clock.elapsed()));
+    if (!m_progress.note.isEmpty())
+        line += QStringLiteral(". ") + m_progress.note; // still worth knowing for the next count
+    m_line->setText(line);
+    m_line->setToolTip(line);
 }
 
 void StatusPanel::showExportProgress(const QString& text, int percent)

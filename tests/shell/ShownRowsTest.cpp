@@ -178,6 +178,7 @@ protected:
         expected.clipboard = renderCheckedRows(table, all).value_or(QString());
         return expected;
     }
+    SettingsStore& settings() { return *m_settings; }
     void expectExports(const Exports& taken, const Exports& expected)
     {
         EXPECT_EQ(taken.textFile, expected.textFile);
@@ -331,6 +332,21 @@ TEST_F(ShownRowsTest, SortAndFilterShowRowsThatTheExportsTake)
     originalOrder();
     EXPECT_EQ(shownRows(), QStringList({ " a b a|3|2", " b a b|3|2", " c d|2|2", " a b|2|3" }));
     EXPECT_EQ(window().results().checkedFlags(), std::vector<bool>({ true, true, false, false }));
+}
+
+// A "Memory:" limit below what the words alone need is said in the status line, as lexomira-count says
+// it, and the count still gives the rows of one count.
+TEST_F(ShownRowsTest, AMemoryLimitBelowWhatTheWordsNeedIsSaidInTheStatusLine)
+{
+    count();
+    const QStringList unlimited = shownRows();
+    EXPECT_FALSE(statusLine().contains(QStringLiteral("memory limit")));
+    settings().write(QStringLiteral("MemoryLimit"), QStringLiteral("1M"));
+    window().documents().clear();
+    count();
+    EXPECT_EQ(shownRows(), unlimited);
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("The memory limit 1 MiB is less than the count holds")))
+        << statusLine().toStdString();
 }
 
 } // namespace
