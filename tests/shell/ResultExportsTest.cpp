@@ -39,6 +39,15 @@ ShownBox applicationError(const char* procedure, const QString& description, int
         applicationErrorText(formLocation(procedure), description, line), Prompter::Icon::Warning, false };
 }
 
+// What an export with rows but none of them ticked says instead of taking nothing.
+QString nothingTicked(QStringView outcome)
+{
+    return QStringLiteral("None of the rows shown is ticked, so %1.\r\rTick the rows you want with Space "
+                          "(Ctrl+A selects all rows) or with the list's context menu (right-click, Check All "
+                          "Rows).")
+        .arg(outcome);
+}
+
 // Rows, least frequent first: " =1+1 total" 2, " b\x07c d" 2, " x y" 3.
 const QString document = QStringLiteral("=1+1 total\r=1+1 total\rb\u0007c d\rb\u0007c d\rx y\rx y\rx y\r");
 
@@ -213,7 +222,15 @@ TEST_F(ResultExportsTest, WorkbookHoldsTheCheckedRowsAndIsOpened)
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_TRUE(spreadsheets.opened.isEmpty());
 
+    // Rows, none ticked: no workbook, and the message says why.
     fillResults();
+    clickAndWait(2);
+    EXPECT_EQ(prompter.shown, (std::vector<ShownBox> { note(nothingTicked(u"no workbook was made")) }));
+    EXPECT_TRUE(spreadsheets.opened.isEmpty());
+    EXPECT_TRUE(QDir(temporaryFolder()).isEmpty());
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+    prompter.shown.clear();
+
     results().setChecked(0, true);
     results().setChecked(2, true);
     clickAndWait(2);
@@ -252,6 +269,7 @@ TEST_F(ResultExportsTest, ClosingTheWindowStopsAWorkbookAndLeavesNoFile)
     for (int i = 0; i < 50000; ++i)
         many += QStringLiteral("w%1 v\rw%1 v\r").arg(i);
     fillResults(many);
+    results().setCheckedRange(0, results().rowCount() - 1, true);
     click(2);
     closeWindow();
     EXPECT_TRUE(spreadsheets.opened.isEmpty());
@@ -262,6 +280,7 @@ TEST_F(ResultExportsTest, ClosingTheWindowStopsAWorkbookAndLeavesNoFile)
 TEST_F(ResultExportsTest, WorkbookThatNoApplicationOpensIsReported)
 {
     fillResults();
+    results().setChecked(0, true);
     spreadsheets.opens = false;
     clickAndWait(2);
     ASSERT_EQ(spreadsheets.opened.size(), 1);
@@ -321,17 +340,23 @@ TEST_F(ResultExportsTest, ClipboardGetsTheCheckedRowsAlignedAndTheUserIsTold)
     EXPECT_EQ(clipboard.text, QStringLiteral("before"));
     EXPECT_EQ(prompter.shown, (std::vector<ShownBox> { note(copied) }));
 
+    // Rows, none ticked: the clipboard keeps what it holds, and the message says why.
     fillResults();
-    clickAndWait(8); // rows, none checked: an empty text
-    EXPECT_EQ(clipboard.text, QString());
-    EXPECT_EQ(clipboard.clears, 1);
+    clickAndWait(8);
+    EXPECT_EQ(clipboard.text, QStringLiteral("before"));
+    EXPECT_EQ(clipboard.clears, 0);
+    EXPECT_EQ(prompter.shown,
+        (std::vector<ShownBox> {
+            note(copied), note(nothingTicked(u"nothing was copied; the clipboard is as it was")) }));
 
     results().setChecked(0, true);
     results().setChecked(2, true);
     clickAndWait(8);
     EXPECT_EQ(clipboard.text, QStringLiteral(" =1+1 total\t2\t2\r\n x y       \t2\t3\r\n"));
     EXPECT_EQ(clipboard.text, results().renderCheckedRows());
+    EXPECT_EQ(clipboard.clears, 1);
     EXPECT_EQ(prompter.shown.size(), 3u);
+    EXPECT_EQ(prompter.shown.back(), note(copied));
     EXPECT_NE(window().pointer(), Pointer::Busy);
 }
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -56,6 +57,20 @@ const QString copiedToClipboard = QStringLiteral("Results have been copied to th
                                                  "clipboard.");
 const QString excelMissingForFeature = QStringLiteral(
     "Excel is not installed on this computer. You need to have it installed to use this feature.");
+// Rows start unticked, so an export right after a count would take nothing: it says so instead.
+const QString tickRowsHint = QStringLiteral("Tick the rows you want with Space (Ctrl+A selects all rows) or "
+                                            "with the list's context menu (right-click, Check All Rows).");
+const QString nothingCopied
+    = QStringLiteral(
+          "None of the rows shown is ticked, so nothing was copied; the clipboard is as it was.\r\r")
+    + tickRowsHint;
+const QString nothingInWorkbook
+    = QStringLiteral("None of the rows shown is ticked, so no workbook was made.\r\r") + tickRowsHint;
+
+bool anyChecked(const std::vector<bool>& checked)
+{
+    return std::find(checked.begin(), checked.end(), true) != checked.end();
+}
 
 } // namespace
 
@@ -196,6 +211,11 @@ bool ResultExports::startWorkbook()
     }
     if ((m_shown ? m_shown->rowCount() : m_results.rowCount()) == 0)
         return false;
+    auto checked = checkedToWrite();
+    if (!anyChecked(*checked)) {
+        message(nothingInWorkbook);
+        return false;
+    }
     m_window.beginBusy();
     QString error;
     const QString path = createWorkbookFile(m_services.temporaryFolder, QDateTime::currentDateTime(), error);
@@ -206,7 +226,6 @@ bool ResultExports::startWorkbook()
     }
     m_unopenedWorkbook = path;
     auto rows = rowsToWrite();
-    auto checked = checkedToWrite();
     auto outcome = std::make_shared<WorkbookOutcome>();
     const bool withRange = m_results.showsRange();
     m_workbookTask.start(
@@ -277,6 +296,12 @@ void ResultExports::copyCheckedRows(std::function<void()> copied)
 void ResultExports::copyResultsToClipboard()
 {
     if (m_clipboardTask.isRunning()) {
+        Q_EMIT exportEnded();
+        return;
+    }
+    // Rows but none ticked: the clipboard keeps what it holds, and the user is told why.
+    if ((m_shown ? m_shown->rowCount() : m_results.rowCount()) > 0 && !anyChecked(*checkedToWrite())) {
+        message(nothingCopied);
         Q_EMIT exportEnded();
         return;
     }
