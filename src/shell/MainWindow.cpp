@@ -5,6 +5,7 @@
 #include "results/ResultsModel.h"
 #include "results/ShownResultsModel.h"
 #include "shell/HeaderMenu.h"
+#include "shell/HeldKeyFilter.h"
 #include "shell/ListReorder.h"
 #include "shell/MemoryLimitField.h"
 #include "shell/RangeAndOccurrences.h"
@@ -162,6 +163,8 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
     setPalette(white);
     setMouseTracking(true);
     installEventFilter(this);
+    // A held key presses a button once, not once per repeat.
+    qApp->installEventFilter(new HeldKeyFilter(this));
 
     createControls();
     createCommands();

@@ -1071,6 +1071,45 @@ TEST_F(MainWindowTest, ReturnAndSpacePressTheFocusedButton)
     }
 }
 
+// A held key reaches the window as repeated presses: marked as repeats, without releases between, or as
+// release and press pairs that share a time stamp when the window system's repeat went unrecognised. Each
+// way the button's command runs once; two presses run it twice.
+TEST_F(MainWindowTest, AHeldKeyPressesAButtonOnce)
+{
+    open();
+    struct Key {
+        bool press;
+        quint64 time;
+        bool repeat = false;
+    };
+    const struct {
+        const char* name;
+        std::vector<Key> keys;
+        std::size_t commands;
+    } sequences[] = {
+        { "marked_repeats",
+            { { true, 1 }, { true, 2, true }, { false, 2, true }, { true, 3, true }, { false, 4 } }, 1 },
+        { "presses_without_releases", { { true, 1 }, { true, 2 }, { true, 3 }, { false, 4 } }, 1 },
+        { "unmarked_pairs",
+            { { true, 1 }, { false, 2 }, { true, 2 }, { false, 3 }, { true, 3 }, { false, 9 } }, 1 },
+        { "two_presses", { { true, 1 }, { false, 2 }, { true, 5 }, { false, 6 } }, 2 },
+    };
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Space }) {
+        for (const auto& sequence : sequences) {
+            SCOPED_TRACE(std::string(sequence.name) + (key == Qt::Key_Space ? " Space" : " Return"));
+            prompter.shown.clear();
+            button(5)->setFocus();
+            for (const Key& k : sequence.keys) {
+                QKeyEvent event(k.press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier,
+                    key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"), k.repeat);
+                event.setTimestamp(k.time);
+                QApplication::sendEvent(button(5), &event);
+            }
+            EXPECT_EQ(prompter.shown.size(), sequence.commands);
+        }
+    }
+}
+
 TEST_F(MainWindowTest, ControlCharactersShowAsSymbolsAndCopyExactly)
 {
     open();
