@@ -329,8 +329,12 @@ void MainWindow::createCommands()
         m_statusPanel->showPhase(phase);
         m_statusPanel->repaint();
     };
-    display.stopRequested = [this] { m_statusPanel->stopRequested(); };
+    display.stopRequested = [this] {
+        keepFocusOffStop();
+        m_statusPanel->stopRequested();
+    };
     display.runEnded = [this](bool stopped, std::size_t documentsDone) {
+        keepFocusOffStop();
         m_statusPanel->runEnded(stopped, documentsDone);
     };
     display.addOptions = [this](CountOptions& options) { m_rangeAndOccurrences->applyTo(options); };
@@ -554,6 +558,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_counting->close();
     m_listCommands->close();
     event->accept();
+}
+
+void MainWindow::keepFocusOffStop()
+{
+    // Stop is about to be disabled, which would hand the focus on to the filter field, where the next
+    // Space would type. It goes back to the command that starts a count.
+    const auto* stop = m_statusPanel->findChild<QPushButton*>(QStringLiteral("StopButton"));
+    if (stop && focusWidget() == stop)
+        m_buttons[StartButton]->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::toggleSelectedResults()

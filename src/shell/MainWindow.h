@@ -110,6 +110,8 @@ private:
 
     // Space in the results list.
     void toggleSelectedResults();
+    // Moves the focus from Stop to the start command before Stop is disabled.
+    void keepFocusOffStop();
 
     ShellServices m_services;
     DocumentListModel* m_documents;

@@ -218,10 +218,14 @@ TEST_F(ShownRowsTest, StopAndEscapeCancelARunMidWay)
             << statusLine().toStdString();
         ASSERT_TRUE(button(QStringLiteral("StopButton"))->isEnabled());
 
-        if (escape)
+        if (escape) {
             QTest::keyClick(list(), Qt::Key_Escape);
-        else
+        } else {
+            button(QStringLiteral("StopButton"))->setFocus();
             button(QStringLiteral("StopButton"))->click();
+            // Stop goes off; the focus goes back to the command that starts a count, not on to the filter.
+            EXPECT_EQ(window().focusWidget(), button(QStringLiteral("PushButton7")));
+        }
         EXPECT_TRUE(statusLine().startsWith(QStringLiteral("Stopping: 0 of "))) << statusLine().toStdString();
         EXPECT_FALSE(button(QStringLiteral("StopButton"))->isEnabled());
         // Still busy: the readers have not finished their documents yet.
