@@ -12,6 +12,7 @@
 #include "shell/ReportListView.h"
 #include "shell/ResultsSorting.h"
 #include "shell/StatusPanel.h"
+#include "shell/WindowLayout.h"
 #include "shell/WindowRules.h"
 #include "shell/commands/CountingCommand.h"
 #include "shell/commands/DocumentListCommands.h"
@@ -20,6 +21,7 @@
 #include "shell/commands/ResultExports.h"
 #include "shell/commands/ResultListCommands.h"
 #include "shell/commands/SamplesCommand.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,8 +38,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 
 namespace lexomira {
 namespace {
@@ -62,6 +66,15 @@ int px(int twips)
 {
     return (twips + 7) / 15;
 }
+
+// The design's size, and the window's smallest: the original layout with the strip of progress and list
+// controls below it.
+QSize designSize()
+{
+    return { px(8040), px(8475) + StatusPanel::height + 6 };
+}
+
+const QString windowSizeKey = QStringLiteral("WindowGeometry");
 
 QRect twipRect(int left, int top, int width, int height)
 {
@@ -153,9 +166,11 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The strip of progress and list controls sits below the original layout, which stays as it was.
-    setFixedSize(px(8040), px(8475) + StatusPanel::height + 6);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    // The strip of progress and list controls sits below the original layout, which stays as it was; the
+    // window opens at the layout's size and grows from there.
+    setMinimumSize(designSize());
+    resize(designSize());
     setFont(arial(9));
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -167,6 +182,7 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
     qApp->installEventFilter(new HeldKeyFilter(this));
 
     createControls();
+    placeControls();
     createCommands();
     setTabOrder();
     connectCommands();
@@ -257,6 +273,85 @@ void MainWindow::createControls()
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
         *m_services.settings, *headerMenu, *m_statusPanel->listControls());
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
+}
+
+void MainWindow::placeControls()
+{
+    using Across = WindowLayout::Across;
+    using Down = WindowLayout::Down;
+    m_layout = std::make_unique<WindowLayout>(designSize());
+    const struct {
+        QWidget* control;
+        Across across;
+        Down down;
+    } controls[] = {
+        { m_buttons[PhraseHelpButton], Across::Whole, Down::Fixed },
+        { m_documentList, Across::Whole, Down::DocumentList },
+        { m_buttons[AddFilesButton], Across::LeftHalf, Down::BelowDocumentList },
+        { m_buttons[AddFolderButton], Across::RightHalf, Down::BelowDocumentList },
+        { m_buttons[ClearDocumentsButton], Across::LeftHalf, Down::BelowDocumentList },
+        { m_buttons[SamplesButton], Across::RightHalf, Down::BelowDocumentList },
+        { m_frame, Across::Whole, Down::BelowDocumentList },
+        { m_moreField, Across::Whole, Down::Fixed }, // in the frame
+        { m_buttons[MoreLengthsHelpButton], Across::RightEdge, Down::Fixed }, // in the frame
+        { m_buttons[StartButton], Across::Whole, Down::BelowDocumentList },
+        { m_resultsList, Across::Whole, Down::ResultsList },
+        { m_buttons[SaveTextButton], Across::LeftHalf, Down::BelowResultsList },
+        { m_buttons[SaveWorkbookButton], Across::RightHalf, Down::BelowResultsList },
+        { m_buttons[CopyButton], Across::LeftHalf, Down::BelowResultsList },
+        { m_buttons[ClearResultsButton], Across::RightHalf, Down::BelowResultsList },
+        { m_statusPanel, Across::Whole, Down::BelowResultsList },
+    };
+    for (const auto& control : controls)
+        m_layout->add(control.control, control.across, control.down);
+
+    // The size is stored a moment after the user last changed it, not at every step of a drag.
+    m_sizeSave = new QTimer(this);
+    m_sizeSave->setSingleShot(true);
+    m_sizeSave->setInterval(300);
+    connect(m_sizeSave, &QTimer::timeout, this, &MainWindow::storeWindowSize);
+}
+
+WindowSize MainWindow::windowSize() const
+{
+    const bool maximised = isMaximized();
+    return { maximised ? normalGeometry().size() : size(), maximised };
+}
+
+void MainWindow::storeWindowSize()
+{
+    m_sizeSave->stop();
+    const WindowSize now = windowSize();
+    if (!m_shownSize || now == *m_shownSize)
+        return;
+    m_shownSize = now;
+    m_services.settings->write(windowSizeKey, now.toText());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    if (!m_layout)
+        return QWidget::resizeEvent(event);
+    // The lists' first columns take the width their lists gain or lose.
+    const int documentsWidth = m_documentList->width();
+    const int resultsWidth = m_resultsList->width();
+    m_layout->apply(size());
+    for (const auto& [view, before] :
+        { std::pair { m_documentList, documentsWidth }, { m_resultsList, resultsWidth } }) {
+        const int gained = view->width() - before;
+        if (gained != 0)
+            view->setColumnWidth(0, std::max(view->columnWidth(0) + gained, px(1500)));
+    }
+    QWidget::resizeEvent(event);
+    if (m_shownSize)
+        m_sizeSave->start();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && m_shownSize)
+        m_sizeSave->start();
+    QWidget::changeEvent(event);
 }
 
 void MainWindow::createPhraseLengthControls()
@@ -431,12 +526,25 @@ void MainWindow::showCentred()
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
+    // The size the user last gave the window, within the screen.
+    const std::optional<WindowSize> stored = WindowSize::fromText(m_services.settings->read(windowSizeKey));
+    if (stored) {
+        QSize restored = stored->size;
+        if (screen)
+            restored = restored.boundedTo(screen->availableGeometry().size());
+        resize(restored.expandedTo(minimumSize()));
+    }
     if (screen) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    show();
+    if (stored && stored->maximised)
+        showMaximized();
+    else
+        show();
+    // From here on a change of size or state is the user's, and is stored.
+    m_shownSize = windowSize();
 }
 
 void MainWindow::setPointer(Pointer pointer)
@@ -557,6 +665,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Closing ends the program at once, also during a run: the run stops after the documents being read.
     m_counting->close();
     m_listCommands->close();
+    if (m_sizeSave->isActive())
+        storeWindowSize();
     event->accept();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "filelist/FolderScanQueue.h"
+#include "shell/WindowLayout.h"
 #include "shell/commands/StartUpSteps.h"
 
 #include <QCursor>
@@ -19,6 +20,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace lexomira {
 
@@ -69,7 +71,8 @@ public:
     // list, caption, icon and short title, list columns, the restored phrase-length controls, and last
     // the reader check. False when no reader can be used: the program must end without showing the window.
     bool startUp();
-    // Shows the window centred on the screen that holds the pointer.
+    // Shows the window centred on the screen that holds the pointer, at the size and in the maximised state
+    // the user last gave it (stored as WindowGeometry only when the user changes them).
     void showCentred();
 
     Pointer pointer() const { return m_pointer; }
@@ -90,10 +93,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createControls();
     void createPhraseLengthControls();
+    // Hands the controls to the layout that moves them when the window grows.
+    void placeControls();
+    WindowSize windowSize() const;
+    void storeWindowSize();
     void setTabOrder();
     void createCommands();
     void connectCommands();
@@ -128,6 +137,9 @@ private:
     std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)
     QLineEdit* m_moreField = nullptr; // Text1
     std::array<QPushButton*, 12> m_buttons {}; // PushButton1 to PushButton11 at their numbers
+    std::unique_ptr<WindowLayout> m_layout;
+    QTimer* m_sizeSave = nullptr;
+    std::optional<WindowSize> m_shownSize; // the size stored or shown last; none until shown centred
 
     Pointer m_pointer = Pointer::Default;
     int m_busyCommands = 0;

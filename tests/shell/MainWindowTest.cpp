@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -91,7 +92,8 @@ protected:
             store.write(key, value);
     }
 
-    MainWindow& open(const QString& programFolder = QString())
+    // Opens the window as the program does; centred: shown by showCentred, at the size the user gave it.
+    MainWindow& open(const QString& programFolder = QString(), bool centred = false)
     {
         m_settings = std::make_unique<SettingsStore>();
         ShellServices services = FakeShell::services(*m_settings, programFolder, m_workbooks.path());
@@ -101,7 +103,9 @@ protected:
         };
         m_window = std::make_unique<MainWindow>(services);
         startedUp = m_window->startUp();
-        if (startedUp)
+        if (startedUp && centred)
+            m_window->showCentred();
+        else if (startedUp)
             m_window->show();
         return *m_window;
     }
@@ -184,11 +188,12 @@ private:
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
 {
     open();
-    // The original layout, with the strip of progress and list controls added below it.
+    // The original layout, with the strip of progress and list controls added below it: the window's
+    // size when it opens, and its smallest.
     EXPECT_EQ(window().size(), QSize(536, 565 + 64));
-    EXPECT_EQ(window().minimumSize(), window().maximumSize());
+    EXPECT_EQ(window().minimumSize(), window().size());
     EXPECT_EQ(window().windowTitle(), title);
-    EXPECT_FALSE(window().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window().windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window().windowFlags() & Qt::WindowMinimizeButtonHint);
 
     const struct {
@@ -266,6 +271,89 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
     };
     EXPECT_EQ(headers(list(1)), QStringList({ " Word File(s)@467" }));
     EXPECT_EQ(headers(list(2)), QStringList({ "Results@233", " Word Count@113", "Frequency@113" }));
+}
+
+// A larger window gives the room gained to the lists, the results list three quarters of the height; the
+// other controls keep their places beside their lists, none overlaps another or leaves the window, and
+// the design size brings every control back to its place to the pixel.
+TEST_F(MainWindowTest, GrowingTheWindowGivesTheRoomToTheLists)
+{
+    open();
+    QMap<QString, QRect> design;
+    const QList<QWidget*> controls = window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        design.insert(control->objectName(), control->geometry());
+    const int designColumn = list(2)->columnWidth(0);
+
+    window().resize(936, 1029); // 400 wider, 400 higher
+    EXPECT_EQ(window().size(), QSize(936, 1029));
+    const auto at = [this](const char* name) { return window().findChild<QWidget*>(name)->geometry(); };
+    EXPECT_EQ(at("ListView1"), design["ListView1"].adjusted(0, 0, 400, 100));
+    EXPECT_EQ(at("ListView2"), design["ListView2"].adjusted(0, 100, 400, 400));
+    EXPECT_EQ(at("PushButton5"), design["PushButton5"].adjusted(0, 0, 400, 0));
+    EXPECT_EQ(at("PushButton1"), design["PushButton1"].adjusted(0, 100, 200, 100));
+    EXPECT_EQ(at("PushButton4"), design["PushButton4"].adjusted(200, 100, 400, 100));
+    EXPECT_EQ(at("Frame1"), design["Frame1"].adjusted(0, 100, 400, 100));
+    EXPECT_EQ(at("Text1"), QRect(56, 68, 377 + 400, 23));
+    EXPECT_EQ(at("PushButton10"), QRect(440 + 400, 68, 64, 23));
+    EXPECT_EQ(at("PushButton7"), design["PushButton7"].adjusted(0, 100, 400, 100));
+    EXPECT_EQ(at("PushButton2"), design["PushButton2"].adjusted(200, 400, 400, 400));
+    EXPECT_EQ(at("PushButton8"), design["PushButton8"].adjusted(0, 400, 200, 400));
+    EXPECT_EQ(at("StatusPanel"), design["StatusPanel"].adjusted(0, 400, 400, 400));
+    EXPECT_EQ(list(2)->columnWidth(0), designColumn + 400); // the phrases take the width gained
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_TRUE(window().rect().contains(control->geometry()));
+        for (QWidget* other : controls) {
+            if (other != control && !other->isHidden() && !control->isHidden()) {
+                EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                    << other->objectName().toStdString();
+            }
+        }
+    }
+
+    // Odd sizes and the way back; the window never becomes smaller than the design.
+    for (const QSize size : { QSize(537, 630), QSize(1921, 1201), QSize(536, 629), QSize(300, 300) }) {
+        window().resize(size);
+        for (QWidget* control : controls)
+            EXPECT_TRUE(window().rect().contains(control->geometry())) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(window().size(), QSize(536, 629));
+    for (QWidget* control : controls)
+        EXPECT_EQ(control->geometry(), design[control->objectName()]) << control->objectName().toStdString();
+    EXPECT_EQ(list(2)->columnWidth(0), designColumn);
+    EXPECT_FALSE(QFile::exists(settingsFile()) && SettingsStore().read("WindowGeometry") != QString());
+}
+
+// The size and maximised state are stored only when the user changes them, and the next start opens so.
+TEST_F(MainWindowTest, TheWindowOpensAtTheSizeTheUserGaveIt)
+{
+    open({}, true);
+    QTest::qWait(400);
+    EXPECT_EQ(SettingsStore().read("WindowGeometry", "absent"), "absent");
+    window().resize(800, 700);
+    QTRY_COMPARE(SettingsStore().read("WindowGeometry"), QStringLiteral("800x700"));
+    window().close();
+
+    open({}, true);
+    EXPECT_EQ(window().size(), QSize(800, 700));
+    window().showMaximized();
+    QTRY_COMPARE(SettingsStore().read("WindowGeometry"), QStringLiteral("800x700 maximised"));
+
+    storeSettings({ { "WindowGeometry", "700x650 maximised" } });
+    open({}, true);
+    EXPECT_TRUE(window().isMaximized());
+    window().showNormal();
+    EXPECT_EQ(window().size(), QSize(700, 650));
+
+    // Too small for the layout, or not a size: the design's size, and nothing is written.
+    for (const char* stored : { "100x100", "wide", "" }) {
+        storeSettings({ { "WindowGeometry", stored } });
+        open({}, true);
+        QTest::qWait(400);
+        EXPECT_EQ(window().size(), QSize(536, 629));
+        EXPECT_EQ(SettingsStore().read("WindowGeometry"), QLatin1String(stored));
+    }
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheDesign)
