@@ -20,6 +20,7 @@
 #include "shell/commands/PhraseLengthChoice.h"
 #include "shell/commands/ResultExports.h"
 #include "shell/commands/ResultListCommands.h"
+#include "shell/commands/RunSummary.h"
 #include "shell/commands/SamplesCommand.h"
 #include "shell/commands/SettingsStore.h"
 
@@ -270,6 +271,20 @@ void MainWindow::createControls()
     connect(
         m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
     connect(m_statusPanel, &StatusPanel::filterFocused, m_shown, &ShownResultsModel::preparePhraseText);
+    // While a filter hides rows, the status line says how many it shows.
+    const auto countShownRows = [this] {
+        const int shown = m_shown->rowCount();
+        const int listed = m_results->rowCount();
+        m_statusPanel->showShownRows(
+            shown < listed ? describeShownRows(std::size_t(shown), std::size_t(listed)) : QString());
+    };
+    for (const QAbstractItemModel* model :
+        { static_cast<QAbstractItemModel*>(m_shown), static_cast<QAbstractItemModel*>(m_results) }) {
+        connect(model, &QAbstractItemModel::modelReset, this, countShownRows);
+        connect(model, &QAbstractItemModel::rowsInserted, this, countShownRows);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, countShownRows);
+        connect(model, &QAbstractItemModel::layoutChanged, this, countShownRows);
+    }
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
         *m_services.settings, *headerMenu, *m_statusPanel->listControls());
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
@@ -428,9 +443,9 @@ void MainWindow::createCommands()
         keepFocusOffStop();
         m_statusPanel->stopRequested();
     };
-    display.runEnded = [this](bool stopped, std::size_t documentsDone) {
+    display.runEnded = [this](const RunSummary& summary) {
         keepFocusOffStop();
-        m_statusPanel->runEnded(stopped, documentsDone);
+        m_statusPanel->runEnded(summary.stopped, describeRunSummary(summary));
     };
     display.addOptions = [this](CountOptions& options) { m_rangeAndOccurrences->applyTo(options); };
     display.showBusyPointer = [this] { setPointer(Pointer::Busy); };

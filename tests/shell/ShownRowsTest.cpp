@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -251,7 +252,8 @@ TEST_F(ShownRowsTest, StopAndEscapeCancelARunMidWay)
     count();
     EXPECT_EQ(prompter.texts(), QStringList({ QStringLiteral("Done.") }));
     EXPECT_EQ(shownRows(), rowsOf(test::countedTable(text)));
-    EXPECT_TRUE(statusLine().startsWith(QStringLiteral("Done: 1 of 1 documents read in 0:0")))
+    EXPECT_TRUE(statusLine().startsWith(
+        QStringLiteral("Done: %1 phrases from 1 document in 0:0").arg(test::countedTable(text).size())))
         << statusLine().toStdString();
 }
 
@@ -313,6 +315,11 @@ TEST_F(ShownRowsTest, SortAndFilterShowRowsThatTheExportsTake)
     // Typed in capitals, narrowed key by key; the sort stays.
     QTest::keyClicks(filterField(), QStringLiteral("B"));
     EXPECT_EQ(shownRows(), QStringList({ " b a b|3|2", " b a|2|2", " a b a|3|2", " a b|2|3" }));
+    // The status line says how many rows the filter shows, its tip the whole line.
+    EXPECT_TRUE(statusLine().contains(
+        QRegularExpression(QStringLiteral("^Done: 5 phrases from 1 document in \\d+:\\d\\d; 4 of 5 shown$"))))
+        << statusLine().toStdString();
+    EXPECT_EQ(window().findChild<QLabel*>(QStringLiteral("StatusLine"))->toolTip(), statusLine());
     QTest::keyClicks(filterField(), QStringLiteral(" A"));
     const QStringList shown = { " b a b|3|2", " b a|2|2", " a b a|3|2" };
     EXPECT_EQ(shownRows(), shown);
