@@ -8,6 +8,7 @@
 #include "shell/HeldKeyFilter.h"
 #include "shell/ListReorder.h"
 #include "shell/MemoryLimitField.h"
+#include "shell/MinimumFrequencyField.h"
 #include "shell/RangeAndOccurrences.h"
 #include "shell/ReportListView.h"
 #include "shell/ResultsSorting.h"
@@ -287,6 +288,8 @@ void MainWindow::createControls()
     }
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
         *m_services.settings, *headerMenu, *m_statusPanel->listControls());
+    m_minimumFrequency
+        = new MinimumFrequencyField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
 }
 
@@ -447,7 +450,10 @@ void MainWindow::createCommands()
         keepFocusOffStop();
         m_statusPanel->runEnded(summary.stopped, describeRunSummary(summary));
     };
-    display.addOptions = [this](CountOptions& options) { m_rangeAndOccurrences->applyTo(options); };
+    display.addOptions = [this](CountOptions& options) {
+        m_rangeAndOccurrences->applyTo(options);
+        m_minimumFrequency->applyTo(options);
+    };
     display.showBusyPointer = [this] { setPointer(Pointer::Busy); };
     display.showDefaultPointer = [this] { setPointer(Pointer::Default); };
     m_counting = std::make_unique<CountingCommand>(

@@ -35,6 +35,7 @@ class Prompter;
 class ResultExports;
 class ResultListCommands;
 class RangeAndOccurrences;
+class MinimumFrequencyField;
 class ResultsModel;
 class SamplesCommand;
 class SettingsStore;
@@ -131,6 +132,7 @@ private:
 
     QTableView* m_documentList = nullptr; // ListView1
     RangeAndOccurrences* m_rangeAndOccurrences = nullptr;
+    MinimumFrequencyField* m_minimumFrequency = nullptr;
     QTableView* m_resultsList = nullptr; // ListView2
     StatusPanel* m_statusPanel = nullptr;
     QGroupBox* m_frame = nullptr; // Frame1

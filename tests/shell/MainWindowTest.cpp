@@ -1352,6 +1352,41 @@ TEST_F(RangeAndOccurrencesTest, RangeColumnAndMinimumRangeChangeNothingUntilAske
     EXPECT_EQ(minimumRange()->value(), 2);
 }
 
+// The minimum frequency starts at 2 with nothing stored; a change is stored, used by the next count like
+// lexomira-count's --min-frequency, and shown again at the next start.
+TEST_F(RangeAndOccurrencesTest, MinimumFrequencyIsStoredWhenChangedAndUsedByTheNextCount)
+{
+    open();
+    auto* box = window().findChild<QSpinBox*>("MinimumFrequency");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->value(), 2);
+    countTwoDocuments();
+    EXPECT_EQ(resultRows(), QStringList({ " small dog|2|2", " big red|2|3", " red fox|2|3" }));
+    EXPECT_EQ(SettingsStore().read("MinimumFrequency", "absent"), "absent");
+
+    for (const auto& [minimum, rows] : { std::pair { 3, QStringList({ " big red|2|3", " red fox|2|3" }) },
+             std::pair { 4, QStringList() }, std::pair { 1, QStringList() } }) {
+        SCOPED_TRACE(minimum);
+        box->setValue(minimum);
+        EXPECT_EQ(stored("MinimumFrequency"), QString::number(minimum));
+        count();
+        CountOptions options;
+        options.lengths = { 2 };
+        options.minimumFrequency = std::uint32_t(minimum);
+        test::FakeReader core;
+        core.texts = reader.texts;
+        const PhraseTable expected = countPhrases({ "/d/a.docx", "/d/b.docx" }, options, core).table;
+        EXPECT_EQ(window().results().rowCount(), int(expected.size()));
+        if (!rows.isEmpty()) {
+            EXPECT_EQ(resultRows(), rows);
+        }
+    }
+    EXPECT_GT(window().results().rowCount(), 3); // met once too
+
+    open();
+    EXPECT_EQ(window().findChild<QSpinBox*>("MinimumFrequency")->value(), 1);
+}
+
 TEST_F(RangeAndOccurrencesTest, ShowOccurrencesListsEachOccurrenceInContext)
 {
     open();
