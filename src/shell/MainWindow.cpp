@@ -288,6 +288,8 @@ void MainWindow::createControls()
     }
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
         *m_services.settings, *headerMenu, *m_statusPanel->listControls());
+    m_rangeAndOccurrences->setOccurrencesServices(
+        { m_services.fileChooser, m_services.prompter, [this] { return m_shortTitle; } });
     m_minimumFrequency
         = new MinimumFrequencyField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);

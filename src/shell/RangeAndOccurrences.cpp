@@ -89,8 +89,8 @@ void RangeAndOccurrences::showOccurrences()
     if (!current.isValid() || current.row() >= m_shown.rowCount())
         return;
     const int row = m_shown.sourceRow(current.row());
-    auto* dialog = new OccurrencesDialog(
-        Concordance::ofRow(m_results.table(), std::size_t(row)), m_resultsList.window());
+    auto* dialog = new OccurrencesDialog(Concordance::ofRow(m_results.table(), std::size_t(row)),
+        m_resultsList.window(), m_occurrencesServices);
     dialog->show();
 }
 

@@ -1352,6 +1352,87 @@ TEST_F(RangeAndOccurrencesTest, RangeColumnAndMinimumRangeChangeNothingUntilAske
     EXPECT_EQ(minimumRange()->value(), 2);
 }
 
+// The occurrences window sorts by the words beside the phrase (nearest first, ties in document order),
+// copies the selected lines with every column, and saves every line as shown under a header.
+TEST_F(RangeAndOccurrencesTest, OccurrencesSortCopyAndSave)
+{
+    open();
+    reader.texts.insert(QStringLiteral("/d/a.docx"), QStringLiteral("x the end y\rb the end a\r"));
+    reader.texts.insert(QStringLiteral("/d/b.docx"), QStringLiteral("c the end z\rthe end\r"));
+    addDocuments({ QStringLiteral("/d/a.docx"), QStringLiteral("/d/b.docx") });
+    lengthBox(2)->setChecked(true);
+    count();
+    ASSERT_EQ(resultRows(), QStringList({ " the end|2|4" }));
+    select(list(2), 0);
+    list(2)->findChild<QAction*>("ShowOccurrencesAction")->trigger();
+    auto* dialog = window().findChild<OccurrencesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTableView* lines = dialog->list();
+    const auto shownLines = [lines] {
+        QStringList shown;
+        for (int r = 0; r < lines->model()->rowCount(); ++r)
+            shown.append(lines->model()->index(r, 1).data().toString() + u'|'
+                + lines->model()->index(r, 3).data().toString());
+        return shown;
+    };
+    const auto clickHeader = [lines](int column) {
+        QHeaderView* header = lines->horizontalHeader();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    const QStringList documentOrder = { "x|y", "b|a", "c|z", "|" };
+    EXPECT_EQ(shownLines(), documentOrder);
+    const struct {
+        int column;
+        QStringList lines;
+    } clicks[] = {
+        { 1, { "|", "b|a", "c|z", "x|y" } }, // by the word before
+        { 1, { "x|y", "c|z", "b|a", "|" } }, // again: reversed
+        { 3, { "|", "b|a", "x|y", "c|z" } }, // by the word after
+        { 0, documentOrder },
+    };
+    for (const auto& click : clicks) {
+        clickHeader(click.column);
+        EXPECT_EQ(shownLines(), click.lines);
+    }
+    EXPECT_EQ(lines->model()->index(0, 2).data(Qt::ToolTipRole).toString(), "the end");
+
+    // Ctrl+A, Ctrl+C: every column, the full path, tab-separated, in the order shown.
+    clickHeader(3);
+    QTest::keyClick(lines, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(lines, Qt::Key_C, Qt::ControlModifier);
+    const QString copiedLines = "/d/b.docx\t\tthe end\t\n/d/a.docx\tb\tthe end\ta\n/d/a.docx\tx\tthe end\ty\n"
+                                "/d/b.docx\tc\tthe end\tz\n";
+    EXPECT_EQ(QApplication::clipboard()->text(), copiedLines);
+    lines->selectionModel()->select(
+        lines->model()->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(lines, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "/d/a.docx\tx\tthe end\ty\n");
+
+    // Save: every line as shown, under the header; an existing file only when the user says so.
+    QTemporaryDir folder;
+    const QString target = folder.filePath("occurrences.tsv");
+    auto* save = dialog->findChild<QPushButton*>("SaveOccurrencesButton");
+    ASSERT_NE(save, nullptr);
+    chooser.saveNames = { target };
+    save->click();
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), "document\tleft\tphrase\tright\n" + copiedLines);
+    EXPECT_EQ(chooser.filter, "Tab-separated Files (*.tsv);;Text Files (*.txt);;All Files (*)");
+    saved.close();
+    prompter.answers = { false };
+    chooser.saveNames = { target };
+    clickHeader(0);
+    save->click();
+    EXPECT_EQ(prompter.shown.back(),
+        (ShownBox {
+            title, "Are you sure you wish to overwrite " + target + " ?", Prompter::Icon::None, true }));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), "document\tleft\tphrase\tright\n" + copiedLines);
+    dialog->close();
+}
+
 // The minimum frequency starts at 2 with nothing stored; a change is stored, used by the next count like
 // lexomira-count's --min-frequency, and shown again at the next start.
 TEST_F(RangeAndOccurrencesTest, MinimumFrequencyIsStoredWhenChangedAndUsedByTheNextCount)
