@@ -201,19 +201,60 @@ TEST_F(ResultExportsTest, ClearingTheListDuringASaveDoesNotTearTheFile)
                    "c d\r\n x y\r\n"));
 }
 
-TEST_F(ResultExportsTest, WorkbookWithoutASpreadsheetApplicationShowsTwoMessages)
+// Without a spreadsheet application: the two messages, then a save dialog for the workbook. The chosen
+// file is replaced only by a finished workbook, and an existing one only when the user says so.
+TEST_F(ResultExportsTest, WorkbookWithoutASpreadsheetApplicationCanBeSaved)
 {
     fillResults();
+    results().setChecked(2, true);
     spreadsheets.installed = false;
-    clickAndWait(2);
-    EXPECT_EQ(prompter.shown,
-        (std::vector<ShownBox> {
-            note(QStringLiteral("Excel is not installed on this computer. You need to have it "
-                                "installed to use this software without error.")),
-            note(QStringLiteral("Excel is not installed on this computer. You need to have it installed to "
-                                "use this feature.")) }));
+    const std::vector<ShownBox> twoMessages = {
+        note(QStringLiteral("Excel is not installed on this computer. You need to have it "
+                            "installed to use this software without error.")),
+        note(QStringLiteral("Excel is not installed on this computer. You need to have it installed to "
+                            "use this feature.")),
+    };
+    clickAndWait(2); // the save dialog cancelled
+    EXPECT_EQ(prompter.shown, twoMessages);
+    EXPECT_EQ(chooser.saveDialogs, 1);
+    EXPECT_EQ(chooser.title, QStringLiteral("Save Workbook"));
+    EXPECT_EQ(chooser.filter, QStringLiteral("Excel Workbook (*.xlsx);;All Files (*)"));
     EXPECT_EQ(window().pointer(), Pointer::Default);
     EXPECT_TRUE(QDir(temporaryFolder()).isEmpty());
+
+    QDir(path(QString())).mkpath(QStringLiteral("saved"));
+    chooser.saveNames = { path(QStringLiteral("saved/phrases")) }; // ".xlsx" is added
+    clickAndWait(2);
+    const QString saved = path(QStringLiteral("saved/phrases.xlsx"));
+    const auto workbook = test::readWorkbook(saved);
+    ASSERT_TRUE(workbook);
+    using test::number;
+    using test::text;
+    const test::SheetRows expected = {
+        { 1,
+            { { 0, text(QStringLiteral("Results")) }, { 1, text(QStringLiteral(" Word Count")) },
+                { 2, text(QStringLiteral("Frequency")) } } },
+        { 4, { { 0, text(QStringLiteral(" x y")) }, { 1, number(2) }, { 2, number(3) } } },
+    };
+    EXPECT_EQ(workbook->sheets, (std::vector<test::SheetRows> { expected }));
+    EXPECT_EQ(QDir(path(QStringLiteral("saved"))).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ QStringLiteral("phrases.xlsx") }));
+    EXPECT_TRUE(spreadsheets.opened.isEmpty());
+    EXPECT_TRUE(QDir(temporaryFolder()).isEmpty());
+
+    // An existing file: No keeps it as it was, Yes replaces it.
+    writeFile(saved, "mine");
+    prompter.shown.clear();
+    prompter.answers = { false, true };
+    chooser.saveNames = { saved, saved };
+    clickAndWait(2);
+    EXPECT_EQ(fileBytes(saved), QByteArray("mine"));
+    EXPECT_EQ(prompter.shown.back(),
+        (ShownBox {
+            title, "Are you sure you wish to overwrite " + saved + " ?", Prompter::Icon::None, true }));
+    clickAndWait(2);
+    EXPECT_EQ(test::readWorkbook(saved)->sheets, (std::vector<test::SheetRows> { expected }));
+    EXPECT_EQ(prompter.shown.size(), 6u);
 }
 
 TEST_F(ResultExportsTest, WorkbookHoldsTheCheckedRowsAndIsOpened)
@@ -286,8 +327,11 @@ TEST_F(ResultExportsTest, WorkbookThatNoApplicationOpensIsReported)
     ASSERT_EQ(spreadsheets.opened.size(), 1);
     EXPECT_EQ(prompter.shown,
         (std::vector<ShownBox> { applicationError("PushButton2_Click",
-            QStringLiteral("No application could open the workbook \"%1\"").arg(spreadsheets.opened[0]),
+            QStringLiteral("No application could open the workbook \"%1\". It has been written there and "
+                           "is left for you to open.")
+                .arg(spreadsheets.opened[0]),
             168) }));
+    EXPECT_TRUE(QFile::exists(spreadsheets.opened[0]));
 }
 
 TEST(WorkbookFileName, NamesTheResultsAndTheTimeAndNeverReusesAFile)
