@@ -109,6 +109,17 @@ QString frameStyleSheet(const QColor& background)
         .arg(background.name());
 }
 
+// The window's and the frame's background: white, as designed, under a scheme that draws dark text on a
+// light ground; under one that draws light text on dark (a dark or high-contrast scheme) the scheme's own
+// background, on which its text stays readable.
+QColor designBackground()
+{
+    const QPalette scheme = QGuiApplication::palette();
+    return scheme.color(QPalette::WindowText).lightness() > scheme.color(QPalette::Window).lightness()
+        ? scheme.color(QPalette::Window)
+        : QColor(Qt::white);
+}
+
 // A report-style list: column headers, whole rows selected, no grid, rows of one fixed height.
 QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel* model)
 {
@@ -175,9 +186,9 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
     resize(designSize());
     setFont(arial(9));
     setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, designBackground());
+    setPalette(background);
     setMouseTracking(true);
     installEventFilter(this);
     // A held key presses a button once, not once per repeat.
@@ -379,7 +390,7 @@ void MainWindow::createPhraseLengthControls()
     m_frame = new QGroupBox(QStringLiteral("Number Of Words In Phrase"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twipRect(120, 3250, 7800, 1530));
-    m_frame->setStyleSheet(frameStyleSheet(Qt::white));
+    m_frame->setStyleSheet(frameStyleSheet(designBackground()));
     m_frame->setMouseTracking(true);
     m_frame->installEventFilter(this);
 

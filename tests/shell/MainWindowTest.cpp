@@ -31,6 +31,7 @@
 #include <QMap>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -354,6 +355,76 @@ TEST_F(MainWindowTest, TheWindowOpensAtTheSizeTheUserGaveIt)
         EXPECT_EQ(window().size(), QSize(536, 629));
         EXPECT_EQ(SettingsStore().read("WindowGeometry"), QLatin1String(stored));
     }
+}
+
+// How far the lightest or darkest pixel of an area stands out from the area's most common colour, from 0
+// (one colour: nothing drawn, or text in the background's colour) to 255.
+int contrastIn(const QImage& image, const QRect& area)
+{
+    QMap<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    if (counts.isEmpty())
+        return 0;
+    const QRgb ground
+        = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](const auto& a, const auto& b) {
+              return a.second < b.second;
+          })->first;
+    int most = 0;
+    for (const QRgb colour : counts.keys())
+        most = std::max(most, std::abs(QColor(colour).lightness() - QColor(ground).lightness()));
+    return most;
+}
+
+// Under a scheme of light text on dark ground every caption, label and the status line stand out from
+// what is behind them, and so does the occurrences window's highlighted phrase.
+TEST_F(MainWindowTest, UnderADarkSchemeEveryCaptionIsReadable)
+{
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    QPalette dark;
+    for (const auto role : { QPalette::Window, QPalette::Button, QPalette::AlternateBase })
+        dark.setColor(role, QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        dark.setColor(role, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    open();
+    reader.texts.insert(QStringLiteral("/d/a.docx"), QStringLiteral("the end of it\rthe end\r"));
+    addDocuments({ QStringLiteral("/d/a.docx") });
+    lengthBox(2)->setChecked(true);
+    count();
+
+    const QImage shot = window().grab().toImage();
+    const auto areaOf = [this](QWidget* widget, QRect part) {
+        return QRect(widget->mapTo(&window(), part.topLeft()), part.size());
+    };
+    std::vector<std::pair<QString, QRect>> captions;
+    for (QLabel* label : window().findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            captions.emplace_back(label->text(), areaOf(label, label->rect()));
+    }
+    for (QCheckBox* box : window().findChildren<QCheckBox*>())
+        captions.emplace_back(box->text(), areaOf(box, box->rect().adjusted(18, 0, 0, 0))); // past the box
+    auto* frame = window().findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    captions.emplace_back(frame->title(),
+        areaOf(frame,
+            QRect(8, 0, frame->fontMetrics().horizontalAdvance(frame->title()),
+                frame->fontMetrics().height())));
+    ASSERT_GE(captions.size(), 24u);
+    for (const auto& [text, area] : captions)
+        EXPECT_GT(contrastIn(shot, area), 100) << text.toStdString();
+
+    select(list(2), 0);
+    list(2)->findChild<QAction*>("ShowOccurrencesAction")->trigger();
+    auto* dialog = window().findChild<OccurrencesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    const QRect phrase = dialog->list()->visualRect(dialog->list()->model()->index(0, 2));
+    EXPECT_GT(contrastIn(dialog->list()->viewport()->grab().toImage(), phrase.adjusted(2, 2, -2, -2)), 100);
+    dialog->close();
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheDesign)
