@@ -39,11 +39,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
+
+#include <cmath>
 
 namespace lexomira {
 namespace {
@@ -120,6 +124,50 @@ QColor designBackground()
         : QColor(Qt::white);
 }
 
+// Draws a frame's lines once more over its children, which at a fractional scale may cover them.
+class FrameOnTop : public QWidget {
+public:
+    explicit FrameOnTop(QFrame* frame)
+        : QWidget(frame)
+        , m_frame(frame)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        frame->installEventFilter(this);
+        setGeometry(frame->rect());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_frame && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
+            setGeometry(m_frame->rect());
+            raise();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionFrame option;
+        option.initFrom(m_frame);
+        // The top line, on the edge of a rounded device row, is drawn one pixel further down.
+        option.rect = m_frame->frameRect().adjusted(0, 1, 0, 0);
+        option.frameShape = m_frame->frameShape();
+        option.lineWidth = m_frame->lineWidth();
+        option.midLineWidth = m_frame->midLineWidth();
+        if (m_frame->frameShadow() == QFrame::Sunken)
+            option.state |= QStyle::State_Sunken;
+        else if (m_frame->frameShadow() == QFrame::Raised)
+            option.state |= QStyle::State_Raised;
+        QPainter painter(this);
+        m_frame->style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, m_frame);
+    }
+
+private:
+    QFrame* m_frame;
+};
+
 // A report-style list: column headers, whole rows selected, no grid, rows of one fixed height.
 QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel* model)
 {
@@ -139,6 +187,11 @@ QTableView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->horizontalHeader()->setStretchLastSection(false);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // At a fractional scale (1.5 device pixels to the pixel) the header and the rows, rounded outwards,
+    // would paint over the frame's lines; the frame is then drawn again over them.
+    const qreal scale = qApp->devicePixelRatio();
+    if (scale != std::floor(scale))
+        new FrameOnTop(view);
     return view;
 }
 
