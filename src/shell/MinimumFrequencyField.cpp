@@ -25,6 +25,7 @@ MinimumFrequencyField::MinimumFrequencyField(
 {
     m_box->setObjectName(QStringLiteral("MinimumFrequency"));
     m_box->setRange(1, kLargest);
+    m_box->setButtonSymbols(QAbstractSpinBox::NoButtons); // as the minimum range's box
     m_box->setToolTip(QStringLiteral("Minimum frequency: the next count lists only phrases met at least this "
                                      "many times (2 lists every phrase met more than once)."));
     const QString stored = settings.read(QLatin1String(kMinimumFrequencyKey));

@@ -57,6 +57,8 @@ RangeAndOccurrences::RangeAndOccurrences(QTableView& resultsList, ResultsModel& 
     auto* label = new QLabel(QStringLiteral("Min. range:"));
     m_minimumRange->setObjectName(QStringLiteral("MinimumRange"));
     m_minimumRange->setRange(1, 1000000);
+    // Arrow keys and the wheel step it; without its arrow buttons the filter field keeps its room.
+    m_minimumRange->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_minimumRange->setSpecialValueText(QStringLiteral("off"));
     m_minimumRange->setToolTip(
         QStringLiteral("Minimum range: list only phrases met in at least this many documents."));
