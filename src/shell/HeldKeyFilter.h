@@ -24,6 +24,10 @@ private:
     };
     // The keys that press a button, by key code.
     std::map<int, KeyState> m_keys;
+    // The press last looked at, which its receiver's parents may get too, and whether it was a repeat.
+    const QEvent* m_lastPress = nullptr;
+    quint64 m_lastPressTime = 0;
+    bool m_lastRepeated = false;
 };
 
 } // namespace lexomira
