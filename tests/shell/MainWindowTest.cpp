@@ -1267,6 +1267,17 @@ TEST_F(MainWindowTest, AHeldKeyPressesAButtonOnce)
             EXPECT_EQ(prompter.shown.size(), sequence.commands);
         }
     }
+
+    // As the window system delivers keys: to the window first, which passes them to the focused button.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    button(5)->setFocus();
+    prompter.shown.clear();
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(window().windowHandle(), Qt::Key_Return);
+        QTest::qWait(20); // two presses, not one key's repeat
+    }
+    EXPECT_EQ(prompter.shown.size(), 2u);
 }
 
 TEST_F(MainWindowTest, ControlCharactersShowAsSymbolsAndCopyExactly)
