@@ -27,7 +27,8 @@ bool HeldKeyFilter::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!watched->isWidgetType() || !pressesButtons(key->key()))
             break;
-        const bool passedOn = event == m_lastPress && key->timestamp() == m_lastPressTime;
+        const bool passedOn
+            = event == m_lastPress && key->timestamp() != 0 && key->timestamp() == m_lastPressTime;
         if (!passedOn) {
             KeyState& state = m_keys[key->key()];
             // A held key repeats as further presses, each either marked as a repeat, or without a release
