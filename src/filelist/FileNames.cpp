@@ -184,9 +184,10 @@ bool isTrashFolder(const QByteArray& parent, const QByteArray& name)
     return parent == dataHome + '/' || (dataHome == "/" && parent == "/");
 }
 
-bool isOwnerOrLockFile(const QString& name)
+bool isNeverADocument(const QString& name)
 {
-    return name.startsWith(u'~') || (name.startsWith(u".~lock.") && name.endsWith(u'#'));
+    return name.startsWith(u'~') || name.startsWith(u"._")
+        || (name.startsWith(u".~lock.") && name.endsWith(u'#'));
 }
 
 QString collapseBackslashes(const QString& path)

@@ -289,7 +289,7 @@ QStringList listFiles(const QString& folder, const QString& pattern, QStringList
             reason = longPathReason();
         if (reason.isEmpty())
             names.append(shownName);
-        else if (problems && !isOwnerOrLockFile(shownName))
+        else if (problems && !isNeverADocument(shownName))
             problems->append(
                 describeBytes(folderBytes + entry.name) + QStringLiteral(": cannot be read: ") + reason);
     }
@@ -339,7 +339,7 @@ FolderScan scanFolder(const QString& folder, const FolderScanOptions& options)
         const QString path = withoutTrailingSeparator(entry);
         const QStringList found = listFiles(path, options.pattern, &scan.problems, &scan.listingFailures);
         for (const QString& name : found) {
-            if (!isOwnerOrLockFile(name) && (!options.readableDocumentsOnly || isReadableDocumentName(name)))
+            if (!isNeverADocument(name) && (!options.readableDocumentsOnly || isReadableDocumentName(name)))
                 scan.documents.append(collapseBackslashes(path + u'/' + name));
         }
     }

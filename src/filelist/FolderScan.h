@@ -71,8 +71,10 @@ bool isDirectory(const QString& path);
 // trash), "$RECYCLE.BIN", "RECYCLER" and "System Volume Information" (any case). parent ends with '/'.
 bool isTrashFolder(const QByteArray& parent, const QByteArray& name);
 
-// Word's owner files ("~$..." and every name starting with "~") and LibreOffice lock files (".~lock.NAME#").
-bool isOwnerOrLockFile(const QString& name);
+// Names that are never documents, only companions of one: Word's owner files ("~$..." and every name
+// starting with "~"), LibreOffice lock files (".~lock.NAME#") and the AppleDouble files that macOS writes
+// beside each file on other file systems ("._NAME", the file's attributes, not its text).
+bool isNeverADocument(const QString& name);
 
 // Replaces doubled separators by single ones in one pass ("a//b" -> "a/b", "a///b" -> "a//b").
 // With '\' as separator a leading run becomes exactly two (a network path); with '/' it is treated like

@@ -1,5 +1,6 @@
 #include "filelist/FolderScanQueue.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <exception>
@@ -65,7 +66,9 @@ ScanOutcome FolderScanQueue::run(const ScanRequest& request) const
     try {
         for (const QString& path : request.paths) {
             if (request.filesAsGiven && !isDirectory(path)) {
-                outcome.documents.append(path);
+                // A dropped owner, lock or AppleDouble file is left out as a scan would leave it out.
+                if (!isNeverADocument(QFileInfo(path).fileName()))
+                    outcome.documents.append(path);
                 continue;
             }
             const FolderScan scan = m_scanner(path, options);

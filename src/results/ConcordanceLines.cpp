@@ -1,13 +1,22 @@
 #include "results/ConcordanceLines.h"
 
+#include <numeric>
 #include <string>
 
 namespace lexomira {
 
 void writeConcordance(const Concordance& concordance, const Utf8Sink& sink)
 {
-    std::string out = "document\tleft\tphrase\tright\n";
-    for (std::size_t i = 0; i < concordance.size(); ++i) {
+    std::vector<std::uint32_t> all(concordance.size());
+    std::iota(all.begin(), all.end(), 0U);
+    writeConcordanceLines(concordance, all, true, sink);
+}
+
+void writeConcordanceLines(const Concordance& concordance, const std::vector<std::uint32_t>& occurrences,
+    bool header, const Utf8Sink& sink)
+{
+    std::string out = header ? "document\tleft\tphrase\tright\n" : "";
+    for (const std::uint32_t i : occurrences) {
         const ConcordanceLine line = concordance.line(i);
         QString document = line.document;
         for (QChar& c : document) {

@@ -5,12 +5,15 @@
 #include "results/ResultsModel.h"
 #include "results/ShownResultsModel.h"
 #include "shell/HeaderMenu.h"
+#include "shell/HeldKeyFilter.h"
 #include "shell/ListReorder.h"
 #include "shell/MemoryLimitField.h"
+#include "shell/MinimumFrequencyField.h"
 #include "shell/RangeAndOccurrences.h"
 #include "shell/ReportListView.h"
 #include "shell/ResultsSorting.h"
 #include "shell/StatusPanel.h"
+#include "shell/WindowLayout.h"
 #include "shell/WindowRules.h"
 #include "shell/commands/CountingCommand.h"
 #include "shell/commands/DocumentListCommands.h"
@@ -18,7 +21,9 @@
 #include "shell/commands/PhraseLengthChoice.h"
 #include "shell/commands/ResultExports.h"
 #include "shell/commands/ResultListCommands.h"
+#include "shell/commands/RunSummary.h"
 #include "shell/commands/SamplesCommand.h"
+#include "shell/commands/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,9 +39,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QStyleOptionFrame>
 #include <QTableView>
+#include <QTimer>
+
+#include <cmath>
 
 namespace lexomira {
 namespace {
@@ -61,6 +72,15 @@ int px(int twips)
 {
     return (twips + 7) / 15;
 }
+
+// The design's size, and the window's smallest: the original layout with the strip of progress and list
+// controls below it.
+QSize designSize()
+{
+    return { px(8040), px(8475) + StatusPanel::height + 6 };
+}
+
+const QString windowSizeKey = QStringLiteral("WindowGeometry");
 
 QRect twipRect(int left, int top, int width, int height)
 {
@@ -93,6 +113,61 @@ QString frameStyleSheet(const QColor& background)
         .arg(background.name());
 }
 
+// The window's and the frame's background: white, as designed, under a scheme that draws dark text on a
+// light ground; under one that draws light text on dark (a dark or high-contrast scheme) the scheme's own
+// background, on which its text stays readable.
+QColor designBackground()
+{
+    const QPalette scheme = QGuiApplication::palette();
+    return scheme.color(QPalette::WindowText).lightness() > scheme.color(QPalette::Window).lightness()
+        ? scheme.color(QPalette::Window)
+        : QColor(Qt::white);
+}
+
+// Draws a frame's lines once more over its children, which at a fractional scale may cover them.
+class FrameOnTop : public QWidget {
+public:
+    explicit FrameOnTop(QFrame* frame)
+        : QWidget(frame)
+        , m_frame(frame)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        frame->installEventFilter(this);
+        setGeometry(frame->rect());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_frame && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
+            setGeometry(m_frame->rect());
+            raise();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionFrame option;
+        option.initFrom(m_frame);
+        // The top line, on the edge of a rounded device row, is drawn one pixel further down.
+        option.rect = m_frame->frameRect().adjusted(0, 1, 0, 0);
+        option.frameShape = m_frame->frameShape();
+        option.lineWidth = m_frame->lineWidth();
+        option.midLineWidth = m_frame->midLineWidth();
+        if (m_frame->frameShadow() == QFrame::Sunken)
+            option.state |= QStyle::State_Sunken;
+        else if (m_frame->frameShadow() == QFrame::Raised)
+            option.state |= QStyle::State_Raised;
+        QPainter painter(this);
+        m_frame->style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, m_frame);
+    }
+
+private:
+    QFrame* m_frame;
+};
+
 // A report-style list: column headers, whole rows selected, no grid, rows of one fixed height.
 ReportListView* makeReportList(QWidget* parent, const char* name, QAbstractItemModel* model)
 {
@@ -112,6 +187,11 @@ ReportListView* makeReportList(QWidget* parent, const char* name, QAbstractItemM
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->horizontalHeader()->setStretchLastSection(false);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // At a fractional scale (1.5 device pixels to the pixel) the header and the rows, rounded outwards,
+    // would paint over the frame's lines; the frame is then drawn again over them.
+    const qreal scale = qApp->devicePixelRatio();
+    if (scale != std::floor(scale))
+        new FrameOnTop(view);
     return view;
 }
 
@@ -152,18 +232,23 @@ MainWindow::MainWindow(const ShellServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The strip of progress and list controls sits below the original layout, which stays as it was.
-    setFixedSize(px(8040), px(8475) + StatusPanel::height + 6);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    // The strip of progress and list controls sits below the original layout, which stays as it was; the
+    // window opens at the layout's size and grows from there.
+    setMinimumSize(designSize());
+    resize(designSize());
     setFont(arial(9));
     setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, designBackground());
+    setPalette(background);
     setMouseTracking(true);
     installEventFilter(this);
+    // A held key presses a button once, not once per repeat.
+    qApp->installEventFilter(new HeldKeyFilter(this));
 
     createControls();
+    placeControls();
     createCommands();
     setTabOrder();
     connectCommands();
@@ -252,9 +337,106 @@ void MainWindow::createControls()
     connect(
         m_statusPanel->filterField(), &QLineEdit::textChanged, m_shown, &ShownResultsModel::setFilterText);
     connect(m_exports, &ResultExports::progressChanged, m_statusPanel, &StatusPanel::showExportProgress);
+    // While a filter hides rows, the status line says how many it shows.
+    const auto countShownRows = [this] {
+        const int shown = m_shown->rowCount();
+        const int listed = m_results->rowCount();
+        m_statusPanel->showShownRows(
+            shown < listed ? describeShownRows(std::size_t(shown), std::size_t(listed)) : QString());
+    };
+    for (const QAbstractItemModel* model :
+        { static_cast<QAbstractItemModel*>(m_shown), static_cast<QAbstractItemModel*>(m_results) }) {
+        connect(model, &QAbstractItemModel::modelReset, this, countShownRows);
+        connect(model, &QAbstractItemModel::rowsInserted, this, countShownRows);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, countShownRows);
+        connect(model, &QAbstractItemModel::layoutChanged, this, countShownRows);
+    }
     m_rangeAndOccurrences = new RangeAndOccurrences(*m_resultsList, *m_results, *m_shown,
         *m_services.settings, *headerMenu, *m_statusPanel->listControls());
+    m_rangeAndOccurrences->setOccurrencesServices(
+        { m_services.fileChooser, m_services.prompter, [this] { return m_shortTitle; } });
+    m_minimumFrequency
+        = new MinimumFrequencyField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
+}
+
+void MainWindow::placeControls()
+{
+    using Across = WindowLayout::Across;
+    using Down = WindowLayout::Down;
+    m_layout = std::make_unique<WindowLayout>(designSize());
+    const struct {
+        QWidget* control;
+        Across across;
+        Down down;
+    } controls[] = {
+        { m_buttons[PhraseHelpButton], Across::Whole, Down::Fixed },
+        { m_documentList, Across::Whole, Down::DocumentList },
+        { m_buttons[AddFilesButton], Across::LeftHalf, Down::BelowDocumentList },
+        { m_buttons[AddFolderButton], Across::RightHalf, Down::BelowDocumentList },
+        { m_buttons[ClearDocumentsButton], Across::LeftHalf, Down::BelowDocumentList },
+        { m_buttons[SamplesButton], Across::RightHalf, Down::BelowDocumentList },
+        { m_frame, Across::Whole, Down::BelowDocumentList },
+        { m_moreField, Across::Whole, Down::Fixed }, // in the frame
+        { m_buttons[MoreLengthsHelpButton], Across::RightEdge, Down::Fixed }, // in the frame
+        { m_buttons[StartButton], Across::Whole, Down::BelowDocumentList },
+        { m_resultsList, Across::Whole, Down::ResultsList },
+        { m_buttons[SaveTextButton], Across::LeftHalf, Down::BelowResultsList },
+        { m_buttons[SaveWorkbookButton], Across::RightHalf, Down::BelowResultsList },
+        { m_buttons[CopyButton], Across::LeftHalf, Down::BelowResultsList },
+        { m_buttons[ClearResultsButton], Across::RightHalf, Down::BelowResultsList },
+        { m_statusPanel, Across::Whole, Down::BelowResultsList },
+    };
+    for (const auto& control : controls)
+        m_layout->add(control.control, control.across, control.down);
+
+    // The size is stored a moment after the user last changed it, not at every step of a drag.
+    m_sizeSave = new QTimer(this);
+    m_sizeSave->setSingleShot(true);
+    m_sizeSave->setInterval(300);
+    connect(m_sizeSave, &QTimer::timeout, this, &MainWindow::storeWindowSize);
+}
+
+WindowSize MainWindow::windowSize() const
+{
+    const bool maximised = isMaximized();
+    return { maximised ? normalGeometry().size() : size(), maximised };
+}
+
+void MainWindow::storeWindowSize()
+{
+    m_sizeSave->stop();
+    const WindowSize now = windowSize();
+    if (!m_shownSize || now == *m_shownSize)
+        return;
+    m_shownSize = now;
+    m_services.settings->write(windowSizeKey, now.toText());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    if (!m_layout)
+        return QWidget::resizeEvent(event);
+    // The lists' first columns take the width their lists gain or lose.
+    const int documentsWidth = m_documentList->width();
+    const int resultsWidth = m_resultsList->width();
+    m_layout->apply(size());
+    for (const auto& [view, before] :
+        { std::pair { m_documentList, documentsWidth }, { m_resultsList, resultsWidth } }) {
+        const int gained = view->width() - before;
+        if (gained != 0)
+            view->setColumnWidth(0, std::max(view->columnWidth(0) + gained, px(1500)));
+    }
+    QWidget::resizeEvent(event);
+    if (m_shownSize)
+        m_sizeSave->start();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && m_shownSize)
+        m_sizeSave->start();
+    QWidget::changeEvent(event);
 }
 
 void MainWindow::createPhraseLengthControls()
@@ -262,7 +444,7 @@ void MainWindow::createPhraseLengthControls()
     m_frame = new QGroupBox(QStringLiteral("Number Of Words In Phrase"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twipRect(120, 3250, 7800, 1530));
-    m_frame->setStyleSheet(frameStyleSheet(Qt::white));
+    m_frame->setStyleSheet(frameStyleSheet(designBackground()));
     m_frame->setMouseTracking(true);
     m_frame->installEventFilter(this);
 
@@ -327,11 +509,18 @@ void MainWindow::createCommands()
         m_statusPanel->showPhase(phase);
         m_statusPanel->repaint();
     };
-    display.stopRequested = [this] { m_statusPanel->stopRequested(); };
-    display.runEnded = [this](bool stopped, std::size_t documentsDone) {
-        m_statusPanel->runEnded(stopped, documentsDone);
+    display.stopRequested = [this] {
+        keepFocusOffStop();
+        m_statusPanel->stopRequested();
     };
-    display.addOptions = [this](CountOptions& options) { m_rangeAndOccurrences->applyTo(options); };
+    display.runEnded = [this](const RunSummary& summary) {
+        keepFocusOffStop();
+        m_statusPanel->runEnded(summary.stopped, describeRunSummary(summary));
+    };
+    display.addOptions = [this](CountOptions& options) {
+        m_rangeAndOccurrences->applyTo(options);
+        m_minimumFrequency->applyTo(options);
+    };
     display.showBusyPointer = [this] { setPointer(Pointer::Busy); };
     display.showDefaultPointer = [this] { setPointer(Pointer::Default); };
     m_counting = std::make_unique<CountingCommand>(
@@ -425,12 +614,25 @@ void MainWindow::showCentred()
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
+    // The size the user last gave the window, within the screen.
+    const std::optional<WindowSize> stored = WindowSize::fromText(m_services.settings->read(windowSizeKey));
+    if (stored) {
+        QSize restored = stored->size;
+        if (screen)
+            restored = restored.boundedTo(screen->availableGeometry().size());
+        resize(restored.expandedTo(minimumSize()));
+    }
     if (screen) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    show();
+    if (stored && stored->maximised)
+        showMaximized();
+    else
+        show();
+    // From here on a change of size or state is the user's, and is stored.
+    m_shownSize = windowSize();
 }
 
 void MainWindow::setPointer(Pointer pointer)
@@ -551,12 +753,23 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Closing ends the program at once, also during a run: the run stops after the documents being read.
     m_counting->close();
     m_listCommands->close();
+    if (m_sizeSave->isActive())
+        storeWindowSize();
     event->accept();
 }
 
 bool MainWindow::waitForCountToEnd(std::chrono::milliseconds timeout)
 {
     return m_counting->waitForRunToEnd(timeout);
+}
+
+void MainWindow::keepFocusOffStop()
+{
+    // Stop is about to be disabled, which would hand the focus on to the filter field, where the next
+    // Space would type. It goes back to the command that starts a count.
+    const auto* stop = m_statusPanel->findChild<QPushButton*>(QStringLiteral("StopButton"));
+    if (stop && focusWidget() == stop)
+        m_buttons[StartButton]->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::toggleSelectedResults()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "filelist/FolderScanQueue.h"
+#include "shell/WindowLayout.h"
 #include "shell/commands/StartUpSteps.h"
 
 #include <QCursor>
@@ -20,6 +21,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace lexomira {
 
@@ -34,6 +36,7 @@ class Prompter;
 class ResultExports;
 class ResultListCommands;
 class RangeAndOccurrences;
+class MinimumFrequencyField;
 class ReportListView;
 class ResultsModel;
 class SamplesCommand;
@@ -71,7 +74,8 @@ public:
     // list, caption, icon and short title, list columns, the restored phrase-length controls, and last
     // the reader check. False when no reader can be used: the program must end without showing the window.
     bool startUp();
-    // Shows the window centred on the screen that holds the pointer.
+    // Shows the window centred on the screen that holds the pointer, at the size and in the maximised state
+    // the user last gave it (stored as WindowGeometry only when the user changes them).
     void showCentred();
     // After the window has closed: waits at most `timeout` for a count it stopped to end; false when the
     // count is still busy with a range of its work.
@@ -95,10 +99,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createControls();
     void createPhraseLengthControls();
+    // Hands the controls to the layout that moves them when the window grows.
+    void placeControls();
+    WindowSize windowSize() const;
+    void storeWindowSize();
     void setTabOrder();
     void createCommands();
     void connectCommands();
@@ -115,6 +125,8 @@ private:
 
     // Space in the results list.
     void toggleSelectedResults();
+    // Moves the focus from Stop to the start command before Stop is disabled.
+    void keepFocusOffStop();
 
     ShellServices m_services;
     DocumentListModel* m_documents;
@@ -125,12 +137,16 @@ private:
 
     QTableView* m_documentList = nullptr; // ListView1
     RangeAndOccurrences* m_rangeAndOccurrences = nullptr;
+    MinimumFrequencyField* m_minimumFrequency = nullptr;
     ReportListView* m_resultsList = nullptr; // ListView2
     StatusPanel* m_statusPanel = nullptr;
     QGroupBox* m_frame = nullptr; // Frame1
     std::array<QCheckBox*, 18> m_lengthBoxes {}; // Check1(0) to Check1(17)
     QLineEdit* m_moreField = nullptr; // Text1
     std::array<QPushButton*, 12> m_buttons {}; // PushButton1 to PushButton11 at their numbers
+    std::unique_ptr<WindowLayout> m_layout;
+    QTimer* m_sizeSave = nullptr;
+    std::optional<WindowSize> m_shownSize; // the size stored or shown last; none until shown centred
 
     Pointer m_pointer = Pointer::Default;
     int m_busyCommands = 0;

@@ -54,11 +54,16 @@ RangeAndOccurrences::RangeAndOccurrences(ReportListView& resultsList, ResultsMod
     resultsList.addAction(occurrences);
     resultsList.installEventFilter(this);
 
-    auto* label = new QLabel(QStringLiteral("Minimum range:"));
+    // Short captions leave the filter field its room at the window's first size; the tips say them whole.
+    auto* label = new QLabel(QStringLiteral("Min. range:"));
     m_minimumRange->setObjectName(QStringLiteral("MinimumRange"));
     m_minimumRange->setRange(1, 1000000);
+    // Arrow keys and the wheel step it; without its arrow buttons the filter field keeps its room.
+    m_minimumRange->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_minimumRange->setSpecialValueText(QStringLiteral("off"));
-    m_minimumRange->setToolTip(QStringLiteral("List only phrases met in at least this many documents."));
+    m_minimumRange->setToolTip(
+        QStringLiteral("Minimum range: list only phrases met in at least this many documents."));
+    label->setToolTip(m_minimumRange->toolTip());
     const qint64 stored = SettingsStore::numericValue(settings.read(QLatin1String(kMinimumRangeKey)));
     m_minimumRange->setValue(int(std::clamp<qint64>(stored, 1, 1000000)));
     connect(m_minimumRange, &QSpinBox::valueChanged, this,
@@ -87,8 +92,8 @@ void RangeAndOccurrences::showOccurrences()
     if (current < 0 || current >= m_shown.rowCount())
         return;
     const int row = m_shown.sourceRow(current);
-    auto* dialog = new OccurrencesDialog(
-        Concordance::ofRow(m_results.table(), std::size_t(row)), m_resultsList.window());
+    auto* dialog = new OccurrencesDialog(Concordance::ofRow(m_results.table(), std::size_t(row)),
+        m_resultsList.window(), m_occurrencesServices);
     dialog->show();
 }
 

@@ -3,6 +3,8 @@
 // occurrences" (context menu or Enter) opening the selected phrase's occurrences in context.
 #pragma once
 
+#include "shell/OccurrencesDialog.h"
+
 #include <QObject>
 
 class QHBoxLayout;
@@ -30,8 +32,10 @@ public:
     // A run counts each phrase's range, so that the column can be shown at any time, and keeps the
     // phrases met in at least the minimum range.
     void applyTo(CountOptions& options) const;
-    // Opens the occurrences of the current row's phrase in a window of their own.
+    // Opens the occurrences of the current row's phrase in a window of their own, which saves its lines
+    // through services.
     void showOccurrences();
+    void setOccurrencesServices(OccurrencesServices services) { m_occurrencesServices = std::move(services); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,6 +48,7 @@ private:
     ShownResultsModel& m_shown;
     SettingsStore& m_settings;
     QSpinBox* m_minimumRange;
+    OccurrencesServices m_occurrencesServices;
 };
 
 } // namespace lexomira

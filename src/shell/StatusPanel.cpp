@@ -90,21 +90,33 @@ void StatusPanel::stopRequested()
     showProgress(m_progress);
 }
 
-void StatusPanel::runEnded(bool stopped, std::size_t documentsDone)
+void StatusPanel::runEnded(bool stopped, const QString& summary)
 {
     m_running = false;
     m_tick.stop();
     m_stop->setEnabled(false);
     m_bar->setRange(0, 1);
     m_bar->setValue(stopped ? 0 : 1);
-    QString line = QStringLiteral("%1: %2 of %3 documents read in %4")
-                       .arg(stopped ? QStringLiteral("Stopped") : QStringLiteral("Done"))
-                       .arg(documentsDone)
-                       .arg(m_progress.total)
-                       .arg(elapsedText(m_clock.elapsed()));
+    m_summary = summary;
     if (!m_progress.note.isEmpty())
-        line += QStringLiteral(". ") + m_progress.note; // still worth knowing for the next count
+        m_summary += QStringLiteral(". ") + m_progress.note; // still worth knowing for the next count
+    showSummary();
+}
+
+void StatusPanel::showShownRows(const QString& shown)
+{
+    m_shownRows = shown;
+    if (!m_running)
+        showSummary();
+}
+
+void StatusPanel::showSummary()
+{
+    const QString line = m_shownRows.isEmpty() || m_summary.isEmpty()
+        ? m_summary
+        : m_summary + QStringLiteral("; ") + m_shownRows;
     m_line->setText(line);
+    // A narrow window cuts the line off; its tip shows it whole.
     m_line->setToolTip(line);
 }
 

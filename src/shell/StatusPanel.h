@@ -35,7 +35,10 @@ public:
     void showPhase(CountPhase phase);
     // A stop was asked for; the run still finishes the documents being read.
     void stopRequested();
-    void runEnded(bool stopped, std::size_t documentsDone);
+    // The run has ended; summary says what it found.
+    void runEnded(bool stopped, const QString& summary);
+    // How many rows the list shows, after the summary ("12 of 30 shown"); empty when it shows them all.
+    void showShownRows(const QString& shown);
     // An export's progress ("Writing the workbook: 40%") in the bar and the line while no count runs; an
     // empty text gives the line back what it said before.
     void showExportProgress(const QString& text, int percent);
@@ -46,6 +49,7 @@ Q_SIGNALS:
 
 private:
     void showLine();
+    void showSummary();
 
     QProgressBar* m_bar;
     QLabel* m_line;
@@ -57,6 +61,8 @@ private:
     QElapsedTimer m_clock;
     QTimer m_tick; // the elapsed time goes on while a phase reports nothing
     CountProgress m_progress;
+    QString m_summary;
+    QString m_shownRows;
     bool m_running = false;
     bool m_stopping = false;
 };

@@ -90,14 +90,17 @@ INSTANTIATE_TEST_SUITE_P(FileNames, Wildcards,
         PatternCase { "non_ascii_case", "*.döc", "Ä.DÖC", true }),
     [](const testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.rule); });
 
-TEST(FileNames, OwnerAndLockFiles)
+TEST(FileNames, OwnerLockAndAppleDoubleFilesAreNeverDocuments)
 {
-    EXPECT_TRUE(isOwnerOrLockFile(QStringLiteral("~$report.docx")));
-    EXPECT_TRUE(isOwnerOrLockFile(QStringLiteral("~WRL0001.tmp")));
-    EXPECT_TRUE(isOwnerOrLockFile(QStringLiteral(".~lock.report.docx#")));
-    EXPECT_FALSE(isOwnerOrLockFile(QStringLiteral(".~lock.report.docx"))); // no closing '#': an ordinary name
-    EXPECT_FALSE(isOwnerOrLockFile(QStringLiteral("report~1.docx")));
-    EXPECT_FALSE(isOwnerOrLockFile(QStringLiteral(".hidden.docx")));
+    EXPECT_TRUE(isNeverADocument(QStringLiteral("~$report.docx")));
+    EXPECT_TRUE(isNeverADocument(QStringLiteral("~WRL0001.tmp")));
+    EXPECT_TRUE(isNeverADocument(QStringLiteral(".~lock.report.docx#")));
+    EXPECT_FALSE(isNeverADocument(QStringLiteral(".~lock.report.docx"))); // no closing '#': an ordinary name
+    EXPECT_FALSE(isNeverADocument(QStringLiteral("report~1.docx")));
+    EXPECT_FALSE(isNeverADocument(QStringLiteral(".hidden.docx")));
+    EXPECT_TRUE(isNeverADocument(QStringLiteral("._report.docx")));
+    EXPECT_FALSE(isNeverADocument(QStringLiteral("_report.docx")));
+    EXPECT_FALSE(isNeverADocument(QStringLiteral("a._report.docx")));
 }
 
 TEST(FileNames, CollapseBackslashesHalvesEachPairOnce)

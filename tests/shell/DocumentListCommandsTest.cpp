@@ -181,8 +181,9 @@ private:
 
 TEST_F(DocumentListCommands, FolderCommandAddsWordFilesBreadthFirstAndRemembersTheFolder)
 {
-    make({ "a.doc", "b.docx", "c.txt", "~$b.docx", ".~lock.b.docx#", ".hidden.doc", "E.DOC", "B/b1.docm",
-        "A/a1.doc", "A/A1/deep.doc", "A/notes.pdf", "Why?/q.doc", ".Trash-1000/files/deleted.docx" });
+    make({ "a.doc", "b.docx", "c.txt", "~$b.docx", ".~lock.b.docx#", "._b.docx", ".hidden.doc", "E.DOC",
+        "B/b1.docm", "A/a1.doc", "A/A1/deep.doc", "A/notes.pdf", "Why?/q.doc",
+        ".Trash-1000/files/deleted.docx" });
     open();
 
     // Cancelled: only the extension setting is written.
@@ -249,8 +250,8 @@ TEST_F(DocumentListCommands, BusyCommandsAreCountedSoAnEndingRunDoesNotFreeTheLi
 
 TEST_F(DocumentListCommands, DropsTakeLocalFilesAsTheyAreAndScanFolders)
 {
-    make({ "A/a.pdf", "A/b.docx", "A/~$b.docx", "A/.~lock.b.docx#", "A/photo.JPG", "A/sub/c.zip", "B/d.txt",
-        "B/.Trash/e.doc" });
+    make({ "A/a.pdf", "A/b.docx", "A/~$b.docx", "A/.~lock.b.docx#", "A/._b.docx", "A/photo.JPG",
+        "A/sub/c.zip", "B/d.txt", "B/.Trash/e.doc" });
     open();
 
     QMimeData text;
@@ -266,13 +267,14 @@ TEST_F(DocumentListCommands, DropsTakeLocalFilesAsTheyAreAndScanFolders)
     EXPECT_FALSE(dragOver(*files({ tree("A/a.pdf") }), Qt::MoveAction)); // only a move offered: refused
     EXPECT_TRUE(documents().isEmpty());
 
-    // Files unchanged, whatever their extension or existence, in drop order.
+    // Files unchanged, whatever their extension or existence, in drop order; owner, lock and AppleDouble
+    // files are never documents.
     EXPECT_TRUE(dragOver(*files({ "/x/x.pdf" })));
-    ASSERT_TRUE(drop(*files({ "/x/x.pdf", "/x//y.docx", "/x/~$z.doc" })));
-    EXPECT_EQ(documents(), QStringList({ "/x/x.pdf", "/x//y.docx", "/x/~$z.doc" }));
+    ASSERT_TRUE(drop(*files({ "/x/x.pdf", "/x//y.docx", "/x/~$z.doc", "/x/._y.docx", "/x/.~lock.y.docx#" })));
+    EXPECT_EQ(documents(), QStringList({ "/x/x.pdf", "/x//y.docx" }));
 
-    // Folders: every file beneath, breadth first, owner and lock files and trash left out; no busy pointer,
-    // no setting; the same folder twice lists it twice.
+    // Folders: every file beneath, breadth first, owner, lock and AppleDouble files and trash left out; no
+    // busy pointer, no setting; the same folder twice lists it twice.
     window().documents().clear();
     ASSERT_TRUE(drop(*files({ tree("A"), tree("B"), tree("A") })));
     const QStringList a = inTree({ "A/a.pdf", "A/b.docx", "A/photo.JPG", "A/sub/c.zip" });

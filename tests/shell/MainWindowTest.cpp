@@ -29,8 +29,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -92,7 +94,8 @@ protected:
             store.write(key, value);
     }
 
-    MainWindow& open(const QString& programFolder = QString())
+    // Opens the window as the program does; centred: shown by showCentred, at the size the user gave it.
+    MainWindow& open(const QString& programFolder = QString(), bool centred = false)
     {
         m_settings = std::make_unique<SettingsStore>();
         ShellServices services = FakeShell::services(*m_settings, programFolder, m_workbooks.path());
@@ -102,7 +105,9 @@ protected:
         };
         m_window = std::make_unique<MainWindow>(services);
         startedUp = m_window->startUp();
-        if (startedUp)
+        if (startedUp && centred)
+            m_window->showCentred();
+        else if (startedUp)
             m_window->show();
         return *m_window;
     }
@@ -188,11 +193,12 @@ private:
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
 {
     open();
-    // The original layout, with the strip of progress and list controls added below it.
+    // The original layout, with the strip of progress and list controls added below it: the window's
+    // size when it opens, and its smallest.
     EXPECT_EQ(window().size(), QSize(536, 565 + 64));
-    EXPECT_EQ(window().minimumSize(), window().maximumSize());
+    EXPECT_EQ(window().minimumSize(), window().size());
     EXPECT_EQ(window().windowTitle(), title);
-    EXPECT_FALSE(window().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window().windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window().windowFlags() & Qt::WindowMinimizeButtonHint);
 
     const struct {
@@ -270,6 +276,159 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
     };
     EXPECT_EQ(headers(list(1)), QStringList({ " Word File(s)@467" }));
     EXPECT_EQ(headers(list(2)), QStringList({ "Results@233", " Word Count@113", "Frequency@113" }));
+}
+
+// A larger window gives the room gained to the lists, the results list three quarters of the height; the
+// other controls keep their places beside their lists, none overlaps another or leaves the window, and
+// the design size brings every control back to its place to the pixel.
+TEST_F(MainWindowTest, GrowingTheWindowGivesTheRoomToTheLists)
+{
+    open();
+    QMap<QString, QRect> design;
+    const QList<QWidget*> controls = window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        design.insert(control->objectName(), control->geometry());
+    const int designColumn = list(2)->columnWidth(0);
+
+    window().resize(936, 1029); // 400 wider, 400 higher
+    EXPECT_EQ(window().size(), QSize(936, 1029));
+    const auto at = [this](const char* name) { return window().findChild<QWidget*>(name)->geometry(); };
+    EXPECT_EQ(at("ListView1"), design["ListView1"].adjusted(0, 0, 400, 100));
+    EXPECT_EQ(at("ListView2"), design["ListView2"].adjusted(0, 100, 400, 400));
+    EXPECT_EQ(at("PushButton5"), design["PushButton5"].adjusted(0, 0, 400, 0));
+    EXPECT_EQ(at("PushButton1"), design["PushButton1"].adjusted(0, 100, 200, 100));
+    EXPECT_EQ(at("PushButton4"), design["PushButton4"].adjusted(200, 100, 400, 100));
+    EXPECT_EQ(at("Frame1"), design["Frame1"].adjusted(0, 100, 400, 100));
+    EXPECT_EQ(at("Text1"), QRect(56, 68, 377 + 400, 23));
+    EXPECT_EQ(at("PushButton10"), QRect(440 + 400, 68, 64, 23));
+    EXPECT_EQ(at("PushButton7"), design["PushButton7"].adjusted(0, 100, 400, 100));
+    EXPECT_EQ(at("PushButton2"), design["PushButton2"].adjusted(200, 400, 400, 400));
+    EXPECT_EQ(at("PushButton8"), design["PushButton8"].adjusted(0, 400, 200, 400));
+    EXPECT_EQ(at("StatusPanel"), design["StatusPanel"].adjusted(0, 400, 400, 400));
+    EXPECT_EQ(list(2)->columnWidth(0), designColumn + 400); // the phrases take the width gained
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_TRUE(window().rect().contains(control->geometry()));
+        for (QWidget* other : controls) {
+            if (other != control && !other->isHidden() && !control->isHidden()) {
+                EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                    << other->objectName().toStdString();
+            }
+        }
+    }
+
+    // Odd sizes and the way back; the window never becomes smaller than the design.
+    for (const QSize size : { QSize(537, 630), QSize(1921, 1201), QSize(536, 629), QSize(300, 300) }) {
+        window().resize(size);
+        for (QWidget* control : controls)
+            EXPECT_TRUE(window().rect().contains(control->geometry())) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(window().size(), QSize(536, 629));
+    for (QWidget* control : controls)
+        EXPECT_EQ(control->geometry(), design[control->objectName()]) << control->objectName().toStdString();
+    EXPECT_EQ(list(2)->columnWidth(0), designColumn);
+    EXPECT_FALSE(QFile::exists(settingsFile()) && SettingsStore().read("WindowGeometry") != QString());
+}
+
+// The size and maximised state are stored only when the user changes them, and the next start opens so.
+TEST_F(MainWindowTest, TheWindowOpensAtTheSizeTheUserGaveIt)
+{
+    open({}, true);
+    QTest::qWait(400);
+    EXPECT_EQ(SettingsStore().read("WindowGeometry", "absent"), "absent");
+    window().resize(800, 700);
+    QTRY_COMPARE(SettingsStore().read("WindowGeometry"), QStringLiteral("800x700"));
+    window().close();
+
+    open({}, true);
+    EXPECT_EQ(window().size(), QSize(800, 700));
+    window().showMaximized();
+    QTRY_COMPARE(SettingsStore().read("WindowGeometry"), QStringLiteral("800x700 maximised"));
+
+    storeSettings({ { "WindowGeometry", "700x650 maximised" } });
+    open({}, true);
+    EXPECT_TRUE(window().isMaximized());
+    window().showNormal();
+    EXPECT_EQ(window().size(), QSize(700, 650));
+
+    // Too small for the layout, or not a size: the design's size, and nothing is written.
+    for (const char* stored : { "100x100", "wide", "" }) {
+        storeSettings({ { "WindowGeometry", stored } });
+        open({}, true);
+        QTest::qWait(400);
+        EXPECT_EQ(window().size(), QSize(536, 629));
+        EXPECT_EQ(SettingsStore().read("WindowGeometry"), QLatin1String(stored));
+    }
+}
+
+// How far the lightest or darkest pixel of an area stands out from the area's most common colour, from 0
+// (one colour: nothing drawn, or text in the background's colour) to 255.
+int contrastIn(const QImage& image, const QRect& area)
+{
+    QMap<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    if (counts.isEmpty())
+        return 0;
+    const QRgb ground
+        = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](const auto& a, const auto& b) {
+              return a.second < b.second;
+          })->first;
+    int most = 0;
+    for (const QRgb colour : counts.keys())
+        most = std::max(most, std::abs(QColor(colour).lightness() - QColor(ground).lightness()));
+    return most;
+}
+
+// Under a scheme of light text on dark ground every caption, label and the status line stand out from
+// what is behind them, and so does the occurrences window's highlighted phrase.
+TEST_F(MainWindowTest, UnderADarkSchemeEveryCaptionIsReadable)
+{
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    QPalette dark;
+    for (const auto role : { QPalette::Window, QPalette::Button, QPalette::AlternateBase })
+        dark.setColor(role, QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        dark.setColor(role, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    open();
+    reader.texts.insert(QStringLiteral("/d/a.docx"), QStringLiteral("the end of it\rthe end\r"));
+    addDocuments({ QStringLiteral("/d/a.docx") });
+    lengthBox(2)->setChecked(true);
+    count();
+
+    const QImage shot = window().grab().toImage();
+    const auto areaOf = [this](QWidget* widget, QRect part) {
+        return QRect(widget->mapTo(&window(), part.topLeft()), part.size());
+    };
+    std::vector<std::pair<QString, QRect>> captions;
+    for (QLabel* label : window().findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            captions.emplace_back(label->text(), areaOf(label, label->rect()));
+    }
+    for (QCheckBox* box : window().findChildren<QCheckBox*>())
+        captions.emplace_back(box->text(), areaOf(box, box->rect().adjusted(18, 0, 0, 0))); // past the box
+    auto* frame = window().findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    captions.emplace_back(frame->title(),
+        areaOf(frame,
+            QRect(8, 0, frame->fontMetrics().horizontalAdvance(frame->title()),
+                frame->fontMetrics().height())));
+    ASSERT_GE(captions.size(), 24u);
+    for (const auto& [text, area] : captions)
+        EXPECT_GT(contrastIn(shot, area), 100) << text.toStdString();
+
+    select(list(2), 0);
+    list(2)->findChild<QAction*>("ShowOccurrencesAction")->trigger();
+    auto* dialog = window().findChild<OccurrencesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    const QRect phrase = dialog->list()->visualRect(dialog->list()->model()->index(0, 2));
+    EXPECT_GT(contrastIn(dialog->list()->viewport()->grab().toImage(), phrase.adjusted(2, 2, -2, -2)), 100);
+    dialog->close();
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheDesign)
@@ -1075,6 +1234,56 @@ TEST_F(MainWindowTest, ReturnAndSpacePressTheFocusedButton)
     }
 }
 
+// A held key reaches the window as repeated presses: marked as repeats, without releases between, or as
+// release and press pairs that share a time stamp when the window system's repeat went unrecognised. Each
+// way the button's command runs once; two presses run it twice.
+TEST_F(MainWindowTest, AHeldKeyPressesAButtonOnce)
+{
+    open();
+    struct Key {
+        bool press;
+        quint64 time;
+        bool repeat = false;
+    };
+    const struct {
+        const char* name;
+        std::vector<Key> keys;
+        std::size_t commands;
+    } sequences[] = {
+        { "marked_repeats",
+            { { true, 1 }, { true, 2, true }, { false, 2, true }, { true, 3, true }, { false, 4 } }, 1 },
+        { "presses_without_releases", { { true, 1 }, { true, 2 }, { true, 3 }, { false, 4 } }, 1 },
+        { "unmarked_pairs",
+            { { true, 1 }, { false, 2 }, { true, 2 }, { false, 3 }, { true, 3 }, { false, 9 } }, 1 },
+        { "two_presses", { { true, 1 }, { false, 2 }, { true, 5 }, { false, 6 } }, 2 },
+    };
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Space }) {
+        for (const auto& sequence : sequences) {
+            SCOPED_TRACE(std::string(sequence.name) + (key == Qt::Key_Space ? " Space" : " Return"));
+            prompter.shown.clear();
+            button(5)->setFocus();
+            for (const Key& k : sequence.keys) {
+                QKeyEvent event(k.press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier,
+                    key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"), k.repeat);
+                event.setTimestamp(k.time);
+                QApplication::sendEvent(button(5), &event);
+            }
+            EXPECT_EQ(prompter.shown.size(), sequence.commands);
+        }
+    }
+
+    // As the window system delivers keys: to the window first, which passes them to the focused button.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    button(5)->setFocus();
+    prompter.shown.clear();
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(window().windowHandle(), Qt::Key_Return);
+        QTest::qWait(20); // two presses, not one key's repeat
+    }
+    EXPECT_EQ(prompter.shown.size(), 2u);
+}
+
 TEST_F(MainWindowTest, ControlCharactersShowAsSymbolsAndCopyExactly)
 {
     open();
@@ -1227,6 +1436,122 @@ TEST_F(RangeAndOccurrencesTest, RangeColumnAndMinimumRangeChangeNothingUntilAske
     EXPECT_TRUE(rangeAction()->isChecked());
     EXPECT_EQ(list(2)->model()->columnCount(), 4);
     EXPECT_EQ(minimumRange()->value(), 2);
+}
+
+// The occurrences window sorts by the words beside the phrase (nearest first, ties in document order),
+// copies the selected lines with every column, and saves every line as shown under a header.
+TEST_F(RangeAndOccurrencesTest, OccurrencesSortCopyAndSave)
+{
+    open();
+    reader.texts.insert(QStringLiteral("/d/a.docx"), QStringLiteral("x the end y\rb the end a\r"));
+    reader.texts.insert(QStringLiteral("/d/b.docx"), QStringLiteral("c the end z\rthe end\r"));
+    addDocuments({ QStringLiteral("/d/a.docx"), QStringLiteral("/d/b.docx") });
+    lengthBox(2)->setChecked(true);
+    count();
+    ASSERT_EQ(resultRows(), QStringList({ " the end|2|4" }));
+    select(list(2), 0);
+    list(2)->findChild<QAction*>("ShowOccurrencesAction")->trigger();
+    auto* dialog = window().findChild<OccurrencesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTableView* lines = dialog->list();
+    const auto shownLines = [lines] {
+        QStringList shown;
+        for (int r = 0; r < lines->model()->rowCount(); ++r)
+            shown.append(lines->model()->index(r, 1).data().toString() + u'|'
+                + lines->model()->index(r, 3).data().toString());
+        return shown;
+    };
+    const auto clickHeader = [lines](int column) {
+        QHeaderView* header = lines->horizontalHeader();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    const QStringList documentOrder = { "x|y", "b|a", "c|z", "|" };
+    EXPECT_EQ(shownLines(), documentOrder);
+    const struct {
+        int column;
+        QStringList lines;
+    } clicks[] = {
+        { 1, { "|", "b|a", "c|z", "x|y" } }, // by the word before
+        { 1, { "x|y", "c|z", "b|a", "|" } }, // again: reversed
+        { 3, { "|", "b|a", "x|y", "c|z" } }, // by the word after
+        { 0, documentOrder },
+    };
+    for (const auto& click : clicks) {
+        clickHeader(click.column);
+        EXPECT_EQ(shownLines(), click.lines);
+    }
+    EXPECT_EQ(lines->model()->index(0, 2).data(Qt::ToolTipRole).toString(), "the end");
+
+    // Ctrl+A, Ctrl+C: every column, the full path, tab-separated, in the order shown.
+    clickHeader(3);
+    QTest::keyClick(lines, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(lines, Qt::Key_C, Qt::ControlModifier);
+    const QString copiedLines = "/d/b.docx\t\tthe end\t\n/d/a.docx\tb\tthe end\ta\n/d/a.docx\tx\tthe end\ty\n"
+                                "/d/b.docx\tc\tthe end\tz\n";
+    EXPECT_EQ(QApplication::clipboard()->text(), copiedLines);
+    lines->selectionModel()->select(
+        lines->model()->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(lines, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "/d/a.docx\tx\tthe end\ty\n");
+
+    // Save: every line as shown, under the header; an existing file only when the user says so.
+    QTemporaryDir folder;
+    const QString target = folder.filePath("occurrences.tsv");
+    auto* save = dialog->findChild<QPushButton*>("SaveOccurrencesButton");
+    ASSERT_NE(save, nullptr);
+    chooser.saveNames = { target };
+    save->click();
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), "document\tleft\tphrase\tright\n" + copiedLines);
+    EXPECT_EQ(chooser.filter, "Tab-separated Files (*.tsv);;Text Files (*.txt);;All Files (*)");
+    saved.close();
+    prompter.answers = { false };
+    chooser.saveNames = { target };
+    clickHeader(0);
+    save->click();
+    EXPECT_EQ(prompter.shown.back(),
+        (ShownBox {
+            title, "Are you sure you wish to overwrite " + target + " ?", Prompter::Icon::None, true }));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), "document\tleft\tphrase\tright\n" + copiedLines);
+    dialog->close();
+}
+
+// The minimum frequency starts at 2 with nothing stored; a change is stored, used by the next count like
+// lexomira-count's --min-frequency, and shown again at the next start.
+TEST_F(RangeAndOccurrencesTest, MinimumFrequencyIsStoredWhenChangedAndUsedByTheNextCount)
+{
+    open();
+    auto* box = window().findChild<QSpinBox*>("MinimumFrequency");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->value(), 2);
+    countTwoDocuments();
+    EXPECT_EQ(resultRows(), QStringList({ " small dog|2|2", " big red|2|3", " red fox|2|3" }));
+    EXPECT_EQ(SettingsStore().read("MinimumFrequency", "absent"), "absent");
+
+    for (const auto& [minimum, rows] : { std::pair { 3, QStringList({ " big red|2|3", " red fox|2|3" }) },
+             std::pair { 4, QStringList() }, std::pair { 1, QStringList() } }) {
+        SCOPED_TRACE(minimum);
+        box->setValue(minimum);
+        EXPECT_EQ(stored("MinimumFrequency"), QString::number(minimum));
+        count();
+        CountOptions options;
+        options.lengths = { 2 };
+        options.minimumFrequency = std::uint32_t(minimum);
+        test::FakeReader core;
+        core.texts = reader.texts;
+        const PhraseTable expected = countPhrases({ "/d/a.docx", "/d/b.docx" }, options, core).table;
+        EXPECT_EQ(window().results().rowCount(), int(expected.size()));
+        if (!rows.isEmpty()) {
+            EXPECT_EQ(resultRows(), rows);
+        }
+    }
+    EXPECT_GT(window().results().rowCount(), 3); // met once too
+
+    open();
+    EXPECT_EQ(window().findChild<QSpinBox*>("MinimumFrequency")->value(), 1);
 }
 
 TEST_F(RangeAndOccurrencesTest, ShowOccurrencesListsEachOccurrenceInContext)

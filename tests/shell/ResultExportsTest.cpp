@@ -39,6 +39,15 @@ ShownBox applicationError(const char* procedure, const QString& description, int
         applicationErrorText(formLocation(procedure), description, line), Prompter::Icon::Warning, false };
 }
 
+// What an export with rows but none of them ticked says instead of taking nothing.
+QString nothingTicked(QStringView outcome)
+{
+    return QStringLiteral("None of the rows shown is ticked, so %1.\r\rTick the rows you want with Space "
+                          "(Ctrl+A selects all rows) or with the list's context menu (right-click, Check All "
+                          "Rows).")
+        .arg(outcome);
+}
+
 // Rows, least frequent first: " =1+1 total" 2, " b\x07c d" 2, " x y" 3.
 const QString document = QStringLiteral("=1+1 total\r=1+1 total\rb\u0007c d\rb\u0007c d\rx y\rx y\rx y\r");
 
@@ -192,19 +201,60 @@ TEST_F(ResultExportsTest, ClearingTheListDuringASaveDoesNotTearTheFile)
                    "c d\r\n x y\r\n"));
 }
 
-TEST_F(ResultExportsTest, WorkbookWithoutASpreadsheetApplicationShowsTwoMessages)
+// Without a spreadsheet application: the two messages, then a save dialog for the workbook. The chosen
+// file is replaced only by a finished workbook, and an existing one only when the user says so.
+TEST_F(ResultExportsTest, WorkbookWithoutASpreadsheetApplicationCanBeSaved)
 {
     fillResults();
+    results().setChecked(2, true);
     spreadsheets.installed = false;
-    clickAndWait(2);
-    EXPECT_EQ(prompter.shown,
-        (std::vector<ShownBox> {
-            note(QStringLiteral("Excel is not installed on this computer. You need to have it "
-                                "installed to use this software without error.")),
-            note(QStringLiteral("Excel is not installed on this computer. You need to have it installed to "
-                                "use this feature.")) }));
+    const std::vector<ShownBox> twoMessages = {
+        note(QStringLiteral("Excel is not installed on this computer. You need to have it "
+                            "installed to use this software without error.")),
+        note(QStringLiteral("Excel is not installed on this computer. You need to have it installed to "
+                            "use this feature.")),
+    };
+    clickAndWait(2); // the save dialog cancelled
+    EXPECT_EQ(prompter.shown, twoMessages);
+    EXPECT_EQ(chooser.saveDialogs, 1);
+    EXPECT_EQ(chooser.title, QStringLiteral("Save Workbook"));
+    EXPECT_EQ(chooser.filter, QStringLiteral("Excel Workbook (*.xlsx);;All Files (*)"));
     EXPECT_EQ(window().pointer(), Pointer::Default);
     EXPECT_TRUE(QDir(temporaryFolder()).isEmpty());
+
+    QDir(path(QString())).mkpath(QStringLiteral("saved"));
+    chooser.saveNames = { path(QStringLiteral("saved/phrases")) }; // ".xlsx" is added
+    clickAndWait(2);
+    const QString saved = path(QStringLiteral("saved/phrases.xlsx"));
+    const auto workbook = test::readWorkbook(saved);
+    ASSERT_TRUE(workbook);
+    using test::number;
+    using test::text;
+    const test::SheetRows expected = {
+        { 1,
+            { { 0, text(QStringLiteral("Results")) }, { 1, text(QStringLiteral(" Word Count")) },
+                { 2, text(QStringLiteral("Frequency")) } } },
+        { 4, { { 0, text(QStringLiteral(" x y")) }, { 1, number(2) }, { 2, number(3) } } },
+    };
+    EXPECT_EQ(workbook->sheets, (std::vector<test::SheetRows> { expected }));
+    EXPECT_EQ(QDir(path(QStringLiteral("saved"))).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ QStringLiteral("phrases.xlsx") }));
+    EXPECT_TRUE(spreadsheets.opened.isEmpty());
+    EXPECT_TRUE(QDir(temporaryFolder()).isEmpty());
+
+    // An existing file: No keeps it as it was, Yes replaces it.
+    writeFile(saved, "mine");
+    prompter.shown.clear();
+    prompter.answers = { false, true };
+    chooser.saveNames = { saved, saved };
+    clickAndWait(2);
+    EXPECT_EQ(fileBytes(saved), QByteArray("mine"));
+    EXPECT_EQ(prompter.shown.back(),
+        (ShownBox {
+            title, "Are you sure you wish to overwrite " + saved + " ?", Prompter::Icon::None, true }));
+    clickAndWait(2);
+    EXPECT_EQ(test::readWorkbook(saved)->sheets, (std::vector<test::SheetRows> { expected }));
+    EXPECT_EQ(prompter.shown.size(), 6u);
 }
 
 TEST_F(ResultExportsTest, WorkbookHoldsTheCheckedRowsAndIsOpened)
@@ -213,7 +263,15 @@ TEST_F(ResultExportsTest, WorkbookHoldsTheCheckedRowsAndIsOpened)
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_TRUE(spreadsheets.opened.isEmpty());
 
+    // Rows, none ticked: no workbook, and the message says why.
     fillResults();
+    clickAndWait(2);
+    EXPECT_EQ(prompter.shown, (std::vector<ShownBox> { note(nothingTicked(u"no workbook was made")) }));
+    EXPECT_TRUE(spreadsheets.opened.isEmpty());
+    EXPECT_TRUE(QDir(temporaryFolder()).isEmpty());
+    EXPECT_EQ(window().pointer(), Pointer::Default);
+    prompter.shown.clear();
+
     results().setChecked(0, true);
     results().setChecked(2, true);
     clickAndWait(2);
@@ -252,6 +310,7 @@ TEST_F(ResultExportsTest, ClosingTheWindowStopsAWorkbookAndLeavesNoFile)
     for (int i = 0; i < 50000; ++i)
         many += QStringLiteral("w%1 v\rw%1 v\r").arg(i);
     fillResults(many);
+    results().setCheckedRange(0, results().rowCount() - 1, true);
     click(2);
     closeWindow();
     EXPECT_TRUE(spreadsheets.opened.isEmpty());
@@ -262,13 +321,17 @@ TEST_F(ResultExportsTest, ClosingTheWindowStopsAWorkbookAndLeavesNoFile)
 TEST_F(ResultExportsTest, WorkbookThatNoApplicationOpensIsReported)
 {
     fillResults();
+    results().setChecked(0, true);
     spreadsheets.opens = false;
     clickAndWait(2);
     ASSERT_EQ(spreadsheets.opened.size(), 1);
     EXPECT_EQ(prompter.shown,
         (std::vector<ShownBox> { applicationError("PushButton2_Click",
-            QStringLiteral("No application could open the workbook \"%1\"").arg(spreadsheets.opened[0]),
+            QStringLiteral("No application could open the workbook \"%1\". It has been written there and "
+                           "is left for you to open.")
+                .arg(spreadsheets.opened[0]),
             168) }));
+    EXPECT_TRUE(QFile::exists(spreadsheets.opened[0]));
 }
 
 TEST(WorkbookFileName, NamesTheResultsAndTheTimeAndNeverReusesAFile)
@@ -321,17 +384,23 @@ TEST_F(ResultExportsTest, ClipboardGetsTheCheckedRowsAlignedAndTheUserIsTold)
     EXPECT_EQ(clipboard.text, QStringLiteral("before"));
     EXPECT_EQ(prompter.shown, (std::vector<ShownBox> { note(copied) }));
 
+    // Rows, none ticked: the clipboard keeps what it holds, and the message says why.
     fillResults();
-    clickAndWait(8); // rows, none checked: an empty text
-    EXPECT_EQ(clipboard.text, QString());
-    EXPECT_EQ(clipboard.clears, 1);
+    clickAndWait(8);
+    EXPECT_EQ(clipboard.text, QStringLiteral("before"));
+    EXPECT_EQ(clipboard.clears, 0);
+    EXPECT_EQ(prompter.shown,
+        (std::vector<ShownBox> {
+            note(copied), note(nothingTicked(u"nothing was copied; the clipboard is as it was")) }));
 
     results().setChecked(0, true);
     results().setChecked(2, true);
     clickAndWait(8);
     EXPECT_EQ(clipboard.text, QStringLiteral(" =1+1 total\t2\t2\r\n x y       \t2\t3\r\n"));
     EXPECT_EQ(clipboard.text, results().renderCheckedRows());
+    EXPECT_EQ(clipboard.clears, 1);
     EXPECT_EQ(prompter.shown.size(), 3u);
+    EXPECT_EQ(prompter.shown.back(), note(copied));
     EXPECT_NE(window().pointer(), Pointer::Busy);
 }
 

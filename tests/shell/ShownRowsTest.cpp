@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -219,10 +220,14 @@ TEST_F(ShownRowsTest, StopAndEscapeCancelARunMidWay)
             << statusLine().toStdString();
         ASSERT_TRUE(button(QStringLiteral("StopButton"))->isEnabled());
 
-        if (escape)
+        if (escape) {
             QTest::keyClick(list(), Qt::Key_Escape);
-        else
+        } else {
+            button(QStringLiteral("StopButton"))->setFocus();
             button(QStringLiteral("StopButton"))->click();
+            // Stop goes off; the focus goes back to the command that starts a count, not on to the filter.
+            EXPECT_EQ(window().focusWidget(), button(QStringLiteral("PushButton7")));
+        }
         EXPECT_TRUE(statusLine().startsWith(QStringLiteral("Stopping: 0 of "))) << statusLine().toStdString();
         EXPECT_FALSE(button(QStringLiteral("StopButton"))->isEnabled());
         // Still busy: the readers have not finished their documents yet.
@@ -248,7 +253,8 @@ TEST_F(ShownRowsTest, StopAndEscapeCancelARunMidWay)
     count();
     EXPECT_EQ(prompter.texts(), QStringList({ QStringLiteral("Done.") }));
     EXPECT_EQ(shownRows(), rowsOf(test::countedTable(text)));
-    EXPECT_TRUE(statusLine().startsWith(QStringLiteral("Done: 1 of 1 documents read in 0:0")))
+    EXPECT_TRUE(statusLine().startsWith(
+        QStringLiteral("Done: %1 phrases from 1 document in 0:0").arg(test::countedTable(text).size())))
         << statusLine().toStdString();
 }
 
@@ -310,6 +316,11 @@ TEST_F(ShownRowsTest, SortAndFilterShowRowsThatTheExportsTake)
     // Typed in capitals, narrowed key by key; the sort stays.
     QTest::keyClicks(filterField(), QStringLiteral("B"));
     EXPECT_EQ(shownRows(), QStringList({ " b a b|3|2", " b a|2|2", " a b a|3|2", " a b|2|3" }));
+    // The status line says how many rows the filter shows, its tip the whole line.
+    EXPECT_TRUE(statusLine().contains(
+        QRegularExpression(QStringLiteral("^Done: 5 phrases from 1 document in \\d+:\\d\\d; 4 of 5 shown$"))))
+        << statusLine().toStdString();
+    EXPECT_EQ(window().findChild<QLabel*>(QStringLiteral("StatusLine"))->toolTip(), statusLine());
     QTest::keyClicks(filterField(), QStringLiteral(" A"));
     const QStringList shown = { " b a b|3|2", " b a|2|2", " a b a|3|2" };
     EXPECT_EQ(shownRows(), shown);

@@ -82,7 +82,9 @@ void CountingCommand::startCounting()
     options.memoryLimit = memoryLimitSetting(*m_services.settings);
     const QStringList& paths = m_documents.paths();
     m_running = true;
-    m_display.runStarted(std::size_t(paths.size()));
+    m_clock.start();
+    m_runDocuments = std::size_t(paths.size());
+    m_display.runStarted(m_runDocuments);
     m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
         this, [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });
 }
@@ -109,25 +111,34 @@ void CountingCommand::finishCounting(const std::shared_ptr<CountingOutcome>& out
         m_window.endBusy();
         return endCounting();
     }
-    const bool stopped = m_job.isCancelled();
-    const std::size_t documentsDone = outcome->result.documentsRead + outcome->result.failures.size();
+    RunSummary summary;
+    summary.stopped = m_job.isCancelled();
+    summary.documents = m_runDocuments;
+    summary.read = outcome->result.documentsRead;
+    summary.failed = outcome->result.failures.size();
+    summary.phrases = summary.stopped ? 0 : outcome->result.table.size();
+    summary.elapsedMilliseconds = m_clock.elapsed();
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton7_Click"));
     if (outcome->failure)
         procedure.report(164, *outcome->failure);
     // The documents that could not be read, in list order, as their reader would report them.
     reportUnreadableDocuments(*m_services.prompter, outcome->result.failures);
-    if (stopped) {
+    if (summary.stopped) {
         // A stopped run lists nothing: its rows would count only some of the documents.
         m_running = false;
-        m_display.runEnded(true, documentsDone);
+        m_display.runEnded(summary);
         m_window.endBusy();
         return endCounting();
     }
+    // The time the reports stayed open is the user's, not the count's.
+    QElapsedTimer filling;
+    filling.start();
     m_display.showPhase(CountPhase::Filling);
     const std::size_t rows = outcome->result.table.size();
     procedure.step(270, [&] { m_results.setTable(std::move(outcome->result.table)); });
     m_running = false;
-    m_display.runEnded(false, documentsDone);
+    summary.elapsedMilliseconds += filling.elapsed();
+    m_display.runEnded(summary);
     if (rows > std::size_t(std::numeric_limits<int>::max())) // a list view counts its rows in int
         message(QStringLiteral("The list shows the first 2,147,483,647 of %1 rows.").arg(rows));
     m_window.endBusy();

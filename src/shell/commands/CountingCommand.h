@@ -6,7 +6,9 @@
 #include "counting/CountProgress.h"
 #include "shell/commands/CommandWindow.h"
 #include "shell/commands/CountingJob.h"
+#include "shell/commands/RunSummary.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -28,7 +30,7 @@ struct CountingDisplay {
     std::function<void(const CountProgress&)> showProgress;
     std::function<void(CountPhase)> showPhase;
     std::function<void()> stopRequested;
-    std::function<void(bool stopped, std::size_t documentsDone)> runEnded;
+    std::function<void(const RunSummary&)> runEnded;
     std::function<void(CountOptions&)> addOptions;
     // Outside the busy count: the typed lengths are read under the busy pointer, and a run that has none
     // gives the default pointer back.
@@ -80,6 +82,8 @@ private:
     bool m_inProgress = false;
     bool m_running = false; // from the start of the count to its end, while Stop can act
     bool m_closing = false;
+    QElapsedTimer m_clock; // the run's time, from its start
+    std::size_t m_runDocuments = 0; // listed when the run started
     CountingJob m_job;
 };
 

@@ -12,9 +12,12 @@
 #include "shell/commands/ShellRules.h"
 #include "shell/commands/SpreadsheetLauncher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -56,6 +59,41 @@ const QString copiedToClipboard = QStringLiteral("Results have been copied to th
                                                  "clipboard.");
 const QString excelMissingForFeature = QStringLiteral(
     "Excel is not installed on this computer. You need to have it installed to use this feature.");
+// Rows start unticked, so an export right after a count would take nothing: it says so instead.
+const QString tickRowsHint = QStringLiteral("Tick the rows you want with Space (Ctrl+A selects all rows) or "
+                                            "with the list's context menu (right-click, Check All Rows).");
+const QString nothingCopied
+    = QStringLiteral(
+          "None of the rows shown is ticked, so nothing was copied; the clipboard is as it was.\r\r")
+    + tickRowsHint;
+const QString nothingInWorkbook
+    = QStringLiteral("None of the rows shown is ticked, so no workbook was made.\r\r") + tickRowsHint;
+
+// A new, hidden file in the folder of target, with the permissions new files get, for what is to replace
+// target; its path, or an empty text with the reason in error.
+QString createFileBeside(const QString& target, QString& error)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    for (int n = 0; n < 1000; ++n) {
+        QFile file(QStringLiteral("%1/.lexomira-%2-%3.xlsx")
+                       .arg(folder)
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(n));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+        if (!file.exists()) {
+            error = QStringLiteral("The file \"%1\" cannot be saved: %2").arg(target, file.errorString());
+            return {};
+        }
+    }
+    error = QStringLiteral("No free file name beside \"%1\"").arg(target);
+    return {};
+}
+
+bool anyChecked(const std::vector<bool>& checked)
+{
+    return std::find(checked.begin(), checked.end(), true) != checked.end();
+}
 
 } // namespace
 
@@ -188,22 +226,51 @@ void ResultExports::saveResultsAsWorkbook()
         Q_EMIT exportEnded();
 }
 
+QString ResultExports::chooseWorkbookFile()
+{
+    QString fileName = m_services.fileChooser->saveFileName(
+        QStringLiteral("Save Workbook"), QStringLiteral("Excel Workbook (*.xlsx);;All Files (*)"));
+    if (fileName.isEmpty())
+        return {};
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".xlsx");
+    if (pathExists(fileName)
+        && !m_services.prompter->askYesNo(m_window.shortTitle(),
+            QStringLiteral("Are you sure you wish to overwrite ") + fileName + QStringLiteral(" ?")))
+        return {};
+    return fileName;
+}
+
 bool ResultExports::startWorkbook()
 {
     if (m_workbookTask.isRunning())
         return false;
     ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton2_Click"));
-    if (!checkSpreadsheetApplication()) {
+    const bool installed = checkSpreadsheetApplication();
+    if (!installed)
         procedure.step(172, [&] { message(excelMissingForFeature); });
-        return false;
-    }
     if (m_shown)
         m_shown->finishUpdating(); // the rows a filter is still looking for count too
     if ((m_shown ? m_shown->rowCount() : m_results.rowCount()) == 0)
         return false;
+    auto checked = checkedToWrite();
+    if (!anyChecked(*checked)) {
+        message(nothingInWorkbook);
+        return false;
+    }
+    // Without an application to open it, the workbook can still be saved where the user chooses.
+    QString target;
+    if (!installed) {
+        procedure.step(174, [&] { target = chooseWorkbookFile(); });
+        if (target.isEmpty())
+            return false;
+    }
     m_window.beginBusy();
     QString error;
-    const QString path = createWorkbookFile(m_services.temporaryFolder, QDateTime::currentDateTime(), error);
+    // A chosen file is replaced only by a finished workbook, written beside it first.
+    const QString path = target.isEmpty()
+        ? createWorkbookFile(m_services.temporaryFolder, QDateTime::currentDateTime(), error)
+        : createFileBeside(target, error);
     if (path.isEmpty()) {
         procedure.report(112, error);
         m_window.endBusy(false);
@@ -211,7 +278,6 @@ bool ResultExports::startWorkbook()
     }
     m_unopenedWorkbook = path;
     auto rows = rowsToWrite();
-    auto checked = checkedToWrite();
     auto outcome = std::make_shared<WorkbookOutcome>();
     const bool withRange = m_results.showsRange();
     auto progress = beginProgress(QStringLiteral("Writing the workbook"), rows->size());
@@ -229,7 +295,7 @@ bool ResultExports::startWorkbook()
             }
         },
         this,
-        [this, outcome, path] {
+        [this, outcome, path, target] {
             endProgress();
             m_unopenedWorkbook.clear();
             ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton2_Click"));
@@ -237,11 +303,18 @@ bool ResultExports::startWorkbook()
                 QFile::remove(path);
                 procedure.report(workbookLabel(outcome->failure->step),
                     QStringLiteral("The workbook \"%1\" cannot be written: %2")
-                        .arg(path, outcome->failure->reason));
+                        .arg(target.isEmpty() ? path : target, outcome->failure->reason));
             } else {
-                if (!m_services.spreadsheets->openWorkbook(path))
-                    procedure.report(
-                        168, QStringLiteral("No application could open the workbook \"%1\"").arg(path));
+                if (!target.isEmpty()) {
+                    if (const auto reason = replaceFile(path, target))
+                        procedure.report(166,
+                            QStringLiteral("The workbook \"%1\" cannot be saved: %2").arg(target, *reason));
+                } else if (!m_services.spreadsheets->openWorkbook(path)) {
+                    procedure.report(168,
+                        QStringLiteral("No application could open the workbook \"%1\". It has been written "
+                                       "there and is left for you to open.")
+                            .arg(path));
+                }
                 if (outcome->cutPhrases > 0) {
                     message(QStringLiteral(
                         "%1 phrase(s) were longer than a spreadsheet cell holds and were cut at "
@@ -319,6 +392,12 @@ void ResultExports::endProgress()
 void ResultExports::copyResultsToClipboard()
 {
     if (m_clipboardTask.isRunning()) {
+        Q_EMIT exportEnded();
+        return;
+    }
+    // Rows but none ticked: the clipboard keeps what it holds, and the user is told why.
+    if ((m_shown ? m_shown->rowCount() : m_results.rowCount()) > 0 && !anyChecked(*checkedToWrite())) {
+        message(nothingCopied);
         Q_EMIT exportEnded();
         return;
     }

@@ -72,6 +72,9 @@ Q_SIGNALS:
 private:
     // True when a spreadsheet application is registered; otherwise says so and returns false.
     bool checkSpreadsheetApplication();
+    // A workbook file of the user's choice (".xlsx" added to a name without an extension); empty when the
+    // user cancels or keeps an existing file.
+    QString chooseWorkbookFile();
     // Renders the checked rows off this thread, puts them on the clipboard, then calls copied.
     void copyCheckedRows(std::function<void()> copied);
     // The file commands up to the point where their writing starts; false when they ended before.

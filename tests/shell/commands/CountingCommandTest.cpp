@@ -10,8 +10,10 @@
 #include "shell/commands/PhraseLengthChoice.h"
 #include "shell/commands/SettingsStore.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +33,11 @@ protected:
                 shown.append(QStringLiteral("filling"));
         };
         display.stopRequested = [this] { shown.append(QStringLiteral("stop asked")); };
-        display.runEnded = [this](bool stopped, std::size_t done) {
-            shown.append(QStringLiteral("%1 after %2").arg(stopped ? "stopped" : "ended").arg(done));
+        display.runEnded = [this](const RunSummary& summary) {
+            shown.append(QStringLiteral("%1 after %2")
+                             .arg(summary.stopped ? "stopped" : "ended")
+                             .arg(summary.read + summary.failed));
+            summaries.push_back(summary);
         };
         display.showBusyPointer = [this] { shown.append(QStringLiteral("busy pointer")); };
         display.showDefaultPointer = [this] { shown.append(QStringLiteral("default pointer")); };
@@ -69,6 +74,7 @@ protected:
     PhraseLengthChoice lengths { settings };
     ResultsModel results;
     QStringList shown;
+    std::vector<RunSummary> summaries;
     int ended = 0;
     std::unique_ptr<CountingCommand> command;
 };
@@ -173,6 +179,10 @@ TEST_F(CountingCommandTest, FailuresAreReportedAndTheRunStillEndsWithDone)
         prompter.shown[0].text.contains(errorLocation("Word1", "ReturnDocumentString") + "at line 106"));
     EXPECT_EQ(prompter.shown[1].text, "Done.");
     EXPECT_EQ(rows(), QStringList({ "one two|2", "two three|2" }));
+    // The document that failed is counted as such, not as read.
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_TRUE(describeRunSummary(summaries[0])
+                    .startsWith("Done: 2 phrases from 1 of 2 documents read, 1 could not be read, in 0:0"));
 
     reader.outOfMemory = true;
     prompter.shown.clear();
@@ -182,6 +192,27 @@ TEST_F(CountingCommandTest, FailuresAreReportedAndTheRunStillEndsWithDone)
     EXPECT_TRUE(prompter.shown[0].text.contains(formLocation("PushButton7_Click") + "at line 164"));
     EXPECT_EQ(prompter.shown[1].text, "Done.");
     EXPECT_EQ(results.rowCount(), 0);
+}
+
+// The summary's time is the count's: the time an error box stays open is left out.
+TEST_F(CountingCommandTest, TheTimeLeavesOutTheErrorBoxes)
+{
+    documents.add(QStringList { "/missing.doc", "/a.doc" });
+    lengths.setChecked(0, true);
+    constexpr qint64 boxOpen = 3000;
+    prompter.onMessage = [&] {
+        if (prompter.shown.back().caption == "Application Error")
+            QThread::msleep(boxOpen);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    count();
+    ASSERT_GE(clock.elapsed(), boxOpen);
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_LT(summaries[0].elapsedMilliseconds, boxOpen);
+    EXPECT_EQ(summaries[0].read, 1u);
+    EXPECT_EQ(summaries[0].failed, 1u);
+    EXPECT_EQ(summaries[0].phrases, 2u);
 }
 
 TEST_F(CountingCommandTest, AStoppedRunListsNothingAndAClosedOneSaysNothing)
