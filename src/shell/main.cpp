@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     // Closing stops a count at its next range of first words. One still busy then is not waited for:
     // nothing of it is kept, the settings are written as they change, and its temporary files have no
     // names, so the program ends at once rather than after the range.
-    if (!window.waitForCountToEnd(std::chrono::milliseconds(1500)))
+    if (!window.waitForCountToEnd(std::chrono::milliseconds(1000)))
         std::_Exit(code);
     return code;
 }
