@@ -3,6 +3,7 @@
 #include "counting/MemoryBudget.h"
 #include "results/Renderings.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace lexomira {
@@ -169,6 +170,20 @@ void ResultsModel::setCheckedRange(int first, int last, bool checked)
         return;
     std::fill(m_checked.begin() + first, m_checked.begin() + last + 1, checked);
     Q_EMIT dataChanged(index(first, 0), index(last, 0), { Qt::CheckStateRole });
+}
+
+void ResultsModel::setCheckedRanges(const std::vector<std::pair<int, int>>& ranges, bool checked)
+{
+    int top = rowCount(), bottom = -1;
+    for (const auto& [first, last] : ranges) {
+        if (first < 0 || last < first || last >= rowCount())
+            continue;
+        std::fill(m_checked.begin() + first, m_checked.begin() + last + 1, checked);
+        top = std::min(top, first);
+        bottom = std::max(bottom, last);
+    }
+    if (top <= bottom)
+        Q_EMIT dataChanged(index(top, 0), index(bottom, 0), { Qt::CheckStateRole });
 }
 
 std::optional<QString> ResultsModel::renderCheckedRows() const

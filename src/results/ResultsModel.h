@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lexomira {
@@ -43,6 +44,8 @@ public:
     void setChecked(int row, bool checked);
     // Sets the flag of the rows [first, last] with one change notice.
     void setCheckedRange(int first, int last, bool checked);
+    // Sets the flag of the rows of each range [first, last], in order, with one change notice for all.
+    void setCheckedRanges(const std::vector<std::pair<int, int>>& ranges, bool checked);
     const std::vector<bool>& checkedFlags() const { return m_checked; }
     const PhraseTable& table() const { return m_table; }
 

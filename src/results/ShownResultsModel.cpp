@@ -346,20 +346,35 @@ void ShownResultsModel::setCheckedRange(int first, int last, bool checked)
         return;
     if (!isActive() || (!m_order->filtering && !m_sortShown))
         return m_source.setCheckedRange(first, last, checked);
-    std::vector<int> rows;
-    rows.reserve(std::size_t(last - first + 1));
-    for (int row = first; row <= last; ++row)
-        rows.push_back(sourceRow(row));
-    std::sort(rows.begin(), rows.end());
-    // One change per run of neighbouring model rows, and one notice for all of them.
-    m_settingChecks = true;
-    for (std::size_t i = 0; i < rows.size();) {
-        std::size_t j = i + 1;
-        while (j < rows.size() && rows[j] == rows[j - 1] + 1)
-            ++j;
-        m_source.setCheckedRange(rows[i], rows[j - 1], checked);
-        i = j;
+    // The model rows in model order, to set in runs of neighbours: sorted when few, marked when many
+    // (Ctrl+A on a long list), which takes a bit per model row and no sort.
+    std::vector<std::pair<int, int>> runs;
+    const auto addRow = [&runs](int row) {
+        if (!runs.empty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    };
+    if (last - first < (1 << 16)) {
+        std::vector<int> rows;
+        rows.reserve(std::size_t(last - first + 1));
+        for (int row = first; row <= last; ++row)
+            rows.push_back(sourceRow(row));
+        std::sort(rows.begin(), rows.end());
+        for (const int row : rows)
+            addRow(row);
+    } else {
+        std::vector<bool> marked(std::size_t(m_source.rowCount()), false);
+        for (int row = first; row <= last; ++row)
+            marked[std::size_t(sourceRow(row))] = true;
+        for (std::size_t row = 0; row < marked.size(); ++row) {
+            if (marked[row])
+                addRow(int(row));
+        }
     }
+    // One notice for all of them, here in the shown rows.
+    m_settingChecks = true;
+    m_source.setCheckedRanges(runs, checked);
     m_settingChecks = false;
     Q_EMIT dataChanged(index(first, 0), index(last, 0), { Qt::CheckStateRole });
 }

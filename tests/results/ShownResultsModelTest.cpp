@@ -194,6 +194,32 @@ TEST(ShownResultsModel, WorkOnTheWorkerGivesTheRowsOfTheLastRequest)
     EXPECT_FALSE(updating.back().front().toBool());
 }
 
+// Ticking many shown rows at once (Check All Rows on a long sorted and filtered list) ticks exactly their
+// model rows.
+TEST(ShownResultsModel, TickingManyShownRowsTicksTheirModelRows)
+{
+    test::FakeReader reader;
+    QString text;
+    for (int word = 0; word < 80000; ++word)
+        text += QStringLiteral("w%1 ").arg(word);
+    reader.texts.insert(QStringLiteral("/t.docx"), text + u'\r' + text);
+    CountOptions options;
+    options.lengths = { 1, 2 };
+    ResultsModel model;
+    ShownResultsModel shown(model);
+    model.setTable(countPhrases({ QStringLiteral("/t.docx") }, options, reader).table);
+    shown.sort(0, Qt::DescendingOrder);
+    shown.setFilterText(QStringLiteral("1"));
+    ASSERT_GT(shown.rowCount(), 1 << 16);
+    ASSERT_LT(shown.rowCount(), model.rowCount());
+    shown.setCheckedRange(0, shown.rowCount() - 1, true);
+    std::vector<bool> shownRows(std::size_t(model.rowCount()), false);
+    for (int row = 0; row < shown.rowCount(); ++row)
+        shownRows[std::size_t(shown.sourceRow(row))] = true;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ASSERT_EQ(model.isChecked(row), shownRows[std::size_t(row)]) << row;
+}
+
 TEST(ShownResultsModel, SelectedRowsAreTickedTogetherOrToggledAsOne)
 {
     struct Case {
