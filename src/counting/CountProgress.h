@@ -27,7 +27,7 @@ struct CountProgress {
     // When the count runs in passes: this pass, of about how many (0 while merging them).
     std::size_t pass = 0;
     std::size_t passes = 0;
-    QString note; // something the user should know about the run, said once it is known
+    QString note {}; // something the user should know about the run, said once it is known
 };
 
 // "Reading documents: 3 of 10 read, 0:04".
