@@ -20,6 +20,8 @@ Needs GNU time (/usr/bin/time). The files:
   odt-repeats.odt       table rows and cells repeated 999,999,999 times each
   wordperfect-2g.wp     2 GiB with a WordPerfect 5.1 header (refused unread: the file is held in memory)
   wordperfect-60m.wp    a sound WordPerfect 5.1 file of 60 MiB of text, just under that size limit
+  repeated-3000.docx    a sound document of 3,000 identical paragraphs (over 200:1), read whole
+  repeated-30000.docx   the same with 30,000 paragraphs
 
 The bombs' CRC is left at 0: no reader gets to the end of them.
 """
@@ -107,6 +109,18 @@ def make_padded_bomb(path):
     blocks, size = deflated_blocks(WORD_OPEN, chunk, 1024, b"<w:p><w:r><w:t>" + letters + b"</w:t></w:r></w:p>"
                                    + WORD_CLOSE)
     write_zip(path, docx_with(blocks, size))
+
+
+def make_repeated_paragraphs(path, times):
+    """A sound document of one paragraph repeated, as forms and generated reports are: it deflates
+    far better than 100:1 and must be read, not refused."""
+    paragraph = (b'<w:p><w:pPr><w:pStyle w:val="Normal"/></w:pPr><w:r><w:t xml:space="preserve">The '
+                 b'applicant confirms that the details given on this form are true.</w:t></w:r></w:p>')
+    xml = WORD_OPEN + paragraph * times + WORD_CLOSE
+    co = zlib.compressobj(6, zlib.DEFLATED, -15)
+    data = co.compress(xml) + co.flush()
+    write_zip(path, [stored("[Content_Types].xml", CONTENT_TYPES), stored("_rels/.rels", RELS),
+                     ("word/document.xml", 8, zlib.crc32(xml), data, len(xml))])
 
 
 def small_doc():
@@ -259,6 +273,8 @@ FILES = [
     ("odt-repeats.odt", make_odt_repeats),
     ("wordperfect-2g.wp", make_wordperfect_2g),
     ("wordperfect-60m.wp", make_wordperfect_60m),
+    ("repeated-3000.docx", lambda p: make_repeated_paragraphs(p, 3000)),
+    ("repeated-30000.docx", lambda p: make_repeated_paragraphs(p, 30000)),
 ]
 
 

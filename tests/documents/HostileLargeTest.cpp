@@ -33,10 +33,10 @@ QByteArray randomLetters(qsizetype size, unsigned seed)
     return letters;
 }
 
-TEST(HostileLarge, ZipBombPaddedToAnHonestRatioIsCaughtOnBytesRead)
+TEST(HostileLarge, ADocumentDeflatingFarPastAHundredToOneAtItsStartIsRead)
 {
     // 8 MB of one paragraph deflate about 1000:1; random letters after it keep the entry as a
-    // whole under 100:1, but what is inflated from the bytes read so far is far past it.
+    // whole under 100:1. Neither ratio makes it a bomb.
     QByteArray xml
         = QByteArray("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                      "<w:body>")
@@ -45,7 +45,10 @@ TEST(HostileLarge, ZipBombPaddedToAnHonestRatioIsCaughtOnBytesRead)
     const QByteArray docx = test::makePackage(
         "word/document.xml", xml, test::kWordMainType, QStringLiteral("word/document.xml"));
     ASSERT_LT(xml.size() / docx.size(), 100);
-    expectFailure(readBytes(docx), ReadFailure::Damaged, "word/document.xml: suspected zip bomb (inflated ");
+    const DocumentText result = readBytes(docx);
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_TRUE(result.text.startsWith(QStringLiteral("a a\ra a\r")));
+    EXPECT_EQ(result.text.count(u'\r'), 8 * 1024 * 1024 / 36 + 1);
 }
 
 // A sound document whose header claims 4,000,000 FAT sectors, at the start of a 2 GiB file.

@@ -1,6 +1,7 @@
 // A zip archive opened read-only with libzip, its entry names checked, and its entries streamed
 // with the inflated bytes counted as they come (never trusting the sizes the headers claim) and
-// weighed against the raw bytes actually read from the archive for them. A small deflated entry
+// bounded in absolute terms: a document that deflates well (forms, generated reports) is no bomb,
+// so no ratio refuses an entry, but none inflates past the limit its reader gives. A small deflated entry
 // whose header sizes pass those checks is inflated in one call with libdeflate instead, and kept only when it
 // inflates to exactly the size its header gives with the right CRC-32; anything else goes the
 // streaming way, which finds and names the fault.
@@ -10,6 +11,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,10 +25,9 @@ class ByteSource;
 
 struct ZipLimits {
     static constexpr std::int64_t kMaxEntries = 5000;
-    // Inflated bytes past which the ratio check applies, and the largest ratio of inflated bytes to
-    // the raw bytes read from the archive so far for the entry.
-    static constexpr std::uint64_t kRatioGrace = 100 * 1024;
-    static constexpr std::uint64_t kMaxRatio = 100;
+    // The most deflate can inflate one byte to (a stream of the longest matches): an entry whose
+    // header claims more than this ratio is not inflated whole on that claim's word.
+    static constexpr std::uint64_t kMaxDeflateRatio = 1032;
 };
 
 class ZipEntryStream;
@@ -91,17 +92,21 @@ public:
     const QString& name() const { return m_name; }
     // The entry's inflated size when it is held whole (checked), else 0.
     std::uint64_t knownSize() const { return m_file ? 0 : m_whole.size(); }
+    // The inflated size the entry's header claims, checked or not (knownSize when held whole), at
+    // most the entry's limit: for reserving room that is touched only as it is filled.
+    std::uint64_t claimedSize() const
+    {
+        return m_file ? std::min(m_claimedSize, m_maxInflated) : m_whole.size();
+    }
 
     // Reads the whole entry into memory; for small parts only (bounded by maxInflated).
     bool readAll(QByteArray& out);
 
 private:
     friend class ZipPackage;
-    ZipEntryStream(zip_file* file, QString name, const std::uint64_t* rawBytesRead, std::uint64_t maxInflated)
+    ZipEntryStream(zip_file* file, QString name, std::uint64_t maxInflated)
         : m_file(file)
         , m_name(std::move(name))
-        , m_rawBytesRead(rawBytesRead)
-        , m_rawStart(*rawBytesRead)
         , m_maxInflated(maxInflated)
     {
     }
@@ -109,8 +114,6 @@ private:
     ZipEntryStream(WholeEntry whole, QString name, std::uint64_t maxInflated)
         : m_file(nullptr)
         , m_name(std::move(name))
-        , m_rawBytesRead(nullptr)
-        , m_rawStart(0)
         , m_maxInflated(maxInflated)
         , m_whole(std::move(whole))
     {
@@ -118,9 +121,8 @@ private:
 
     zip_file* m_file; // null when the entry is held whole
     QString m_name;
-    const std::uint64_t* m_rawBytesRead; // the package's count of bytes read from the archive file
-    std::uint64_t m_rawStart; // that count when the entry was opened
     std::uint64_t m_maxInflated;
+    std::uint64_t m_claimedSize = 0;
     std::uint64_t m_inflated = 0;
     DocumentText m_failure;
     WholeEntry m_whole; // the inflated entry, when m_file is null

@@ -311,8 +311,8 @@ DocumentText readMainPart(
     });
     // Text is seldom more than half the markup's bytes (a third in plain documents of short runs): one
     // buffer, no growing copies. Room never written to costs no memory, and finish() gives back what is
-    // left over.
-    handler.reserve(stream->knownSize() / 2);
+    // left over; so a streamed part's size is taken from its header, up to the text's limit.
+    handler.reserve(stream->claimedSize() / 2);
     if (!parseXmlPart(*stream, handler, failure))
         return chunks.failure().ok() ? failure : chunks.failure();
     return DocumentText::success(handler.finish());
