@@ -20,6 +20,8 @@ Needs GNU time (/usr/bin/time). The files:
   odt-repeats.odt       table rows and cells repeated 999,999,999 times each
   wordperfect-2g.wp     2 GiB with a WordPerfect 5.1 header (refused unread: the file is held in memory)
   wordperfect-60m.wp    a sound WordPerfect 5.1 file of 60 MiB of text, just under that size limit
+  rtf-style-cycle.rtf   100 MB of {\\cs1 } groups, cs1 and cs2 based on each other
+  rtf-600m.rtf          600 MiB with an RTF header (refused unread: past the RTF size limit)
   repeated-3000.docx    a sound document of 3,000 identical paragraphs (over 200:1), read whole
   repeated-30000.docx   the same with 30,000 paragraphs
 
@@ -121,6 +123,24 @@ def make_repeated_paragraphs(path, times):
     data = co.compress(xml) + co.flush()
     write_zip(path, [stored("[Content_Types].xml", CONTENT_TYPES), stored("_rels/.rels", RELS),
                      ("word/document.xml", 8, zlib.crc32(xml), data, len(xml))])
+
+
+def make_rtf_style_cycle(path):
+    """100 MB of groups applying a character style based on another that is based on it."""
+    with open(path, "wb") as out:
+        out.write(b"{\\rtf1\\ansi{\\stylesheet{\\*\\cs1 \\additive\\sbasedon2 One;}"
+                  b"{\\*\\cs2 \\additive\\sbasedon1 Two;}}")
+        chunk = b"{\\cs1 }" * (1 << 17)
+        for _ in range(100_000_000 // len(chunk)):
+            out.write(chunk)
+        out.write(b"end}")
+
+
+def make_rtf_600m(path):
+    """600 MiB, sparse, with an RTF header."""
+    with open(path, "wb") as out:
+        out.write(b"{\\rtf1\\ansi a")
+        out.truncate(600 << 20)
 
 
 def small_doc():
@@ -273,6 +293,8 @@ FILES = [
     ("odt-repeats.odt", make_odt_repeats),
     ("wordperfect-2g.wp", make_wordperfect_2g),
     ("wordperfect-60m.wp", make_wordperfect_60m),
+    ("rtf-style-cycle.rtf", make_rtf_style_cycle),
+    ("rtf-600m.rtf", make_rtf_600m),
     ("repeated-3000.docx", lambda p: make_repeated_paragraphs(p, 3000)),
     ("repeated-30000.docx", lambda p: make_repeated_paragraphs(p, 30000)),
 ]

@@ -61,6 +61,16 @@ QByteArray claimingFatSectors()
     return head;
 }
 
+// RTF has a size limit as plain text has: a larger file is refused before it is read.
+TEST(HostileLarge, RtfPastItsSizeLimitIsRefusedUnread)
+{
+    SparseSource source(std::uint64_t { 600 } << 20);
+    source.write(0, QByteArray("{\\rtf1\\ansi a"));
+    expectFailure(
+        readSource(source), ReadFailure::Damaged, "RTF document larger than 536870912 bytes, the limit");
+    EXPECT_LT(source.bytesRead(), 64u * 1024);
+}
+
 TEST(HostileLarge, FatSectorsRepeatedAreRefused)
 {
     QByteArray head = claimingFatSectors();
