@@ -16,16 +16,21 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 // Ctrl+C, SIGTERM and SIGHUP ask the run to stop after the documents being read; the program then
-// ends with 128 + the signal's number and leaves no output file behind. A reader that closes the pipe
-// of standard output or of the output file ends the output, not the program, so that its temporary
-// files are removed.
+// ends with 128 + the signal's number and leaves no output file behind. A second one ends it at once. A
+// reader that closes the pipe of standard output or of the output file ends the output, not the program, so
+// that its temporary files are removed.
 void stopOnSignals()
 {
     struct sigaction action { };
     action.sa_handler = [](int signal) {
+        // A second signal ends the program at once, should a document take long to read.
+        if (interrupted.exchange(true)) {
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+            return;
+        }
         int none = 0;
         stopSignal.compare_exchange_strong(none, signal);
-        interrupted.store(true);
     };
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // reads in progress go on rather than fail
