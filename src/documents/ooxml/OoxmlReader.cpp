@@ -237,9 +237,7 @@ public:
         if (result.ok()) {
             m_produced += static_cast<std::size_t>(result.text.size());
             if (m_produced > kMaxWordTextLength)
-                result = DocumentText::error(ReadFailure::Damaged,
-                    QStringLiteral("text of the imported parts longer than %1 characters, the limit")
-                        .arg(kMaxWordTextLength));
+                result = importsTooLong();
         }
         if (!result.ok()) {
             if (!result.detail.startsWith(name))
@@ -256,6 +254,14 @@ public:
 
 private:
     DocumentText readUncached(const QString& name, int depth);
+    DocumentText readTextPart(std::int64_t index, const QString& name);
+
+    DocumentText importsTooLong() const
+    {
+        return DocumentText::error(ReadFailure::Damaged,
+            QStringLiteral("text of the imported parts longer than %1 characters, the limit")
+                .arg(kMaxWordTextLength));
+    }
 
     const ZipPackage& m_package;
     const ContentTypesHandler& m_types;
@@ -348,6 +354,8 @@ DocumentText AltChunks::readUncached(const QString& name, int depth)
         : Reader::None;
     if (reader == Reader::None) // a kind Word cannot import either: nothing to add
         return DocumentText::success({});
+    if (reader == Reader::Text)
+        return readTextPart(index, name);
 
     DocumentText failure;
     const auto stream = m_package.openEntry(index, name, PackageLimits::kMaxAltChunkPart, failure);
@@ -365,13 +373,43 @@ DocumentText AltChunks::readUncached(const QString& name, int depth)
     case Reader::Rtf:
         return readRtfDocument(source);
     case Reader::Text:
-        return readPlainTextDocument(source);
     case Reader::Package:
         return readZipDocumentAt(source, depth + 1);
     case Reader::None:
         break;
     }
     return DocumentText::success({});
+}
+
+// Plain text is decoded as it inflates, within what is left of the text limit: a large import is
+// refused as soon as it passes that, never held whole as bytes and as text.
+DocumentText AltChunks::readTextPart(std::int64_t index, const QString& name)
+{
+    DocumentText failure;
+    std::unique_ptr<ZipEntryStream> stream
+        = m_package.openEntry(index, name, PackageLimits::kMaxAltChunkPart, failure);
+    if (!stream)
+        return failure;
+    const auto claimed = static_cast<std::size_t>(stream->claimedSize());
+    bool opened = false; // the first reading uses the stream opened here
+    const auto open = [&]() -> PieceReader {
+        if (opened)
+            stream = m_package.openEntry(index, name, PackageLimits::kMaxAltChunkPart, failure);
+        opened = true;
+        if (!stream)
+            return {};
+        return [part = stream.get()](
+                   char* buffer, std::size_t capacity) { return part->read(buffer, capacity); };
+    };
+    const PlainTextPieces read
+        = readPlainTextPieces(open, kMaxWordTextLength - std::min(m_produced, kMaxWordTextLength), claimed);
+    if (read.overLimit)
+        return importsTooLong();
+    if (!read.text.ok() && stream && !stream->failure().ok())
+        return stream->failure();
+    if (!read.text.ok() && !failure.ok())
+        return failure;
+    return read.text;
 }
 
 } // namespace
