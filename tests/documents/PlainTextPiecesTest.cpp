@@ -38,8 +38,15 @@ TEST(PlainTextPieces, SameTextAsTheWholeFileWhereverThePiecesCut)
         bool readTwice; // taken for UTF-8 first
     } cases[] = {
         { "utf8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 line\r\nnext\rlast\n", false },
-        { "declared utf8 with a broken sequence", "\xEF\xBB\xBF" "a\xE2\x82 b\xC3", false },
-        { "utf16 little-endian, odd last byte", QByteArray("\xFF\xFE" "a\0\r\0\n\0\xAC\x20x", 11), false },
+        { "declared utf8 with a broken sequence",
+            "\xEF\xBB\xBF"
+            "a\xE2\x82 b\xC3",
+            false },
+        { "utf16 little-endian, odd last byte",
+            QByteArray("\xFF\xFE"
+                       "a\0\r\0\n\0\xAC\x20x",
+                11),
+            false },
         { "utf16 big-endian", QByteArray("\xFE\xFF\0a\0\n\0b", 8), false },
         { "windows-1252 found late", QByteArray(70000, 'a') + "\x80 \xE9\r\n", true },
         { "windows-1252 cut sequence at the end", "abc \xE2\x82", true },
@@ -51,10 +58,12 @@ TEST(PlainTextPieces, SameTextAsTheWholeFileWhereverThePiecesCut)
         const MemoryByteSource whole(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size()));
         const DocumentText expected = readPlainTextDocument(whole);
         ASSERT_TRUE(expected.ok());
-        for (const std::size_t piece : { std::size_t { 1 }, std::size_t { 2 }, std::size_t { 7 }, std::size_t { 1 } << 20 }) {
+        for (const std::size_t piece :
+            { std::size_t { 1 }, std::size_t { 2 }, std::size_t { 7 }, std::size_t { 1 } << 20 }) {
             SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
             PieceSource source { c.bytes, piece };
-            const PlainTextPieces read = readPlainTextPieces([&] { return source.open(); }, kMaxWordTextLength);
+            const PlainTextPieces read
+                = readPlainTextPieces([&] { return source.open(); }, kMaxWordTextLength);
             ASSERT_TRUE(read.text.ok()) << read.text.reason().toStdString();
             EXPECT_FALSE(read.overLimit);
             EXPECT_TRUE(read.text.text == expected.text);

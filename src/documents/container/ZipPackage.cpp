@@ -27,6 +27,14 @@ QString equivalenceKey(const QString& name)
     return name.toCaseFolded();
 }
 
+DocumentText budgetSpent(const QString& name)
+{
+    return DocumentText::error(ReadFailure::Damaged,
+        name
+            + QStringLiteral(": the parts of the document inflate to more than %1 bytes in all, the limit")
+                  .arg(ZipLimits::kMaxDocumentInflated));
+}
+
 // An entry is inflated whole, into a buffer of the size its header claims, only when that size is
 // one deflate can reach from the first window of its compressed bytes (or the whole entry, if
 // shorter); larger entries are streamed, so that a false claim costs no large buffer.
@@ -152,9 +160,11 @@ ZipPackage::~ZipPackage()
         zip_discard(m_archive);
 }
 
-std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentText& failure)
+std::unique_ptr<ZipPackage> ZipPackage::open(
+    const ByteSource& source, DocumentText& failure, std::shared_ptr<InflateBudget> budget)
 {
     std::unique_ptr<ZipPackage> package(new ZipPackage());
+    package->m_budget = budget ? std::move(budget) : std::make_shared<InflateBudget>();
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* zipSource = makeCountingZipSource(source, package->m_rawBytesRead.get(), &error);
@@ -249,8 +259,14 @@ std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(
         return nullptr;
     }
     WholeEntry whole;
-    if (inflateWhole(m_archive, static_cast<zip_uint64_t>(index), stat, maxInflated, whole))
+    if (inflateWhole(m_archive, static_cast<zip_uint64_t>(index), stat, maxInflated, whole)) {
+        if (whole.size() > m_budget->left) {
+            failure = budgetSpent(name);
+            return nullptr;
+        }
+        m_budget->left -= whole.size();
         return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(std::move(whole), name, maxInflated));
+    }
     zip_file_t* file = zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         const zip_error_t* error = zip_get_error(m_archive);
@@ -262,7 +278,7 @@ std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(
             name + QStringLiteral(": cannot open the zip entry: ") + zipErrorText(zip_get_error(m_archive)));
         return nullptr;
     }
-    std::unique_ptr<ZipEntryStream> stream(new ZipEntryStream(file, name, maxInflated));
+    std::unique_ptr<ZipEntryStream> stream(new ZipEntryStream(file, name, maxInflated, m_budget));
     if (stat.valid & ZIP_STAT_SIZE)
         stream->m_claimedSize = stat.size;
     return stream;
@@ -294,6 +310,11 @@ std::int64_t ZipEntryStream::read(char* buffer, std::size_t capacity)
         return -1;
     }
     m_inflated += static_cast<std::uint64_t>(got);
+    if (static_cast<std::uint64_t>(got) > m_budget->left) {
+        m_failure = budgetSpent(m_name);
+        return -1;
+    }
+    m_budget->left -= static_cast<std::uint64_t>(got);
     if (m_inflated > m_maxInflated) {
         m_failure = DocumentText::error(ReadFailure::Damaged,
             m_name + QStringLiteral(": inflates to more than %1 bytes, the limit").arg(m_maxInflated));

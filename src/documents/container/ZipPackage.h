@@ -28,6 +28,14 @@ struct ZipLimits {
     // The most deflate can inflate one byte to (a stream of the longest matches): an entry whose
     // header claims more than this ratio is not inflated whole on that claim's word.
     static constexpr std::uint64_t kMaxDeflateRatio = 1032;
+    // Inflated bytes all the parts of one document may take together, the packages it imports
+    // included, however many parts there are and however often one is read.
+    static constexpr std::uint64_t kMaxDocumentInflated = std::uint64_t { 1 } << 30;
+};
+
+// What is left of a document's kMaxDocumentInflated, shared by its packages and their entries.
+struct InflateBudget {
+    std::uint64_t left = ZipLimits::kMaxDocumentInflated;
 };
 
 class ZipEntryStream;
@@ -63,7 +71,10 @@ public:
     // Opens the archive and refuses too many entries, duplicate or case-equivalent names, and names
     // that extend another part's name.
     // On failure returns null and fills `failure` (Damaged, with what was wrong).
-    static std::unique_ptr<ZipPackage> open(const ByteSource& source, DocumentText& failure);
+    // `budget`: that of the document that imports this package, if any.
+    static std::unique_ptr<ZipPackage> open(
+        const ByteSource& source, DocumentText& failure, std::shared_ptr<InflateBudget> budget = {});
+    const std::shared_ptr<InflateBudget>& budget() const { return m_budget; }
 
     // The index of an entry by name: exact first, then ignoring case (part names are case-insensitive). -1 if
     // none.
@@ -78,6 +89,7 @@ private:
     zip* m_archive = nullptr;
     std::unique_ptr<std::uint64_t> m_rawBytesRead
         = std::make_unique<std::uint64_t>(0); // from the archive file
+    std::shared_ptr<InflateBudget> m_budget;
 };
 
 class ZipEntryStream {
@@ -104,10 +116,12 @@ public:
 
 private:
     friend class ZipPackage;
-    ZipEntryStream(zip_file* file, QString name, std::uint64_t maxInflated)
+    ZipEntryStream(
+        zip_file* file, QString name, std::uint64_t maxInflated, std::shared_ptr<InflateBudget> budget)
         : m_file(file)
         , m_name(std::move(name))
         , m_maxInflated(maxInflated)
+        , m_budget(std::move(budget))
     {
     }
     // An entry inflated already and checked.
@@ -123,6 +137,7 @@ private:
     QString m_name;
     std::uint64_t m_maxInflated;
     std::uint64_t m_claimedSize = 0;
+    std::shared_ptr<InflateBudget> m_budget; // streamed entries only: whole ones are charged at once
     std::uint64_t m_inflated = 0;
     DocumentText m_failure;
     WholeEntry m_whole; // the inflated entry, when m_file is null

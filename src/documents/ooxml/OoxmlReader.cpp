@@ -172,7 +172,7 @@ QString resolvePartTarget(const QString& source, const QString& target, QString*
     return resolvePackageTarget(slash < 0 ? target : source.left(slash + 1) + target, error);
 }
 
-DocumentText readZipDocumentAt(const ByteSource& source, int depth);
+DocumentText readZipDocumentAt(const ByteSource& source, int depth, std::shared_ptr<InflateBudget> budget);
 DocumentText readPackageAt(const ZipPackage& package, int depth);
 
 // Whether a styles part can hide text at all: most never say "vanish", and are then not parsed. The
@@ -252,6 +252,15 @@ public:
     // The first import that failed, reported as it is rather than as a fault of the importing part.
     const DocumentText& failure() const { return m_failure; }
 
+    // The styles that hide text, of a styles part: read once however many imported parts name it.
+    const WordHiddenStyles& hiddenStylesOf(std::int64_t index, const QString& name)
+    {
+        auto it = m_hiddenStyles.find(name);
+        if (it == m_hiddenStyles.end())
+            it = m_hiddenStyles.emplace(name, readHiddenStyles(m_package, index, name)).first;
+        return it->second;
+    }
+
 private:
     DocumentText readUncached(const QString& name, int depth);
     DocumentText readTextPart(std::int64_t index, const QString& name);
@@ -266,6 +275,7 @@ private:
     const ZipPackage& m_package;
     const ContentTypesHandler& m_types;
     std::map<QString, DocumentText> m_done;
+    std::map<QString, WordHiddenStyles> m_hiddenStyles;
     std::size_t m_produced = 0;
     DocumentText m_failure;
 };
@@ -284,7 +294,8 @@ DocumentText readMainPart(
         if (!parseSmallPart(package, rels, relsName, relationships, ignored))
             relationships.relationships.clear();
     }
-    WordHiddenStyles hiddenStyles;
+    static const WordHiddenStyles kNoHiddenStyles;
+    const WordHiddenStyles* hiddenStyles = &kNoHiddenStyles;
     for (const auto& [id, relationship] : relationships.relationships) {
         if (relationship.type != kStylesTransitional && relationship.type != kStylesStrict)
             continue;
@@ -293,7 +304,7 @@ DocumentText readMainPart(
         const std::int64_t styles = stylesName.isEmpty() ? -1 : package.find(stylesName);
         if (styles < 0)
             break; // Word opens a document whose styles are missing; so does this reader
-        hiddenStyles = readHiddenStyles(package, styles, stylesName);
+        hiddenStyles = &chunks.hiddenStylesOf(styles, stylesName);
         break;
     }
 
@@ -301,7 +312,7 @@ DocumentText readMainPart(
     if (!stream)
         return failure;
     WordprocessingTextHandler handler;
-    handler.setHiddenStyles(&hiddenStyles);
+    handler.setHiddenStyles(hiddenStyles);
     handler.setAltChunkReader([&](std::string_view id) {
         const auto it = relationships.relationships.find(id);
         if (it == relationships.relationships.end()
@@ -374,7 +385,7 @@ DocumentText AltChunks::readUncached(const QString& name, int depth)
         return readRtfDocument(source);
     case Reader::Text:
     case Reader::Package:
-        return readZipDocumentAt(source, depth + 1);
+        return readZipDocumentAt(source, depth + 1, m_package.budget());
     case Reader::None:
         break;
     }
@@ -467,10 +478,10 @@ DocumentText readOoxmlPackage(const ZipPackage& package)
 
 namespace {
 
-DocumentText readZipDocumentAt(const ByteSource& source, int depth)
+DocumentText readZipDocumentAt(const ByteSource& source, int depth, std::shared_ptr<InflateBudget> budget)
 {
     DocumentText failure;
-    const auto package = ZipPackage::open(source, failure);
+    const auto package = ZipPackage::open(source, failure, std::move(budget));
     if (!package)
         return failure;
     return readPackageAt(*package, depth);

@@ -331,6 +331,39 @@ TEST(HostileDocx, DamagedArchives)
         << result.reason().toStdString();
 }
 
+// One document's parts share one budget of inflated bytes, the packages it imports included: each
+// part read, whole or streamed, takes from it, and a part that would pass it is refused.
+TEST(HostileDocx, ThePartsOfADocumentShareOneBudgetOfInflatedBytes)
+{
+    const QByteArray small = QByteArray("small part ").repeated(100); // 1,100 bytes: inflated whole
+    const QByteArray large = QByteArray("large part, streamed ").repeated(1'000'000); // 21 MB
+    const QByteArray zip = test::makeZip({ { "small.xml", small }, { "large.xml", large } });
+    documents::MemoryByteSource source(zip.constData(), static_cast<std::size_t>(zip.size()));
+    const auto budget = std::make_shared<documents::InflateBudget>();
+    budget->left = 2 * small.size() + large.size() + 10;
+    DocumentText why;
+    const auto first = documents::ZipPackage::open(source, why, budget);
+    const auto second = documents::ZipPackage::open(source, why, budget); // an imported package
+    ASSERT_TRUE(first && second);
+    const auto readAll = [&](const documents::ZipPackage& package, const char* name) {
+        const auto entry = package.openEntry(package.find(QString::fromLatin1(name)),
+            QString::fromLatin1(name), std::uint64_t { 64 } << 20, why);
+        QByteArray bytes;
+        if (entry && !entry->readAll(bytes))
+            why = entry->failure();
+        return entry && entry->failure().ok() ? bytes : QByteArray();
+    };
+    EXPECT_EQ(readAll(*first, "small.xml"), small);
+    EXPECT_EQ(readAll(*second, "large.xml"), large);
+    EXPECT_EQ(readAll(*second, "small.xml"), small);
+    EXPECT_EQ(budget->left, 10u);
+    EXPECT_EQ(readAll(*first, "large.xml"), QByteArray());
+    EXPECT_TRUE(why.detail.startsWith(
+        QStringLiteral("large.xml: the parts of the document inflate to more than 1073741824 bytes in all")))
+        << why.reason().toStdString();
+    EXPECT_EQ(readAll(*first, "small.xml"), QByteArray());
+}
+
 // Entry bytes as the readers get them, read in chunks; empty with `failure` filled when refused.
 QByteArray entryBytes(const QByteArray& zip, const std::string& name, QString& failure)
 {
