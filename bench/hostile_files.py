@@ -20,6 +20,13 @@ Needs GNU time (/usr/bin/time). The files:
   odt-repeats.odt       table rows and cells repeated 999,999,999 times each
   wordperfect-2g.wp     2 GiB with a WordPerfect 5.1 header (refused unread: the file is held in memory)
   wordperfect-60m.wp    a sound WordPerfect 5.1 file of 60 MiB of text, just under that size limit
+  rtf-style-cycle.rtf   100 MB of {\\cs1 } groups, cs1 and cs2 based on each other
+  rtf-600m.rtf          600 MiB with an RTF header (refused unread: past the RTF size limit)
+  altchunk-shared-styles.docx  100 altChunk imports naming one shared 15 MiB styles part
+  altchunk-2490.docx    2,490 altChunk imports (under the 5,000-entry cap), one shared styles part
+  altchunk-text.docx    a 120 MiB text/plain altChunk import, past the text limit
+  repeated-3000.docx    a sound document of 3,000 identical paragraphs (over 200:1), read whole
+  repeated-30000.docx   the same with 30,000 paragraphs
 
 The bombs' CRC is left at 0: no reader gets to the end of them.
 """
@@ -107,6 +114,101 @@ def make_padded_bomb(path):
     blocks, size = deflated_blocks(WORD_OPEN, chunk, 1024, b"<w:p><w:r><w:t>" + letters + b"</w:t></w:r></w:p>"
                                    + WORD_CLOSE)
     write_zip(path, docx_with(blocks, size))
+
+
+def make_repeated_paragraphs(path, times):
+    """A sound document of one paragraph repeated, as forms and generated reports are: it deflates
+    far better than 100:1 and must be read, not refused."""
+    paragraph = (b'<w:p><w:pPr><w:pStyle w:val="Normal"/></w:pPr><w:r><w:t xml:space="preserve">The '
+                 b'applicant confirms that the details given on this form are true.</w:t></w:r></w:p>')
+    xml = WORD_OPEN + paragraph * times + WORD_CLOSE
+    co = zlib.compressobj(6, zlib.DEFLATED, -15)
+    data = co.compress(xml) + co.flush()
+    write_zip(path, [stored("[Content_Types].xml", CONTENT_TYPES), stored("_rels/.rels", RELS),
+                     ("word/document.xml", 8, zlib.crc32(xml), data, len(xml))])
+
+
+def make_rtf_style_cycle(path):
+    """100 MB of groups applying a character style based on another that is based on it."""
+    with open(path, "wb") as out:
+        out.write(b"{\\rtf1\\ansi{\\stylesheet{\\*\\cs1 \\additive\\sbasedon2 One;}"
+                  b"{\\*\\cs2 \\additive\\sbasedon1 Two;}}")
+        chunk = b"{\\cs1 }" * (1 << 17)
+        for _ in range(100_000_000 // len(chunk)):
+            out.write(chunk)
+        out.write(b"end}")
+
+
+def make_rtf_600m(path):
+    """600 MiB, sparse, with an RTF header."""
+    with open(path, "wb") as out:
+        out.write(b"{\\rtf1\\ansi a")
+        out.truncate(600 << 20)
+
+
+W_NS = b'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+R_NS = b'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+REL_NS = b'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+MAIN_TYPE = b"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"
+
+
+def write_deflated_zip(path, entries):
+    """entries: (name, bytes), deflated as an office suite does."""
+    import zipfile
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+
+
+def relationships(rels):
+    body = b"".join(b'<Relationship Id="%s" Type="%s" Target="%s"/>' % r for r in rels)
+    return b'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' + body + \
+        b"</Relationships>"
+
+
+def make_alt_chunks(path, imports, styles_bytes, extra=None):
+    """A main part importing `imports` main-document parts through altChunk, all naming one shared
+    styles part of about `styles_bytes` that hides a style (so that it must be parsed)."""
+    style = (b'<w:style w:type="character" w:styleId="S%d"><w:name w:val="Style %d"/>'
+             b'<w:rPr><w:vanish/></w:rPr></w:style>')
+    styles = [b'<w:styles ' + W_NS + b'>']
+    size, n = 0, 0
+    while size < styles_bytes:
+        piece = style % (n, n)
+        styles.append(piece)
+        size += len(piece)
+        n += 1
+    styles.append(b"</w:styles>")
+    overrides = b'<Override PartName="/word/document.xml" ContentType="%s"/>' % MAIN_TYPE
+    overrides += b"".join(b'<Override PartName="/word/c%d.xml" ContentType="%s"/>' % (i, MAIN_TYPE)
+                          for i in range(imports))
+    types = (b'<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' + overrides +
+             (extra[0] if extra else b"") + b"</Types>")
+    main_rels = [(b"rIdS", REL_NS + b"styles", b"styles.xml")]
+    main_rels += [(b"rId%d" % i, REL_NS + b"aFChunk", b"c%d.xml" % i) for i in range(imports)]
+    body = b"".join(b'<w:altChunk r:id="rId%d"/>' % i for i in range(imports))
+    entries = [("[Content_Types].xml", types), ("_rels/.rels", RELS),
+               ("word/document.xml", b"<w:document " + W_NS + b" " + R_NS + b"><w:body>" + body +
+                (extra[1] if extra else b"") + b"</w:body></w:document>"),
+               ("word/_rels/document.xml.rels", relationships(main_rels + (extra[2] if extra else []))),
+               ("word/styles.xml", b"".join(styles))]
+    for i in range(imports):
+        entries.append(("word/c%d.xml" % i, b"<w:document " + W_NS + b"><w:body><w:p><w:r><w:t>import %d"
+                        b"</w:t></w:r></w:p></w:body></w:document>" % i))
+        entries.append(("word/_rels/c%d.xml.rels" % i, relationships([(b"rIdS", REL_NS + b"styles",
+                                                                         b"styles.xml")])))
+    entries += extra[3] if extra else []
+    write_deflated_zip(path, entries)
+
+
+def make_alt_chunk_text(path):
+    """A main part importing 120 MiB of plain text through altChunk: past the text limit."""
+    line = b"the same line of plain text again and again\r\n"
+    text = line * ((120 << 20) // len(line))
+    extra = (b'<Override PartName="/word/big.txt" ContentType="text/plain"/>',
+             b'<w:altChunk r:id="rIdT"/>', [(b"rIdT", REL_NS + b"aFChunk", b"big.txt")],
+             [("word/big.txt", text)])
+    make_alt_chunks(path, 0, 0, extra)
 
 
 def small_doc():
@@ -259,6 +361,13 @@ FILES = [
     ("odt-repeats.odt", make_odt_repeats),
     ("wordperfect-2g.wp", make_wordperfect_2g),
     ("wordperfect-60m.wp", make_wordperfect_60m),
+    ("rtf-style-cycle.rtf", make_rtf_style_cycle),
+    ("rtf-600m.rtf", make_rtf_600m),
+    ("altchunk-shared-styles.docx", lambda p: make_alt_chunks(p, 100, 15 << 20)),
+    ("altchunk-2490.docx", lambda p: make_alt_chunks(p, 2490, 1 << 20)),
+    ("altchunk-text.docx", make_alt_chunk_text),
+    ("repeated-3000.docx", lambda p: make_repeated_paragraphs(p, 3000)),
+    ("repeated-30000.docx", lambda p: make_repeated_paragraphs(p, 30000)),
 ]
 
 

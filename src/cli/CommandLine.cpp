@@ -5,6 +5,7 @@
 #include "counting/CountingRun.h"
 #include "counting/MemoryBudget.h"
 #include "documents/DocumentReader.h"
+#include "filelist/FileNames.h"
 #include "filelist/FolderScan.h"
 #include "results/ConcordanceLines.h"
 #include "results/FileOutput.h"
@@ -17,10 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,9 +56,10 @@ constexpr const char* helpText
       "                       clipboard), text (the window's text file: each phrase with a leading\n"
       "                       space, CRLF line ends) or xlsx (the window's workbook, every row filled;\n"
       "                       needs --output or a standard output that is not a terminal)\n"
-      "  --output FILE        write the rows to FILE, replacing it only once they are all written;\n"
-      "                       without --format the format comes from its extension: .tsv, .csv,\n"
-      "                       .json, .txt or .xlsx\n"
+      "  --output FILE        write the rows to FILE, replacing it only once they are all written\n"
+      "                       (a link is followed to the file it names; a device or a pipe is\n"
+      "                       written as it is); without --format the format comes from its\n"
+      "                       extension: .tsv, .csv, .json, .txt or .xlsx\n"
       "  --min-frequency N    list phrases met at least N times (default 2)\n"
       "  --range              add a column \"range\" to tsv, csv and json: the number of documents\n"
       "                       the phrase occurs in (a document listed twice counts twice)\n"
@@ -74,11 +80,11 @@ constexpr const char* helpText
       "  --version            show the version\n"
       "\n"
       "A document that cannot be read is named on standard error with the reason and the others are\n"
-      "still counted. While standard error is a terminal it shows the progress. Ctrl+C stops after the\n"
-      "documents being read and writes nothing. When memory runs out the count stops with a message\n"
-      "naming the limit to set.\n"
+      "still counted. While standard error is a terminal it shows the progress. Ctrl+C (or SIGTERM,\n"
+      "SIGHUP) stops after the documents being read and writes nothing. When memory runs out the count\n"
+      "stops with a message naming the limit to set.\n"
       "Exit status: 0 success, 1 a document or folder could not be read or the count failed, 2 usage\n"
-      "error, 130 interrupted.\n";
+      "error, 130 interrupted (143 after SIGTERM, 129 after SIGHUP).\n";
 
 enum class Format { Tsv, Csv, Json, Aligned, Text, Xlsx };
 
@@ -113,6 +119,9 @@ struct Arguments {
     int jobs = 0;
     std::optional<std::uint64_t> memoryLimit;
     std::vector<QString> paths;
+    // Paths whose bytes are not valid UTF-8, as text: they are named, never replaced by another name.
+    std::vector<QString> unreadablePaths;
+    bool outputNameInvalid = false;
     bool help = false;
     bool version = false;
 };
@@ -127,6 +136,15 @@ std::optional<std::uint64_t> readWholeNumber(
     return value;
 }
 
+// File names are passed on as text, which holds valid UTF-8 only.
+bool isUtf8(const std::string& bytes)
+{
+    const QByteArray array = QByteArray::fromStdString(bytes);
+    return QString::fromUtf8(array).toUtf8() == array;
+}
+
+constexpr const char* kNotUtf8 = "the name is not valid UTF-8";
+
 // Returns an error text for a usage error.
 std::optional<std::string> parseArguments(const std::vector<std::string>& args, Arguments& out)
 {
@@ -134,7 +152,10 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            out.paths.push_back(QFile::decodeName(QByteArray::fromStdString(arg)));
+            if (isUtf8(arg))
+                out.paths.push_back(QFile::decodeName(QByteArray::fromStdString(arg)));
+            else
+                out.unreadablePaths.push_back(describeBytes(QByteArray::fromStdString(arg)));
             continue;
         }
         if (arg == "--") {
@@ -176,7 +197,9 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
         } else if (name == "--output") {
             if (value->empty())
                 return "--output needs a file name";
-            out.output = QFile::decodeName(QByteArray::fromStdString(*value));
+            out.outputNameInvalid = !isUtf8(*value);
+            out.output = out.outputNameInvalid ? describeBytes(QByteArray::fromStdString(*value))
+                                               : QFile::decodeName(QByteArray::fromStdString(*value));
         } else if (name == "--kwic") {
             out.kwic = QString::fromUtf8(*value);
         } else if (name == "--min-range") {
@@ -186,6 +209,9 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             out.minimumRange = std::uint32_t(*n);
         } else if (name == "--memory-limit") {
             out.memoryLimit = parseMemorySize(QString::fromStdString(*value));
+            if (!out.memoryLimit && isMemorySizeTooLarge(QString::fromStdString(*value)))
+                return "--memory-limit " + *value + " is too large: at most "
+                    + std::to_string(largestMemorySize >> 40) + "T";
             if (!out.memoryLimit)
                 return "--memory-limit needs a size of at least 1M, such as 512M or 2G";
         } else if (name == "--min-frequency") {
@@ -279,103 +305,185 @@ void renderRows(const CountResult& result, const Arguments& arguments, const Utf
     }
 }
 
-// Writes the workbook to a new temporary file in folder; its path, or nothing after naming the
-// failure on err.
-std::optional<QString> writeWorkbookFile(
-    const CountResult& result, const QString& folder, const CommandLineStreams& streams)
-{
-    std::FILE* const err = streams.err;
-    // A new file of our own, made with the user's usual permissions for new files.
-    QString path;
-    for (int n = 0; path.isEmpty(); ++n) {
-        QFile file(QStringLiteral("%1/.lexomira-%2-%3.xlsx")
-                       .arg(folder)
-                       .arg(QCoreApplication::applicationPid())
-                       .arg(n));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            path = file.fileName();
-        else if (!file.exists() || n >= 1000) {
-            print(err,
-                QStringLiteral("lexomira-count: cannot create a file in %1: %2\n")
-                    .arg(folder, file.errorString()));
-            return std::nullopt;
-        }
+// Keeps the workbook library's own error lines off standard error while it runs: the failure is
+// named once, in this program's words.
+class QuietLibrary {
+public:
+    QuietLibrary()
+        : m_saved(stderr)
+        , m_null(std::fopen("/dev/null", "w"))
+    {
+        if (m_null)
+            stderr = m_null;
     }
+    ~QuietLibrary()
+    {
+        stderr = m_saved;
+        if (m_null)
+            std::fclose(m_null);
+    }
+    QuietLibrary(const QuietLibrary&) = delete;
+    QuietLibrary& operator=(const QuietLibrary&) = delete;
+
+private:
+    std::FILE* m_saved;
+    std::FILE* m_null;
+};
+
+bool isInterrupted(const CommandLineStreams& streams)
+{
+    return streams.interrupted && streams.interrupted->load();
+}
+
+// Writes the workbook to path; false after naming the failure on err (nothing is named when
+// interrupted), with the file the user named, `shownPath`.
+bool writeWorkbookFile(const CountResult& result, const QString& path, const QString& shownPath,
+    const CommandLineStreams& streams)
+{
     WorkbookOptions options;
     options.cancelled = streams.interrupted;
-    const WorkbookOutcome outcome = writeWorkbook(result.table, {}, path, options);
-    if (outcome.cancelled) {
-        QFile::remove(path);
-        return std::nullopt;
+    WorkbookOutcome outcome;
+    {
+        const QuietLibrary quiet;
+        outcome = writeWorkbook(result.table, {}, path, options);
     }
+    if (outcome.cancelled || isInterrupted(streams))
+        return false;
     if (outcome.failure) {
-        QFile::remove(path);
-        print(err,
-            QStringLiteral("lexomira-count: cannot write the workbook: %1\n").arg(outcome.failure->reason));
-        return std::nullopt;
+        print(streams.err,
+            QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(shownPath, outcome.failure->reason));
+        return false;
     }
     if (outcome.cutPhrases > 0)
-        print(err,
+        print(streams.err,
             QStringLiteral("lexomira-count: %1 phrase(s) longer than a cell holds (%2 characters) were cut\n")
                 .arg(outcome.cutPhrases)
                 .arg(kCellTextLimit));
-    return path;
+    return true;
 }
 
-bool copyFileTo(const QString& path, std::FILE* out)
+// The workbook in a temporary file, opened for reading and already removed from its folder, so that
+// nothing stays behind whatever ends the program; -1 after naming the failure on err.
+int temporaryWorkbook(const CountResult& result, const CommandLineStreams& streams)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    QByteArray path;
+    for (int n = 0; path.isEmpty(); ++n) {
+        const QByteArray name = folder + "/lexomira-count-" + QByteArray::number(getpid()) + '-'
+            + QByteArray::number(n) + ".xlsx";
+        const int created = open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (created >= 0) {
+            close(created);
+            path = name;
+        } else if (errno != EEXIST || n >= 1000) {
+            print(streams.err,
+                QStringLiteral("lexomira-count: cannot create a file in %1: %2\n")
+                    .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(errno))));
+            return -1;
+        }
+    }
+    const bool written = writeWorkbookFile(result, QFile::decodeName(path), QFile::decodeName(path), streams);
+    const int workbook = written ? open(path.constData(), O_RDONLY | O_CLOEXEC) : -1;
+    unlink(path.constData());
+    return workbook;
+}
+
+// Copies the open file to `write` until its end or the first failure (returned).
+std::optional<QString> copyFile(
+    int from, const std::function<std::optional<QString>(std::string_view)>& write)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (n == 0)
+            return std::nullopt;
+        if (auto failure = write(std::string_view(buffer.data(), std::size_t(n))))
+            return failure;
+    }
+}
+
+// Writes the rows to the output file, replacing it only when all are written; false after naming
+// the failure on err.
+bool writeOutputFile(const CountResult& result, const Arguments& arguments, const CommandLineStreams& streams)
+{
+    const QString& path = *arguments.output;
+    const auto failed = [&](const QString& reason) {
+        if (!isInterrupted(streams))
+            print(streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, reason));
         return false;
-    char buffer[1 << 16];
-    for (qint64 n; (n = file.read(buffer, sizeof buffer)) > 0;)
-        std::fwrite(buffer, 1, std::size_t(n), out);
+    };
+    OutputFile file(path);
+    if (const auto reason = file.open())
+        return failed(*reason);
+    std::optional<QString> failure;
+    const auto write = [&](std::string_view piece) {
+        if (!failure && !isInterrupted(streams))
+            failure = file.write(piece);
+        return failure;
+    };
+    if (*arguments.format != Format::Xlsx) {
+        renderRows(result, arguments, write);
+    } else if (file.replacesFile()) {
+        if (!writeWorkbookFile(result, QFile::decodeName(file.temporaryPath()), path, streams))
+            return false;
+    } else {
+        const int workbook = temporaryWorkbook(result, streams);
+        if (workbook < 0)
+            return false;
+        if (const auto reason = copyFile(workbook, write))
+            failure = reason;
+        close(workbook);
+    }
+    // After an interruption the target stays as it was, however far the writing went.
+    if (isInterrupted(streams))
+        return false;
+    if (failure)
+        return failed(*failure);
+    if (const auto reason = file.commit())
+        return failed(*reason);
     return true;
 }
 
 // Writes the rows to the output file or standard output; false after naming the failure on err.
+// A pipe closed by its reader ends the output without a failure.
 bool writeResults(const CountResult& result, const Arguments& arguments, const CommandLineStreams& streams)
 {
-    const Format format = *arguments.format;
-    if (arguments.output) {
-        const QString& path = *arguments.output;
-        if (format == Format::Xlsx) {
-            const auto written = writeWorkbookFile(result, QFileInfo(path).absolutePath(), streams);
-            if (!written)
-                return false;
-            if (const auto failure = replaceFile(*written, path)) {
-                print(
-                    streams.err, QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, *failure));
-                return false;
-            }
-            return true;
+    if (arguments.output)
+        return writeOutputFile(result, arguments, streams);
+    bool closed = false;
+    const auto write = [&](std::string_view piece) -> std::optional<QString> {
+        if (closed || isInterrupted(streams))
+            return std::nullopt;
+        if (std::fwrite(piece.data(), 1, piece.size(), streams.out) != piece.size()) {
+            if (errno != EPIPE)
+                return QString::fromLocal8Bit(std::strerror(errno));
+            closed = true;
         }
-        if (const auto failure = saveAtomically(
-                path, [&](const Utf8Sink& sink) { renderRows(result, arguments, sink); },
-                streams.interrupted)) {
-            if (!(streams.interrupted && *streams.interrupted))
-                print(streams.err,
-                    QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(path, failure->reason));
+        return std::nullopt;
+    };
+    std::optional<QString> failure;
+    if (*arguments.format == Format::Xlsx) {
+        const int workbook = temporaryWorkbook(result, streams);
+        if (workbook < 0)
             return false;
-        }
-        return true;
-    }
-    if (format == Format::Xlsx) {
-        const auto written = writeWorkbookFile(result, QDir::tempPath(), streams);
-        if (!written)
-            return false;
-        const bool copied = copyFileTo(*written, streams.out);
-        QFile::remove(*written);
-        if (!copied)
-            return false;
+        failure = copyFile(workbook, write);
+        close(workbook);
     } else {
-        renderRows(result, arguments, [&streams](std::string_view piece) {
-            if (!(streams.interrupted && *streams.interrupted))
-                std::fwrite(piece.data(), 1, piece.size(), streams.out);
+        renderRows(result, arguments, [&](std::string_view piece) {
+            if (!failure)
+                failure = write(piece);
         });
     }
-    if (std::fflush(streams.out) != 0 || std::ferror(streams.out)) {
-        std::fputs("lexomira-count: cannot write the results to standard output\n", streams.err);
+    if (!failure && !closed && std::fflush(streams.out) != 0 && errno != EPIPE)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (failure) {
+        print(streams.err,
+            QStringLiteral("lexomira-count: cannot write the results to standard output: %1\n")
+                .arg(*failure));
         return false;
     }
     return true;
@@ -402,7 +510,26 @@ QString outOfMemoryMessage(std::uint64_t limit)
 int countAndWrite(const Arguments& arguments, const std::vector<int>& lengths, int status,
     const DocumentReader& reader, const CommandLineStreams& streams)
 {
+    // The target is checked before the count, so that a wrong name costs no waiting.
+    if (arguments.output) {
+        const std::optional<QString> problem = arguments.outputNameInvalid
+            ? std::optional(QString::fromLatin1(kNotUtf8))
+            : OutputFile(*arguments.output).problem();
+        if (problem) {
+            print(streams.err,
+                QStringLiteral("lexomira-count: cannot write %1: %2\n").arg(*arguments.output, *problem));
+            return 1;
+        }
+    }
+    // Files a run ended by force left in the temporary folder: pass folders and workbooks.
+    removeStaleTemporaryFiles(QFile::encodeName(QDir::tempPath()), "lexomira-count-");
+
     std::vector<QString> documents;
+    for (const QString& path : arguments.unreadablePaths) {
+        print(streams.err,
+            QStringLiteral("lexomira-count: %1: cannot be read: %2\n").arg(path, QLatin1String(kNotUtf8)));
+        status = 1;
+    }
     if (!collectDocuments(arguments.paths, streams.err, documents))
         status = 1;
 
@@ -494,7 +621,7 @@ int runCommandLine(const std::vector<std::string>& args, const DocumentReader& r
     }
 
     int status = 0;
-    if (arguments.paths.empty()) {
+    if (arguments.paths.empty() && arguments.unreadablePaths.empty()) {
         const QString samples = QFile::decodeName(QByteArray::fromStdString(samplesFolder));
         if (!QFileInfo(samples).isDir()) {
             print(streams.err,

@@ -162,12 +162,26 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     std::size_t done = 0;
     std::mutex reportMutex; // callbacks, `done` and failures
     std::vector<std::pair<std::size_t, DocumentFailure>> failures;
-
+    // Failures are reported in document-list order, whatever the order the threads end in: each once
+    // every document before it has been read.
+    std::vector<bool> finished(paths.size());
+    std::size_t reported = 0; // documents before this one are reported
+    std::size_t failuresReported = 0;
+    const auto reportInOrder = [&](bool all) {
+        while (reported < paths.size() && (all || finished[reported])) {
+            if (failuresReported < failures.size() && failures[failuresReported].first == reported) {
+                if (callbacks.documentFailed)
+                    callbacks.documentFailed(failures[failuresReported].second);
+                ++failuresReported;
+            }
+            ++reported;
+        }
+    };
     const auto fail = [&](std::size_t index, const QString& reason) {
-        DocumentFailure failure { paths[index], reason };
-        if (callbacks.documentFailed)
-            callbacks.documentFailed(failure);
-        failures.emplace_back(index, std::move(failure));
+        // Kept sorted by index, so that the next to report is found at once.
+        const auto at = std::upper_bound(failures.begin(), failures.end(), index,
+            [](std::size_t i, const auto& entry) { return i < entry.first; });
+        failures.emplace(at, index, DocumentFailure { paths[index], reason });
     };
 
     // Out of memory ends the run: every further document would fail the same way.
@@ -205,6 +219,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
             std::lock_guard lock(reportMutex);
             if (!reason.isEmpty())
                 fail(index, reason);
+            finished[index] = true;
+            reportInOrder(false);
             ++done;
             if (callbacks.progress)
                 callbacks.progress(done, paths.size(), paths[index]);
@@ -225,8 +241,8 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     if (outOfMemory)
         throw std::bad_alloc();
 
-    std::sort(
-        failures.begin(), failures.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Those after a document a stop left unread.
+    reportInOrder(true);
     for (auto& failure : failures)
         result.failures.push_back(std::move(failure.second));
     result.documentsRead = read;

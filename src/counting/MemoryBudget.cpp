@@ -12,7 +12,10 @@
 
 namespace lexomira {
 
-std::optional<std::uint64_t> parseMemorySize(const QString& text)
+namespace {
+
+// The bytes a size text names, without bounds; nothing when it is not a size.
+std::optional<double> sizeInBytes(const QString& text)
 {
     QString t = text.trimmed().toUpper();
     if (t.endsWith(QLatin1String("IB")))
@@ -21,33 +24,33 @@ std::optional<std::uint64_t> parseMemorySize(const QString& text)
         t.chop(1);
     double unit = 1;
     if (!t.isEmpty()) {
-        switch (t.back().unicode()) {
-        case u'K':
-            unit = 1024.0;
-            break;
-        case u'M':
-            unit = 1024.0 * 1024;
-            break;
-        case u'G':
-            unit = 1024.0 * 1024 * 1024;
-            break;
-        case u'T':
-            unit = 1024.0 * 1024 * 1024 * 1024;
-            break;
-        default:
-            break;
-        }
-        if (unit > 1)
+        const int power = QStringView(u"KMGTPE").indexOf(t.back());
+        if (power >= 0) {
+            unit = std::pow(1024.0, power + 1);
             t.chop(1);
+        }
     }
     bool ok = false;
     const double value = t.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value) || value <= 0)
         return std::nullopt;
-    const double bytes = value * unit;
-    if (bytes < 1024.0 * 1024 || bytes > 1e18)
+    return value * unit;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> parseMemorySize(const QString& text)
+{
+    const std::optional<double> bytes = sizeInBytes(text);
+    if (!bytes || *bytes < 1024.0 * 1024 || *bytes > double(largestMemorySize))
         return std::nullopt;
-    return std::uint64_t(bytes);
+    return std::uint64_t(*bytes);
+}
+
+bool isMemorySizeTooLarge(const QString& text)
+{
+    const std::optional<double> bytes = sizeInBytes(text);
+    return bytes && *bytes > double(largestMemorySize);
 }
 
 QString describeMemorySize(std::uint64_t bytes)

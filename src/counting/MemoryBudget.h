@@ -9,9 +9,15 @@
 
 namespace lexomira {
 
+// The largest memory limit taken: all the address space a process of this machine may have.
+inline constexpr std::uint64_t largestMemorySize = std::uint64_t(128) << 40;
+
 // "1500000", "512K", "512M", "2G", "1.5G", "1T" (binary units, case-insensitive, an optional trailing
-// "B" or "iB") in bytes; nothing when the text is not such a size or is below one mebibyte.
+// "B" or "iB") in bytes; nothing when the text is not such a size, is below one mebibyte or is above
+// largestMemorySize.
 std::optional<std::uint64_t> parseMemorySize(const QString& text);
+// True when text is a size, but above largestMemorySize ("1P", "20000T").
+bool isMemorySizeTooLarge(const QString& text);
 
 // A size in the same units for messages: "512 MiB", "2.5 GiB".
 QString describeMemorySize(std::uint64_t bytes);

@@ -5,6 +5,7 @@
 #include "counting/RowMerge.h"
 #include "counting/Vocabulary.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -153,7 +154,9 @@ std::vector<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const 
     const QString temporary = QDir::tempPath();
     if (temporary.isEmpty())
         throw std::runtime_error("cannot count in passes: the temporary folder (TMPDIR) does not exist");
-    const QTemporaryDir folder(temporary + QStringLiteral("/lexomira-count-XXXXXX"));
+    // Named with the process number, so that the next run can remove what a killed one left.
+    const QTemporaryDir folder(
+        QStringLiteral("%1/lexomira-count-%2-XXXXXX").arg(temporary).arg(QCoreApplication::applicationPid()));
     if (!folder.isValid())
         throw std::runtime_error(QStringLiteral("cannot make a temporary folder for counting in passes: %1")
                                      .arg(folder.errorString())

@@ -258,8 +258,10 @@ private:
     std::set<std::pair<dev_t, ino_t>> m_seen;
 };
 
+// The files of folder whose names match pattern. Links that name no file, matching the pattern, go to
+// danglingLinks: they are neither listed nor passed over in silence.
 QStringList listFiles(const QString& folder, const QString& pattern, QStringList* problems,
-    QStringList* listingFailures = nullptr)
+    QStringList* listingFailures = nullptr, QStringList* danglingLinks = nullptr)
 {
     QByteArray folderBytes = QFile::encodeName(folder);
     if (!folderBytes.endsWith('/'))
@@ -273,6 +275,9 @@ QStringList listFiles(const QString& folder, const QString& pattern, QStringList
     QStringList names;
     for (const FolderEntry& entry : listing.entries) {
         if (!entry.isFile) {
+            if (entry.isLink && isVanishedEntry(entry.error) && danglingLinks && !isUnsafeFileName(entry.name)
+                && matcher.matches(QString::fromUtf8(entry.name)))
+                danglingLinks->append(QString::fromUtf8(entry.name));
             if (entry.error != 0 && !isVanishedEntry(entry.error) && problems
                 && matcher.matches(QString::fromUtf8(entry.name)))
                 problems->append(describeBytes(folderBytes + entry.name)
@@ -337,10 +342,21 @@ FolderScan scanFolder(const QString& folder, const FolderScanOptions& options)
         if (options.cancelled && options.cancelled->load(std::memory_order_relaxed))
             break;
         const QString path = withoutTrailingSeparator(entry);
-        const QStringList found = listFiles(path, options.pattern, &scan.problems, &scan.listingFailures);
+        QStringList dangling;
+        const QStringList found
+            = listFiles(path, options.pattern, &scan.problems, &scan.listingFailures, &dangling);
+        const auto wanted = [&](const QString& name) {
+            return !isNeverADocument(name)
+                && (!options.readableDocumentsOnly || isReadableDocumentName(name));
+        };
         for (const QString& name : found) {
-            if (!isNeverADocument(name) && (!options.readableDocumentsOnly || isReadableDocumentName(name)))
+            if (wanted(name))
                 scan.documents.append(collapseBackslashes(path + u'/' + name));
+        }
+        for (const QString& name : dangling) {
+            if (wanted(name))
+                scan.problems.append(collapseBackslashes(path + u'/' + name)
+                    + QStringLiteral(": cannot be read: the link names no file"));
         }
     }
     return scan;

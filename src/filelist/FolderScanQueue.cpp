@@ -63,6 +63,7 @@ ScanOutcome FolderScanQueue::run(const ScanRequest& request) const
     FolderScanOptions options;
     options.pattern = request.pattern;
     options.cancelled = &m_cancelled;
+    outcome.listingFailures = request.refused;
     try {
         for (const QString& path : request.paths) {
             if (request.filesAsGiven && !isDirectory(path)) {

@@ -26,6 +26,7 @@ struct ScanRequest {
     QStringList paths; // folders to scan, in order
     QString pattern = QString::fromUtf16(kWordFilePattern);
     bool filesAsGiven = false; // a path that is not a folder is taken unchanged (a drop)
+    QStringList refused; // paths named among the listing failures without a scan ("<path>: <reason>")
 };
 
 struct ScanOutcome {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace lexomira {
@@ -169,6 +171,20 @@ WorkbookOutcome failed(WorkbookOutcome outcome, WorkbookOutcome::Step step, lxw_
     return outcome;
 }
 
+// A failure to write the file: the system's reason ("No space left on device") when the library
+// left one in errno, which its own text ("Zip generic error ZIP_ERRNO ...") only points to.
+WorkbookOutcome failedToWrite(WorkbookOutcome outcome, lxw_error error, int systemError)
+{
+    const bool fileError = error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_FILE_ADD
+        || error == LXW_ERROR_ZIP_CLOSE || error == LXW_ERROR_CREATING_XLSX_FILE
+        || error == LXW_ERROR_CREATING_TMPFILE;
+    if (!fileError || systemError == 0)
+        return failed(std::move(outcome), WorkbookOutcome::Step::Close, error);
+    outcome.failure = WorkbookOutcome::Failure { WorkbookOutcome::Step::Close,
+        QString::fromLocal8Bit(std::strerror(systemError)) };
+    return outcome;
+}
+
 } // namespace
 
 bool needsCellEscapes(std::string_view text)
@@ -244,8 +260,9 @@ WorkbookOutcome writeWorkbook(const PhraseTable& table, const std::vector<bool>&
     }
     if (const lxw_error error = sheet.finishSheet())
         return failed(outcome, WorkbookOutcome::Step::Close, error);
+    errno = 0;
     if (const lxw_error error = workbook_close(workbook.release()))
-        return failed(outcome, WorkbookOutcome::Step::Close, error);
+        return failedToWrite(outcome, error, errno);
     return outcome;
 }
 

@@ -197,15 +197,16 @@ ReportListView* makeReportList(QWidget* parent, const char* name, QAbstractItemM
 
 // Accepts a drag or drop of local files and folders, as a copy (or a link): the list only names them, so
 // the source must never delete the originals as after a move. Anything else is refused with the no-drop
-// pointer. The paths of an accepted drop; none when refused.
-QStringList acceptFileDrop(QDropEvent* drop)
+// pointer. The paths of an accepted drop; none when refused. Paths that cannot be held as text go to
+// `refused`, to be named.
+QStringList acceptFileDrop(QDropEvent* drop, QStringList& refused)
 {
-    const QStringList paths = droppedLocalPaths(drop->mimeData());
+    const QStringList paths = droppedLocalPaths(drop->mimeData(), &refused);
     const Qt::DropActions offered = drop->possibleActions();
     const Qt::DropAction action = offered & Qt::CopyAction ? Qt::CopyAction
         : offered & Qt::LinkAction                         ? Qt::LinkAction
                                                            : Qt::IgnoreAction;
-    if (paths.isEmpty() || action == Qt::IgnoreAction) {
+    if ((paths.isEmpty() && refused.isEmpty()) || action == Qt::IgnoreAction) {
         drop->ignore();
         return {};
     }
@@ -675,9 +676,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragMove:
     case QEvent::Drop:
         if (watched == m_documentList->viewport()) {
-            const QStringList paths = acceptFileDrop(static_cast<QDropEvent*>(event));
-            if (event->type() == QEvent::Drop && !paths.isEmpty())
-                m_listCommands->addDroppedPaths(paths);
+            QStringList refused;
+            const QStringList paths = acceptFileDrop(static_cast<QDropEvent*>(event), refused);
+            if (event->type() == QEvent::Drop && (!paths.isEmpty() || !refused.isEmpty()))
+                m_listCommands->addDroppedPaths(paths, refused);
             return true;
         }
         break;

@@ -4,14 +4,17 @@
 
 #include "cli/CommandLine.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +124,28 @@ TEST(CommandLine, UsageErrors)
     }
 }
 
+TEST(CommandLine, AMemoryLimitThatIsNoSizeOrTooLargeSaysWhich)
+{
+    const test::FakeReader reader = twoDocuments();
+    const struct {
+        const char* limit;
+        const char* message;
+    } cases[] = {
+        { "1P", "--memory-limit 1P is too large: at most 128T\n" },
+        { "18446744073709551616", "--memory-limit 18446744073709551616 is too large: at most 128T\n" },
+        { "129T", "--memory-limit 129T is too large: at most 128T\n" },
+        { "100K", "--memory-limit needs a size of at least 1M, such as 512M or 2G\n" },
+        { "lots", "--memory-limit needs a size of at least 1M, such as 512M or 2G\n" },
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run({ "--memory-limit", c.limit, "a.docx" }, reader);
+        EXPECT_EQ(outcome.status, 2) << c.limit;
+        EXPECT_EQ(
+            outcome.err.substr(0, outcome.err.find("usage:")), std::string("lexomira-count: ") + c.message);
+    }
+    EXPECT_EQ(run({ "--memory-limit", "128T", "--lengths", "1", "a.docx" }, reader).status, 0);
+}
+
 TEST(CommandLine, MemoryLimitBelowWhatTheWordsNeedGivesTheSameRowsAndSaysSo)
 {
     const test::FakeReader reader = twoDocuments();
@@ -228,6 +253,104 @@ TEST(CommandLine, OutputFilesInEveryFormat)
     const Outcome failed = run({ "--output", target("gone/r.csv"), "a.docx" }, reader);
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find(target("gone/r.csv")), std::string::npos) << failed.err;
+}
+
+// A reader that counts the documents it was asked for.
+class CountingReader : public test::FakeReader {
+public:
+    mutable std::atomic<int> reads { 0 };
+    DocumentText read(const QString& path) const override
+    {
+        ++reads;
+        return FakeReader::read(path);
+    }
+};
+
+TEST(CommandLine, AnOutputThatCannotBeWrittenIsNamedBeforeTheCount)
+{
+    CountingReader reader;
+    reader.texts = twoDocuments().texts;
+    QTemporaryDir folder;
+    ASSERT_TRUE(test::writeFile(folder.filePath("file"), "old"));
+    const std::string root = folder.path().toStdString();
+    const struct {
+        std::string output;
+        std::string reason;
+    } cases[] = {
+        { root, "Is a directory" },
+        { root + "/missing/rows.tsv", "No such file or directory" },
+        { root + "/file/rows.xlsx", "Not a directory" },
+        { "x\xff.tsv", "the name is not valid UTF-8" },
+    };
+    for (const auto& c : cases) {
+        for (const char* format : { "tsv", "xlsx" }) {
+            const Outcome outcome
+                = run({ "--format", format, "--output", c.output, "a.docx", "b.docx" }, reader);
+            EXPECT_EQ(outcome.status, 1);
+            const std::string shown = c.output == "x\xff.tsv" ? "x\\xFF.tsv" : c.output;
+            EXPECT_EQ(outcome.err, "lexomira-count: cannot write " + shown + ": " + c.reason + "\n");
+        }
+    }
+    EXPECT_EQ(reader.reads.load(), 0);
+    EXPECT_EQ(test::readFile(folder.filePath("file")), "old");
+}
+
+// A name that is not valid UTF-8 is never taken for the name with U+FFFD in its place.
+TEST(CommandLine, ANameThatIsNotUtf8IsRefusedNotReplaced)
+{
+    test::FakeReader reader = twoDocuments();
+    reader.texts.insert(QString::fromUtf8("y\xef\xbf\xbd.doc"), "another another document document");
+    QTemporaryDir folder;
+    const QString similar = folder.filePath(QString::fromUtf8("x\xef\xbf\xbd.tsv"));
+    ASSERT_TRUE(test::writeFile(similar, "old"));
+
+    const Outcome outcome = run({ "y\xff.doc", "a.docx" }, reader);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, run({ "a.docx" }, reader).out);
+    EXPECT_EQ(outcome.err, "lexomira-count: y\\xFF.doc: cannot be read: the name is not valid UTF-8\n");
+
+    const Outcome output
+        = run({ "--output", (folder.path() + "/x").toStdString() + "\xff.tsv", "a.docx", "b.docx" }, reader);
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(test::readFile(similar), "old");
+}
+
+// Links, devices and a full device in every format: a link keeps being a link, a device is never
+// replaced, and a full disk is named once with the system's reason.
+TEST(CommandLine, OutputsThroughLinksAndToDevices)
+{
+    const test::FakeReader reader = twoDocuments();
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    ASSERT_EQ(symlink("real.tsv", (root + "/link.tsv").c_str()), 0);
+    ASSERT_EQ(symlink("real.xlsx", (root + "/link.xlsx").c_str()), 0);
+    for (const char* format : { "tsv", "xlsx" }) {
+        SCOPED_TRACE(format);
+        const std::string link = root + "/link." + format;
+        const Outcome written = run({ "--output", link, "a.docx", "b.docx" }, reader);
+        EXPECT_EQ(written.status, 0) << written.err;
+        struct stat info { };
+        ASSERT_EQ(lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        const QString real = QString::fromStdString(root + "/real." + format);
+        if (std::string(format) == "tsv")
+            EXPECT_EQ(test::readFile(real), "phrase\twords\tfrequency\ncat sat.\t2\t3\nthe cat\t2\t3\n");
+        else
+            EXPECT_TRUE(test::readWorkbook(real));
+
+        const Outcome discarded = run({ "--format", format, "--output", "/dev/null", "a.docx" }, reader);
+        EXPECT_EQ(discarded.status, 0) << discarded.err;
+        ASSERT_EQ(stat("/dev/null", &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+        if (stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode)) {
+            const Outcome full = run({ "--format", format, "--output", "/dev/full", "a.docx" }, reader);
+            EXPECT_EQ(full.status, 1);
+            EXPECT_EQ(full.err, "lexomira-count: cannot write /dev/full: No space left on device\n");
+        }
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ "link.tsv", "link.xlsx", "real.tsv", "real.xlsx" }));
 }
 
 TEST(CommandLine, OutOfRangeLengthsAreSkippedWithAWarning)

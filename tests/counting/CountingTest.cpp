@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace lexomira {
 namespace {
@@ -164,6 +166,37 @@ TEST(CountPhrases, Rules)
             EXPECT_EQ(rowsOf(count(c.documents, c.lengths, 2, 1, method)), c.rows);
         EXPECT_EQ(test::naiveCount(c.documents, c.lengths), c.rows);
     }
+}
+
+// Failures are reported in the list's order even when the threads finish in another order: the first
+// documents are slow, the later ones fail at once.
+TEST(CountPhrases, FailuresAreReportedInListOrderWhateverTheThreads)
+{
+    class SlowStartReader : public FakeReader {
+    public:
+        DocumentText read(const QString& path) const override
+        {
+            if (path.startsWith(u's'))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return FakeReader::read(path);
+        }
+    };
+    SlowStartReader reader;
+    reader.texts.insert("s0", "same words");
+    std::vector<QString> paths = { "s0", "s1-missing", "s2-missing" };
+    for (int i = 0; i < 12; ++i)
+        paths.push_back(QStringLiteral("missing-%1").arg(i));
+    CountOptions options;
+    options.lengths = { 2 };
+    options.jobs = 4;
+    std::vector<QString> reported;
+    CountCallbacks callbacks;
+    callbacks.documentFailed = [&](const DocumentFailure& f) { reported.push_back(f.path); };
+    const CountResult result = countPhrases(paths, options, reader, callbacks);
+    EXPECT_EQ(reported, std::vector<QString>(paths.begin() + 1, paths.end()));
+    ASSERT_EQ(result.failures.size(), paths.size() - 1);
+    for (std::size_t i = 0; i < result.failures.size(); ++i)
+        EXPECT_EQ(result.failures[i].path, paths[i + 1]);
 }
 
 TEST(CountPhrases, UnreadableDocumentIsReportedAndTheRestCounted)

@@ -33,10 +33,10 @@ QByteArray randomLetters(qsizetype size, unsigned seed)
     return letters;
 }
 
-TEST(HostileLarge, ZipBombPaddedToAnHonestRatioIsCaughtOnBytesRead)
+TEST(HostileLarge, ADocumentDeflatingFarPastAHundredToOneAtItsStartIsRead)
 {
     // 8 MB of one paragraph deflate about 1000:1; random letters after it keep the entry as a
-    // whole under 100:1, but what is inflated from the bytes read so far is far past it.
+    // whole under 100:1. Neither ratio makes it a bomb.
     QByteArray xml
         = QByteArray("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                      "<w:body>")
@@ -45,7 +45,10 @@ TEST(HostileLarge, ZipBombPaddedToAnHonestRatioIsCaughtOnBytesRead)
     const QByteArray docx = test::makePackage(
         "word/document.xml", xml, test::kWordMainType, QStringLiteral("word/document.xml"));
     ASSERT_LT(xml.size() / docx.size(), 100);
-    expectFailure(readBytes(docx), ReadFailure::Damaged, "word/document.xml: suspected zip bomb (inflated ");
+    const DocumentText result = readBytes(docx);
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_TRUE(result.text.startsWith(QStringLiteral("a a\ra a\r")));
+    EXPECT_EQ(result.text.count(u'\r'), 8 * 1024 * 1024 / 36 + 1);
 }
 
 // A sound document whose header claims 4,000,000 FAT sectors, at the start of a 2 GiB file.
@@ -56,6 +59,16 @@ QByteArray claimingFatSectors()
     QByteArray head = test::makeWordDocument(plan);
     writeLe32(head, 0x2C, 4000000);
     return head;
+}
+
+// RTF has a size limit as plain text has: a larger file is refused before it is read.
+TEST(HostileLarge, RtfPastItsSizeLimitIsRefusedUnread)
+{
+    SparseSource source(std::uint64_t { 600 } << 20);
+    source.write(0, QByteArray("{\\rtf1\\ansi a"));
+    expectFailure(
+        readSource(source), ReadFailure::Damaged, "RTF document larger than 536870912 bytes, the limit");
+    EXPECT_LT(source.bytesRead(), 64u * 1024);
 }
 
 TEST(HostileLarge, FatSectorsRepeatedAreRefused)

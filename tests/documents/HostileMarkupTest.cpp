@@ -20,14 +20,17 @@ QString repeated(const QString& piece, int times)
     return piece.repeated(times);
 }
 
-TEST(HostileOpenDocument, ZipBombInContent)
+// Content that deflates far past 100:1 is no bomb by that alone: it is read.
+TEST(HostileOpenDocument, ContentThatDeflatesFarPastAHundredToOneIsRead)
 {
-    const QByteArray bomb = test::openDocumentContentXml(QStringLiteral("<text:p>")
+    const QByteArray content = test::openDocumentContentXml(QStringLiteral("<text:p>")
         + QString(20 * 1024 * 1024, QLatin1Char('a')) + QStringLiteral("</text:p>"));
     const QByteArray odt = test::makeZip(
-        { { "mimetype", "application/vnd.oasis.opendocument.text", true }, { "content.xml", bomb } });
-    ASSERT_LT(odt.size(), bomb.size() / 100);
-    expectFailure(readBytes(odt), ReadFailure::Damaged, "content.xml: suspected zip bomb");
+        { { "mimetype", "application/vnd.oasis.opendocument.text", true }, { "content.xml", content } });
+    ASSERT_LT(odt.size(), content.size() / 100);
+    const DocumentText result = readBytes(odt);
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_TRUE(result.text == QString(20 * 1024 * 1024, u'a') + u'\r');
 }
 
 TEST(HostileOpenDocument, DeepNestingIsRefusedWithoutRecursion)
@@ -35,7 +38,7 @@ TEST(HostileOpenDocument, DeepNestingIsRefusedWithoutRecursion)
     const int levels = 1000000;
     const QString deep
         = repeated(QStringLiteral("<text:span>"), levels) + repeated(QStringLiteral("</text:span>"), levels);
-    // Stored, as deflated it trips the ratio check first.
+    // Stored, so that the nesting is what the reader meets first.
     const QByteArray storedDeep
         = test::makeZip({ { "mimetype", "application/vnd.oasis.opendocument.text", true },
             { "content.xml",

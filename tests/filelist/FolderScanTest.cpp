@@ -132,7 +132,9 @@ TEST(FolderScan, TakesWordDocumentsOnlyInByteOrderOfNames)
             "\xc3\x9c"
             "bersicht Vertr\xc3\xa4ge.docx",
             "\xe6\x97\xa5\xe6\x9c\xac.doc" }));
-    EXPECT_EQ(scan.problems, QStringList());
+    // A link that names no file is named, as an unreadable document is; links to other names are not.
+    EXPECT_EQ(scan.problems,
+        QStringList({ tree.path("dangling.docx") + ": cannot be read: the link names no file" }));
 }
 
 TEST(FolderScan, AllDocumentsAddsTheOtherFormatsTheReadersKnow)

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace lexomira {
@@ -142,6 +144,17 @@ TEST_F(WorkbookTest, AFolderThatDoesNotExistIsAFailureWithAReason)
         = writeWorkbook(tableOf(QStringLiteral("a b\ra b")), {}, path(QStringLiteral("gone/r.xlsx")));
     ASSERT_TRUE(outcome.failure);
     EXPECT_FALSE(outcome.failure->reason.isEmpty());
+}
+
+// A full disk gives the system's reason, not the library's "Zip generic error".
+TEST_F(WorkbookTest, AFullDiskSaysSo)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    const WorkbookOutcome outcome
+        = writeWorkbook(tableOf(QStringLiteral("a b\ra b")), {}, QStringLiteral("/dev/full"));
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->reason.toStdString(), "No space left on device");
 }
 
 TEST(WorkbookCellText, LiteralEscapesAreEscapedThemselves)

@@ -508,6 +508,7 @@ TEST(DroppedPaths, OnlyLocalFileUrls)
         QList<QUrl> urls;
         QString text;
         QStringList paths;
+        QStringList refused = {};
     } cases[] = {
         { "text only", {}, "/home/u/a.docx", {} },
         { "files in order", { QUrl::fromLocalFile("/b/x.pdf"), QUrl::fromLocalFile("/a/y.docx") }, "",
@@ -517,6 +518,9 @@ TEST(DroppedPaths, OnlyLocalFileUrls)
         { "a web address", { QUrl("https://example.com/a.docx") }, "", {} },
         { "a file on another host", { QUrl("file://server/share/a.docx") }, "", {} },
         { "one remote among files", { QUrl::fromLocalFile("/a.doc"), QUrl("smb://server/b.doc") }, "", {} },
+        // Never taken for the name with U+FFFD in place of the byte.
+        { "a name that is not UTF-8", { QUrl("file:///u/inv%FFalid"), QUrl::fromLocalFile("/u/b.doc") }, "",
+            { "/u/b.doc" }, { "/u/inv\\xFFalid: the name is not valid UTF-8" } },
     };
     for (const auto& c : cases) {
         QMimeData data;
@@ -524,7 +528,9 @@ TEST(DroppedPaths, OnlyLocalFileUrls)
             data.setUrls(c.urls);
         if (!c.text.isEmpty())
             data.setText(c.text);
-        EXPECT_EQ(droppedLocalPaths(&data), c.paths) << c.rule;
+        QStringList refused;
+        EXPECT_EQ(droppedLocalPaths(&data, &refused), c.paths) << c.rule;
+        EXPECT_EQ(refused, c.refused) << c.rule;
     }
     EXPECT_EQ(droppedLocalPaths(nullptr), QStringList());
 }

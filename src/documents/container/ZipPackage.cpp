@@ -27,11 +27,17 @@ QString equivalenceKey(const QString& name)
     return name.toCaseFolded();
 }
 
-// The ratio check weighs what an entry has inflated to against the raw bytes read for it so far, so
-// that a bomb padded with incompressible bytes after its start is caught early. An entry is inflated
-// whole only when it is small enough that no start of it could fail that check: its inflated size is
-// within the grace or at most the ratio times the first window of raw bytes read (or the whole
-// entry, if shorter). Larger entries are streamed.
+DocumentText budgetSpent(const QString& name)
+{
+    return DocumentText::error(ReadFailure::Damaged,
+        name
+            + QStringLiteral(": the parts of the document inflate to more than %1 bytes in all, the limit")
+                  .arg(ZipLimits::kMaxDocumentInflated));
+}
+
+// An entry is inflated whole, into a buffer of the size its header claims, only when that size is
+// one deflate can reach from the first window of its compressed bytes (or the whole entry, if
+// shorter); larger entries are streamed, so that a false claim costs no large buffer.
 constexpr std::uint64_t kWholeEntryWindow = 8 * 1024;
 
 struct DecompressorDeleter {
@@ -46,8 +52,8 @@ libdeflate_decompressor* threadDecompressor()
 }
 
 // Inflates a deflated entry in one call when its header's sizes are within the limits (the inflated
-// size, and its ratio to the compressed size). True only when the entry inflated to exactly the size
-// the header gives and its CRC-32 matches; on false the caller streams the entry instead.
+// size, and its ratio to the compressed size that deflate can reach). True only when the entry inflated to
+// exactly the size the header gives and its CRC-32 matches; on false the caller streams the entry instead.
 bool inflateWhole(
     zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::uint64_t maxInflated, WholeEntry& out)
 {
@@ -56,8 +62,7 @@ bool inflateWhole(
         return false;
     const std::uint64_t size = stat.size;
     const std::uint64_t packed = stat.comp_size;
-    const std::uint64_t allowed
-        = std::max(ZipLimits::kRatioGrace, ZipLimits::kMaxRatio * std::min(packed, kWholeEntryWindow));
+    const std::uint64_t allowed = ZipLimits::kMaxDeflateRatio * std::min(packed, kWholeEntryWindow);
     if (size == 0 || size > maxInflated || size > allowed
         || packed > size + size / 16 + 4096) // deflate never grows data by this much
         return false;
@@ -155,9 +160,11 @@ ZipPackage::~ZipPackage()
         zip_discard(m_archive);
 }
 
-std::unique_ptr<ZipPackage> ZipPackage::open(const ByteSource& source, DocumentText& failure)
+std::unique_ptr<ZipPackage> ZipPackage::open(
+    const ByteSource& source, DocumentText& failure, std::shared_ptr<InflateBudget> budget)
 {
     std::unique_ptr<ZipPackage> package(new ZipPackage());
+    package->m_budget = budget ? std::move(budget) : std::make_shared<InflateBudget>();
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* zipSource = makeCountingZipSource(source, package->m_rawBytesRead.get(), &error);
@@ -252,8 +259,14 @@ std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(
         return nullptr;
     }
     WholeEntry whole;
-    if (inflateWhole(m_archive, static_cast<zip_uint64_t>(index), stat, maxInflated, whole))
+    if (inflateWhole(m_archive, static_cast<zip_uint64_t>(index), stat, maxInflated, whole)) {
+        if (whole.size() > m_budget->left) {
+            failure = budgetSpent(name);
+            return nullptr;
+        }
+        m_budget->left -= whole.size();
         return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(std::move(whole), name, maxInflated));
+    }
     zip_file_t* file = zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         const zip_error_t* error = zip_get_error(m_archive);
@@ -265,7 +278,10 @@ std::unique_ptr<ZipEntryStream> ZipPackage::openEntry(
             name + QStringLiteral(": cannot open the zip entry: ") + zipErrorText(zip_get_error(m_archive)));
         return nullptr;
     }
-    return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(file, name, m_rawBytesRead.get(), maxInflated));
+    std::unique_ptr<ZipEntryStream> stream(new ZipEntryStream(file, name, maxInflated, m_budget));
+    if (stat.valid & ZIP_STAT_SIZE)
+        stream->m_claimedSize = stat.size;
+    return stream;
 }
 
 ZipEntryStream::~ZipEntryStream()
@@ -294,20 +310,14 @@ std::int64_t ZipEntryStream::read(char* buffer, std::size_t capacity)
         return -1;
     }
     m_inflated += static_cast<std::uint64_t>(got);
+    if (static_cast<std::uint64_t>(got) > m_budget->left) {
+        m_failure = budgetSpent(m_name);
+        return -1;
+    }
+    m_budget->left -= static_cast<std::uint64_t>(got);
     if (m_inflated > m_maxInflated) {
         m_failure = DocumentText::error(ReadFailure::Damaged,
             m_name + QStringLiteral(": inflates to more than %1 bytes, the limit").arg(m_maxInflated));
-        return -1;
-    }
-    // Weighed against what was read, not against the entry's compressed size: a bomb padded with
-    // incompressible bytes after its start would otherwise pass.
-    const std::uint64_t raw = *m_rawBytesRead - m_rawStart;
-    if (m_inflated > ZipLimits::kRatioGrace && m_inflated / ZipLimits::kMaxRatio > raw) {
-        m_failure = DocumentText::error(ReadFailure::Damaged,
-            m_name
-                + QStringLiteral(": suspected zip bomb (inflated %1 bytes from %2 read)")
-                      .arg(m_inflated)
-                      .arg(raw));
         return -1;
     }
     return got;

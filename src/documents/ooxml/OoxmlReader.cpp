@@ -172,7 +172,7 @@ QString resolvePartTarget(const QString& source, const QString& target, QString*
     return resolvePackageTarget(slash < 0 ? target : source.left(slash + 1) + target, error);
 }
 
-DocumentText readZipDocumentAt(const ByteSource& source, int depth);
+DocumentText readZipDocumentAt(const ByteSource& source, int depth, std::shared_ptr<InflateBudget> budget);
 DocumentText readPackageAt(const ZipPackage& package, int depth);
 
 // Whether a styles part can hide text at all: most never say "vanish", and are then not parsed. The
@@ -237,9 +237,7 @@ public:
         if (result.ok()) {
             m_produced += static_cast<std::size_t>(result.text.size());
             if (m_produced > kMaxWordTextLength)
-                result = DocumentText::error(ReadFailure::Damaged,
-                    QStringLiteral("text of the imported parts longer than %1 characters, the limit")
-                        .arg(kMaxWordTextLength));
+                result = importsTooLong();
         }
         if (!result.ok()) {
             if (!result.detail.startsWith(name))
@@ -254,12 +252,30 @@ public:
     // The first import that failed, reported as it is rather than as a fault of the importing part.
     const DocumentText& failure() const { return m_failure; }
 
+    // The styles that hide text, of a styles part: read once however many imported parts name it.
+    const WordHiddenStyles& hiddenStylesOf(std::int64_t index, const QString& name)
+    {
+        auto it = m_hiddenStyles.find(name);
+        if (it == m_hiddenStyles.end())
+            it = m_hiddenStyles.emplace(name, readHiddenStyles(m_package, index, name)).first;
+        return it->second;
+    }
+
 private:
     DocumentText readUncached(const QString& name, int depth);
+    DocumentText readTextPart(std::int64_t index, const QString& name);
+
+    DocumentText importsTooLong() const
+    {
+        return DocumentText::error(ReadFailure::Damaged,
+            QStringLiteral("text of the imported parts longer than %1 characters, the limit")
+                .arg(kMaxWordTextLength));
+    }
 
     const ZipPackage& m_package;
     const ContentTypesHandler& m_types;
     std::map<QString, DocumentText> m_done;
+    std::map<QString, WordHiddenStyles> m_hiddenStyles;
     std::size_t m_produced = 0;
     DocumentText m_failure;
 };
@@ -278,7 +294,8 @@ DocumentText readMainPart(
         if (!parseSmallPart(package, rels, relsName, relationships, ignored))
             relationships.relationships.clear();
     }
-    WordHiddenStyles hiddenStyles;
+    static const WordHiddenStyles kNoHiddenStyles;
+    const WordHiddenStyles* hiddenStyles = &kNoHiddenStyles;
     for (const auto& [id, relationship] : relationships.relationships) {
         if (relationship.type != kStylesTransitional && relationship.type != kStylesStrict)
             continue;
@@ -287,7 +304,7 @@ DocumentText readMainPart(
         const std::int64_t styles = stylesName.isEmpty() ? -1 : package.find(stylesName);
         if (styles < 0)
             break; // Word opens a document whose styles are missing; so does this reader
-        hiddenStyles = readHiddenStyles(package, styles, stylesName);
+        hiddenStyles = &chunks.hiddenStylesOf(styles, stylesName);
         break;
     }
 
@@ -295,7 +312,7 @@ DocumentText readMainPart(
     if (!stream)
         return failure;
     WordprocessingTextHandler handler;
-    handler.setHiddenStyles(&hiddenStyles);
+    handler.setHiddenStyles(hiddenStyles);
     handler.setAltChunkReader([&](std::string_view id) {
         const auto it = relationships.relationships.find(id);
         if (it == relationships.relationships.end()
@@ -311,8 +328,8 @@ DocumentText readMainPart(
     });
     // Text is seldom more than half the markup's bytes (a third in plain documents of short runs): one
     // buffer, no growing copies. Room never written to costs no memory, and finish() gives back what is
-    // left over.
-    handler.reserve(stream->knownSize() / 2);
+    // left over; so a streamed part's size is taken from its header, up to the text's limit.
+    handler.reserve(stream->claimedSize() / 2);
     if (!parseXmlPart(*stream, handler, failure))
         return chunks.failure().ok() ? failure : chunks.failure();
     return DocumentText::success(handler.finish());
@@ -348,6 +365,8 @@ DocumentText AltChunks::readUncached(const QString& name, int depth)
         : Reader::None;
     if (reader == Reader::None) // a kind Word cannot import either: nothing to add
         return DocumentText::success({});
+    if (reader == Reader::Text)
+        return readTextPart(index, name);
 
     DocumentText failure;
     const auto stream = m_package.openEntry(index, name, PackageLimits::kMaxAltChunkPart, failure);
@@ -365,13 +384,43 @@ DocumentText AltChunks::readUncached(const QString& name, int depth)
     case Reader::Rtf:
         return readRtfDocument(source);
     case Reader::Text:
-        return readPlainTextDocument(source);
     case Reader::Package:
-        return readZipDocumentAt(source, depth + 1);
+        return readZipDocumentAt(source, depth + 1, m_package.budget());
     case Reader::None:
         break;
     }
     return DocumentText::success({});
+}
+
+// Plain text is decoded as it inflates, within what is left of the text limit: a large import is
+// refused as soon as it passes that, never held whole as bytes and as text.
+DocumentText AltChunks::readTextPart(std::int64_t index, const QString& name)
+{
+    DocumentText failure;
+    std::unique_ptr<ZipEntryStream> stream
+        = m_package.openEntry(index, name, PackageLimits::kMaxAltChunkPart, failure);
+    if (!stream)
+        return failure;
+    const auto claimed = static_cast<std::size_t>(stream->claimedSize());
+    bool opened = false; // the first reading uses the stream opened here
+    const auto open = [&]() -> PieceReader {
+        if (opened)
+            stream = m_package.openEntry(index, name, PackageLimits::kMaxAltChunkPart, failure);
+        opened = true;
+        if (!stream)
+            return {};
+        return [part = stream.get()](
+                   char* buffer, std::size_t capacity) { return part->read(buffer, capacity); };
+    };
+    const PlainTextPieces read
+        = readPlainTextPieces(open, kMaxWordTextLength - std::min(m_produced, kMaxWordTextLength), claimed);
+    if (read.overLimit)
+        return importsTooLong();
+    if (!read.text.ok() && stream && !stream->failure().ok())
+        return stream->failure();
+    if (!read.text.ok() && !failure.ok())
+        return failure;
+    return read.text;
 }
 
 } // namespace
@@ -429,10 +478,10 @@ DocumentText readOoxmlPackage(const ZipPackage& package)
 
 namespace {
 
-DocumentText readZipDocumentAt(const ByteSource& source, int depth)
+DocumentText readZipDocumentAt(const ByteSource& source, int depth, std::shared_ptr<InflateBudget> budget)
 {
     DocumentText failure;
-    const auto package = ZipPackage::open(source, failure);
+    const auto package = ZipPackage::open(source, failure, std::move(budget));
     if (!package)
         return failure;
     return readPackageAt(*package, depth);

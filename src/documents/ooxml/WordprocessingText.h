@@ -68,7 +68,7 @@ public:
     void setAltChunkReader(AltChunkReader reader) { m_altChunkReader = std::move(reader); }
 
     // Room for this many characters of text before the parse, when the part's size is known.
-    void reserve(std::size_t characters) { m_text.reserve(std::min(characters, m_text.maxLength())); }
+    void reserve(std::size_t characters) { m_text.reserve(characters); }
 
     // Call once after the part has been parsed; returns the text (moved out).
     QString finish();

@@ -293,7 +293,8 @@ private:
     void controlSymbol(char symbol);
     void unicode(std::int32_t value);
     void paragraph(char16_t mark);
-    bool characterStyleHidden(std::int32_t style) const;
+    bool characterStyleHidden(std::int32_t style);
+    bool followBasedOn(std::int32_t style) const;
     DocumentText damaged(const QString& detail) const;
     DocumentText finish();
 
@@ -308,6 +309,7 @@ private:
     std::int32_t m_definingFont = -1; // the font table entry being read
     std::int32_t m_defaultFont = -1;
     std::unordered_map<std::int32_t, CharacterStyleEntry> m_characterStyles;
+    std::unordered_map<std::int32_t, bool> m_resolvedStyles; // whether a style hides its text
     std::int32_t m_definingStyle = -1; // the character style entry being read, -1 for none
     std::size_t m_stylesheetDepth = 0; // group depth of the style sheet, 0 before it
     int m_ansiCodePage = kDefaultCodePage;
@@ -493,8 +495,10 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
     case Action::Hidden:
         group.flags = (!token.hasParameter || parameter != 0) ? (group.flags | Group::HiddenText)
                                                               : (group.flags & ~Group::HiddenText);
-        if ((group.flags & Group::InStylesheet) && m_definingStyle >= 0)
+        if ((group.flags & Group::InStylesheet) && m_definingStyle >= 0) {
             m_characterStyles[m_definingStyle].hidden = (group.flags & Group::HiddenText) ? 1 : 0;
+            m_resolvedStyles.clear();
+        }
         break;
     case Action::Stylesheet:
         group.flags |= Group::Skipped | Group::InStylesheet;
@@ -509,6 +513,7 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
             m_definingStyle = room ? parameter : -1;
             if (room)
                 m_characterStyles[parameter];
+            m_resolvedStyles.clear();
         } else if (characterStyleHidden(parameter)) {
             group.flags |= Group::HiddenText;
         }
@@ -518,8 +523,10 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
             m_definingStyle = -1;
         break;
     case Action::BasedOn:
-        if ((group.flags & Group::InStylesheet) && m_definingStyle >= 0)
+        if ((group.flags & Group::InStylesheet) && m_definingStyle >= 0) {
             m_characterStyles[m_definingStyle].basedOn = parameter;
+            m_resolvedStyles.clear();
+        }
         break;
     case Action::Deleted:
         group.flags = (!token.hasParameter || parameter != 0) ? (group.flags | Group::DeletedText)
@@ -605,8 +612,18 @@ void RtfTextReader::paragraph(char16_t mark)
         append(mark);
 }
 
-// Whether a character style hides its text, through the styles it is based on.
-bool RtfTextReader::characterStyleHidden(std::int32_t style) const
+// Whether a character style hides its text, through the styles it is based on: worked out once per
+// style while the style sheet stays as it is, since a document may apply a style millions of times.
+bool RtfTextReader::characterStyleHidden(std::int32_t style)
+{
+    if (const auto known = m_resolvedStyles.find(style); known != m_resolvedStyles.end())
+        return known->second;
+    if (m_resolvedStyles.size() >= kMaxCharacterStyles)
+        m_resolvedStyles.clear();
+    return m_resolvedStyles[style] = followBasedOn(style);
+}
+
+bool RtfTextReader::followBasedOn(std::int32_t style) const
 {
     for (int step = 0; step < 64; ++step) {
         const auto it = m_characterStyles.find(style);
@@ -712,6 +729,9 @@ DocumentText RtfTextReader::finish()
 
 DocumentText readRtfDocument(const ByteSource& source)
 {
+    if (source.size() > RtfLimits::kMaxFileSize)
+        return DocumentText::error(ReadFailure::Damaged,
+            QStringLiteral("RTF document larger than %1 bytes, the limit").arg(RtfLimits::kMaxFileSize));
     RtfTextReader reader(source);
     return reader.read(source.size());
 }

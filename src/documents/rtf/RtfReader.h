@@ -3,9 +3,17 @@
 
 #include "documents/DocumentReader.h"
 
+#include <cstdint>
+
 namespace lexomira::documents {
 
 class ByteSource;
+
+struct RtfLimits {
+    // Refused unread past this size, as plain text is; larger than plain text's limit, since RTF
+    // holds its pictures as hexadecimal text.
+    static constexpr std::uint64_t kMaxFileSize = std::uint64_t { 512 } * 1024 * 1024; // bytes
+};
 
 // `source` starts with "{\rtf". Read in one pass with the groups on a stack of their own: groups
 // nested deeper than 10,000 levels, \binN data past the end of the file and a file that ends

@@ -14,7 +14,12 @@ QString WordTextBuilder::limitMessage() const
 
 void WordTextBuilder::grow(std::size_t n)
 {
-    m_capacity = std::max<std::size_t>({ m_size + n, 2 * m_capacity, 256 });
+    // Doubling stops once a little past the limit: a text that passes it is refused, so growing to
+    // twice the limit would only copy it once more and hold two copies. A reader that reads on past
+    // the limit still grows the text by doubling.
+    const std::size_t pastLimit = m_maxLength + kRoomPastLimit;
+    const std::size_t doubled = m_capacity < pastLimit ? std::min(2 * m_capacity, pastLimit) : 2 * m_capacity;
+    m_capacity = std::max<std::size_t>({ m_size + n, doubled, 256 });
     // A new block and a copy rather than QString's realloc, which for large texts remaps memory
     // page by page on every doubling and keeps the allocator from reusing freed blocks.
     QString room(static_cast<qsizetype>(m_capacity), Qt::Uninitialized);

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace lexomira::documents {
@@ -36,8 +37,13 @@ public:
     // The reason given for a text past the limit.
     QString limitMessage() const;
 
+    // Room past the limit for the piece that passes it, so that the text is not copied then.
+    static constexpr std::size_t kRoomPastLimit = std::size_t { 1 } << 20;
+
+    // Room for n code units; at most the limit and the room past it are reserved.
     void reserve(std::size_t n)
     {
+        n = std::min(n, m_maxLength + kRoomPastLimit);
         if (n > m_capacity)
             grow(n - m_size);
     }

@@ -84,6 +84,7 @@ public:
         // Packages may hold no DTD at all; refusing it also rules out every user-defined entity.
         XML_SetStartDoctypeDeclHandler(parser, &XmlPartParser::onDoctype);
         XML_SetEntityDeclHandler(parser, &XmlPartParser::onEntityDecl);
+        XML_SetProcessingInstructionHandler(parser, &XmlPartParser::onProcessingInstruction);
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
         bool ok = true;
@@ -270,6 +271,16 @@ private:
         auto* p = static_cast<XmlPartParser*>(self);
         if (!p->stopped())
             p->m_handler.characters(data, length);
+    }
+
+    // Namespace processing allows no colon in a processing instruction's target; the instruction
+    // itself is of no use.
+    static void onProcessingInstruction(void* self, const XML_Char* target, const XML_Char*)
+    {
+        auto* p = static_cast<XmlPartParser*>(self);
+        if (!p->stopped() && std::strchr(target, ':'))
+            p->m_handler.stop(
+                ReadFailure::Damaged, QStringLiteral("XML error: not well-formed (invalid token)"));
     }
 
     static void onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)

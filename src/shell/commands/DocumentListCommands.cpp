@@ -82,11 +82,12 @@ void DocumentListCommands::addWordFilesInFolder()
     });
 }
 
-void DocumentListCommands::addDroppedPaths(const QStringList& paths)
+void DocumentListCommands::addDroppedPaths(const QStringList& paths, const QStringList& refused)
 {
     // Each drop's documents are added together, after those of earlier drops and folder commands.
     ScanRequest request;
     request.paths = paths;
+    request.refused = refused;
     request.pattern = QStringLiteral("*.*");
     request.filesAsGiven = true;
     m_folderScans.enqueue(std::move(request), this, [this](ScanOutcome& outcome) {

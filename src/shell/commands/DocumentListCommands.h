@@ -36,7 +36,8 @@ public:
     // with the busy pointer showing until its documents are added.
     void addWordFilesInFolder();
     // Files as they are, folders with every file beneath them; no setting, no busy pointer.
-    void addDroppedPaths(const QStringList& paths);
+    // `refused`: dropped paths that cannot be read, named with the scan's failures.
+    void addDroppedPaths(const QStringList& paths, const QStringList& refused = {});
     // Refused while busy, so that no document disappears under a running command.
     void clearDocumentList();
     // Removes one entry; nothing for -1, and nothing while busy, as for clearing.

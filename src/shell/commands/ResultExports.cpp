@@ -71,23 +71,22 @@ const QString nothingInWorkbook
 
 // A new, hidden file in the folder of target, with the permissions new files get, for what is to replace
 // target; its path, or an empty text with the reason in error.
-QString createFileBeside(const QString& target, QString& error)
+// The file a chosen workbook is written to: a new file beside the target, which replaces it once the
+// workbook is whole (a link is followed to the file it names). Nothing, with the reason in error, when
+// the target cannot take a workbook.
+std::shared_ptr<OutputFile> openWorkbookTarget(const QString& target, QString& error)
 {
-    const QString folder = QFileInfo(target).absolutePath();
-    for (int n = 0; n < 1000; ++n) {
-        QFile file(QStringLiteral("%1/.lexomira-%2-%3.xlsx")
-                       .arg(folder)
-                       .arg(QCoreApplication::applicationPid())
-                       .arg(n));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return file.fileName();
-        if (!file.exists()) {
-            error = QStringLiteral("The file \"%1\" cannot be saved: %2").arg(target, file.errorString());
-            return {};
-        }
+    auto output = std::make_shared<OutputFile>(target);
+    std::optional<QString> problem = output->problem();
+    if (!problem)
+        problem = output->open();
+    if (!problem && !output->replacesFile())
+        problem = QStringLiteral("it is not a file a workbook can replace");
+    if (problem) {
+        error = QStringLiteral("The file \"%1\" cannot be saved: %2").arg(target, *problem);
+        return nullptr;
     }
-    error = QStringLiteral("No free file name beside \"%1\"").arg(target);
-    return {};
+    return output;
 }
 
 bool anyChecked(const std::vector<bool>& checked)
@@ -268,9 +267,13 @@ bool ResultExports::startWorkbook()
     m_window.beginBusy();
     QString error;
     // A chosen file is replaced only by a finished workbook, written beside it first.
-    const QString path = target.isEmpty()
-        ? createWorkbookFile(m_services.temporaryFolder, QDateTime::currentDateTime(), error)
-        : createFileBeside(target, error);
+    std::shared_ptr<OutputFile> output;
+    QString path;
+    if (target.isEmpty()) {
+        path = createWorkbookFile(m_services.temporaryFolder, QDateTime::currentDateTime(), error);
+    } else if ((output = openWorkbookTarget(target, error))) {
+        path = QFile::decodeName(output->temporaryPath());
+    }
     if (path.isEmpty()) {
         procedure.report(112, error);
         m_window.endBusy(false);
@@ -295,18 +298,21 @@ bool ResultExports::startWorkbook()
             }
         },
         this,
-        [this, outcome, path, target] {
+        [this, outcome, path, target, output] {
             endProgress();
             m_unopenedWorkbook.clear();
             ReportingProcedure procedure(*m_services.prompter, formLocation("PushButton2_Click"));
             if (outcome->failure) {
-                QFile::remove(path);
+                if (output)
+                    output->discard();
+                else
+                    QFile::remove(path);
                 procedure.report(workbookLabel(outcome->failure->step),
                     QStringLiteral("The workbook \"%1\" cannot be written: %2")
                         .arg(target.isEmpty() ? path : target, outcome->failure->reason));
             } else {
-                if (!target.isEmpty()) {
-                    if (const auto reason = replaceFile(path, target))
+                if (output) {
+                    if (const auto reason = output->commit())
                         procedure.report(166,
                             QStringLiteral("The workbook \"%1\" cannot be saved: %2").arg(target, *reason));
                 } else if (!m_services.spreadsheets->openWorkbook(path)) {

@@ -319,6 +319,39 @@ TEST(DocxText, AltChunkImportsTheTextOfItsPart)
     }
 }
 
+// Imported main parts that name one styles part share what it hides: it is read once, and hides
+// text in each of them as in the importing part.
+TEST(DocxText, ImportedPartsShareTheirStylesPart)
+{
+    const QString stylesType
+        = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
+    const QByteArray styles
+        = "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+          "<w:style w:type=\"character\" w:styleId=\"HiddenChar\"><w:rPr><w:vanish/></w:rPr>"
+          "</w:style></w:styles>";
+    const char* hiddenRun = "<w:r><w:rPr><w:rStyle w:val=\"HiddenChar\"/></w:rPr><w:t>hidden</w:t></w:r>";
+    const QString relsType = QStringLiteral("application/vnd.openxmlformats-package.relationships+xml");
+    const QByteArray stylesRels = test::relationshipsXml(
+        { { QStringLiteral("rIdS"), QStringLiteral("styles"), QStringLiteral("styles.xml") } });
+    std::vector<test::PackagePart> parts = { { "word/styles.xml", stylesType, styles } };
+    std::vector<test::PartRelationship> relationships
+        = { { QStringLiteral("rIdS"), QStringLiteral("styles"), QStringLiteral("styles.xml") } };
+    QString body = QStringLiteral(P(T("main") "%1")).arg(QString::fromUtf8(hiddenRun));
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "word/c" + std::to_string(i) + ".xml";
+        parts.push_back({ name, test::kWordMainType,
+            test::documentXml(
+                QStringLiteral(P(T("import %1") "%2")).arg(i).arg(QString::fromUtf8(hiddenRun))) });
+        parts.push_back({ "word/_rels/c" + std::to_string(i) + ".xml.rels", relsType, stylesRels });
+        relationships.push_back(
+            { QStringLiteral("rIdC%1").arg(i), QStringLiteral("aFChunk"), QStringLiteral("c%1.xml").arg(i) });
+        body += QStringLiteral("<w:altChunk r:id=\"rIdC%1\"/>").arg(i);
+    }
+    const DocumentText result = readBytes(test::makeDocxWithParts(body, parts, relationships));
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_EQ(result.text, QStringLiteral("main\rimport 1\rimport 2\rimport 3\r"));
+}
+
 TEST(DocxText, AltChunkFailuresNameThePart)
 {
     // A main part that imports itself, a missing part, and a relationship of another kind.

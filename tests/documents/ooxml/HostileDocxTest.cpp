@@ -32,7 +32,8 @@ const test::ZipRecord& recordNamed(const std::vector<test::ZipRecord>& records, 
     throw std::runtime_error("no record " + name);
 }
 
-QByteArray mainPartOnly(const QByteArray& xml, bool stored = false)
+// `relationshipsPadding` spaces go before the package relationships.
+QByteArray mainPartOnly(const QByteArray& xml, bool stored = false, qsizetype relationshipsPadding = 0)
 {
     return test::makeZip(
         { { "[Content_Types].xml",
@@ -40,9 +41,11 @@ QByteArray mainPartOnly(const QByteArray& xml, bool stored = false)
                          "<Override PartName=\"/word/document.xml\" ContentType=\"")
                   + test::kWordMainType.toUtf8() + "\"/></Types>" },
             { "_rels/.rels",
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>" },
+                QByteArray(relationshipsPadding, ' ')
+                    + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" "
+                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>" },
             { "word/document.xml", xml, stored } });
 }
 
@@ -59,23 +62,57 @@ const QByteArray kDocumentOpen = QByteArray(
     "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>");
 const QByteArray kDocumentClose = QByteArray("</w:body></w:document>");
 
-TEST(HostileDocx, ZipBombCaughtOnInflatedBytes)
+// Forms, mail-merge output and generated reports deflate far past 100:1; what an entry inflates to
+// is bounded in absolute terms only, so they are read whole.
+TEST(HostileDocx, DocumentsThatDeflateFarPastAHundredToOneAreRead)
 {
-    // 20 MB of one letter deflates to about 20 KB: far past 100:1.
+    const QByteArray paragraph
+        = "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:t xml:space=\"preserve\">"
+          "The applicant confirms the details given.</w:t></w:r></w:p>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        QString text;
+    } cases[] = {
+        { "3,000 identical paragraphs", repeated(paragraph, 3000),
+            QStringLiteral("The applicant confirms the details given.\r").repeated(3000) },
+        { "30,000 identical paragraphs", repeated(paragraph, 30000),
+            QStringLiteral("The applicant confirms the details given.\r").repeated(30000) },
+        { "20 MiB of one letter",
+            "<w:p><w:r><w:t>" + QByteArray(20 * 1024 * 1024, 'a') + "</w:t></w:r></w:p>",
+            QString(20 * 1024 * 1024, u'a') + u'\r' },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray xml = kDocumentOpen + c.body + kDocumentClose;
+        const QByteArray docx = mainPartOnly(xml);
+        ASSERT_GT(xml.size() / docx.size(), 150);
+        const DocumentText result = readBytes(docx);
+        ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+        EXPECT_TRUE(result.text == c.text) << result.text.size();
+    }
+}
+
+// An entry inflating past the bound its part has is refused as soon as it passes it.
+TEST(HostileDocx, AnEntryPastItsAbsoluteBoundIsRefused)
+{
+    // Relationships are a small part: 16 MiB at most.
+    const QByteArray docx = mainPartOnly(kDocumentOpen + "<w:p/>" + kDocumentClose, false, 17 * 1024 * 1024);
+    expectFailure(readBytes(docx), ReadFailure::Damaged, "inflates to more than 16777216 bytes, the limit");
+}
+
+// A header that understates the inflated size is not believed: the entry is streamed, bounded by its
+// part's limit, not by the claim, and its CRC-32 still holds.
+TEST(HostileDocx, AnEntryWhoseHeaderUnderstatesItsSizeIsStreamed)
+{
     const QByteArray xml = kDocumentOpen + "<w:p><w:r><w:t>" + QByteArray(20 * 1024 * 1024, 'a')
         + "</w:t></w:r></w:p>" + kDocumentClose;
-    const QByteArray honest = mainPartOnly(xml);
-    expectFailure(readBytes(honest), ReadFailure::Damaged, "word/document.xml: suspected zip bomb (inflated");
-
-    // The same bomb whose headers claim a tiny inflated size.
-    QByteArray lying = honest;
+    QByteArray lying = mainPartOnly(xml);
     patchZipField(lying, recordNamed(test::zipRecords(lying), "word/document.xml"),
         test::ZipField::UncompressedSize, 1000);
     const DocumentText result = readBytes(lying);
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(static_cast<int>(result.failure), static_cast<int>(ReadFailure::Damaged));
-    EXPECT_TRUE(result.detail.startsWith(QStringLiteral("word/document.xml: ")))
-        << result.reason().toStdString();
+    ASSERT_TRUE(result.ok()) << result.reason().toStdString();
+    EXPECT_TRUE(result.text == QString(20 * 1024 * 1024, u'a') + u'\r');
 }
 
 TEST(HostileDocx, NormalCompressionRatiosAccepted)
@@ -292,6 +329,39 @@ TEST(HostileDocx, DamagedArchives)
         << result.reason().toStdString();
     EXPECT_TRUE(result.detail.startsWith(QStringLiteral("word/document.xml: ")))
         << result.reason().toStdString();
+}
+
+// One document's parts share one budget of inflated bytes, the packages it imports included: each
+// part read, whole or streamed, takes from it, and a part that would pass it is refused.
+TEST(HostileDocx, ThePartsOfADocumentShareOneBudgetOfInflatedBytes)
+{
+    const QByteArray small = QByteArray("small part ").repeated(100); // 1,100 bytes: inflated whole
+    const QByteArray large = QByteArray("large part, streamed ").repeated(1'000'000); // 21 MB
+    const QByteArray zip = test::makeZip({ { "small.xml", small }, { "large.xml", large } });
+    documents::MemoryByteSource source(zip.constData(), static_cast<std::size_t>(zip.size()));
+    const auto budget = std::make_shared<documents::InflateBudget>();
+    budget->left = 2 * small.size() + large.size() + 10;
+    DocumentText why;
+    const auto first = documents::ZipPackage::open(source, why, budget);
+    const auto second = documents::ZipPackage::open(source, why, budget); // an imported package
+    ASSERT_TRUE(first && second);
+    const auto readAll = [&](const documents::ZipPackage& package, const char* name) {
+        const auto entry = package.openEntry(package.find(QString::fromLatin1(name)),
+            QString::fromLatin1(name), std::uint64_t { 64 } << 20, why);
+        QByteArray bytes;
+        if (entry && !entry->readAll(bytes))
+            why = entry->failure();
+        return entry && entry->failure().ok() ? bytes : QByteArray();
+    };
+    EXPECT_EQ(readAll(*first, "small.xml"), small);
+    EXPECT_EQ(readAll(*second, "large.xml"), large);
+    EXPECT_EQ(readAll(*second, "small.xml"), small);
+    EXPECT_EQ(budget->left, 10u);
+    EXPECT_EQ(readAll(*first, "large.xml"), QByteArray());
+    EXPECT_TRUE(why.detail.startsWith(
+        QStringLiteral("large.xml: the parts of the document inflate to more than 1073741824 bytes in all")))
+        << why.reason().toStdString();
+    EXPECT_EQ(readAll(*first, "small.xml"), QByteArray());
 }
 
 // Entry bytes as the readers get them, read in chunks; empty with `failure` filled when refused.

@@ -136,6 +136,15 @@ const TextCase kTextCases[] = {
         "{\\*\\cs13 \\additive\\v0\\sbasedon11 Shown;}{\\s2\\v Heading;}}"
         "a{\\cs11 b}{\\cs12 c}{\\cs13 d}{\\cs10 e}{\\s2 f}{\\cs99 g}{\\cs11 h\\par}i}",
         u"adefgi\r" },
+    { "CharacterStylesBasedOnEachOther",
+        "{\\rtf1{\\stylesheet{\\*\\cs1 \\additive\\sbasedon2 A;}{\\*\\cs2 \\additive\\sbasedon1 B;}"
+        "{\\*\\cs3 \\additive\\sbasedon1 C;}{\\*\\cs4 \\additive\\v\\sbasedon4 D;}}"
+        "a{\\cs1 b}{\\cs2 c}{\\cs1 d}{\\cs3 e}{\\cs4 f}{\\cs3 g}}",
+        u"abcdeg\r" },
+    { "AStyleSheetLaterRedefinesAStyle",
+        "{\\rtf1{\\stylesheet{\\*\\cs1 \\additive\\v A;}}a{\\cs1 b}"
+        "{\\stylesheet{\\*\\cs1 \\additive\\v0 A;}}{\\cs1 c}}",
+        u"ac\r" },
     { "BinaryDataSkippedExactly", "a{\\pict\\bin4 {}\\\\}b\\bin3 {}\\c\\bin0 d\\bin-5 e", u"abcde\r" },
     { "UnicodePairReadsTheUnicodeTwin", "{\\upr{ansi}{\\*\\ud{\\u1055?ni}}}!", u"\u041fni!\r" },
     { "TextAfterTheDocumentGroupIgnored", "{\\rtf1 a}junk{b}", u"a\r" },

@@ -718,6 +718,8 @@ TEST(XmlPartParsers, RefuseTheSameNames)
         "<r a:=\"1\" xmlns:a=\"urn:a\"/>", // empty local name
         "<r xmlns:p=\"urn:p\" p:x:y=\"1\"/>", // two colons
         "<p:r:s xmlns:p=\"urn:p\"/>", // two colons in an element name
+        "<?:x?><r/>", // a processing instruction's target with a colon
+        "<r><?p:q data?></r>",
     };
     for (const char* xml : cases) {
         SCOPED_TRACE(xml);

@@ -123,13 +123,15 @@ TEST_F(ListCommandsTest, ScanFailuresAreReportedWhereTheyWereAskedForAndWhatWasF
     commands().addWordFilesInFolder();
     commands().addDroppedPaths({ "/loose/file.doc", dir.filePath("dropped") });
     commands().addDroppedPaths({ dir.filePath("broken") });
-    waitForScans(3);
+    commands().addDroppedPaths({}, { "/u/inv\\xFFalid: the name is not valid UTF-8" });
+    waitForScans(4);
 
     EXPECT_EQ(prompter.texts(),
         QStringList(
             { report("PushButton4_Click", dir.filePath("chosen/gone: No such file or directory"), 120),
                 report("ListView1_OLEDragDrop", dir.filePath("dropped/gone: No such file or directory"), 120),
-                report("ListView1_OLEDragDrop", "The disk went away", 114) }));
+                report("ListView1_OLEDragDrop", "The disk went away", 114),
+                report("ListView1_OLEDragDrop", "/u/inv\\xFFalid: the name is not valid UTF-8", 120) }));
     EXPECT_EQ(documents.paths(),
         QStringList(
             { dir.filePath("chosen/found.doc"), "/loose/file.doc", dir.filePath("dropped/found.doc") }));
