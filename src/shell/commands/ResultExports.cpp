@@ -12,7 +12,6 @@
 #include "shell/commands/ShellRules.h"
 #include "shell/commands/SpreadsheetLauncher.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
