@@ -561,6 +561,9 @@ std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, con
             ranges ? documents : nullptr, ranges, sortingStarts, allowance, threads, wordPlaces, watch);
         if (rows)
             return std::move(*rows);
+        // The suffix array takes over on this thread, and cannot say how far it is.
+        if (watch && watch->progress)
+            watch->progress(false, 0, 0);
         countWithSuffixArray(tokens, vocabulary.size(), collector);
     } else if (!countWithPartialSort(tokens, vocabulary.size(), collector, allowance, wordPlaces)) {
         collector.clear();

@@ -36,7 +36,8 @@ struct CountingWatch {
     // Polled between ranges of first words; true ends the count with no rows.
     std::function<bool()> stopped;
     // After each range of first words counted (sorting false) and sorted (sorting true): how many of
-    // the count's ranges are done. Called from the counting threads, one call at a time.
+    // the count's ranges are done; 0 of 0 when the count goes on in a way that cannot tell how far it
+    // is. Called from the counting threads, one call at a time.
     std::function<void(bool sorting, std::size_t done, std::size_t ranges)> progress;
 };
 
