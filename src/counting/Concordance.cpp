@@ -8,23 +8,6 @@
 #include <algorithm>
 
 namespace lexomira {
-namespace {
-
-// The number of a lower-case word, 0 when the count never met it (numbers follow UTF-16 order).
-std::uint32_t numberOf(const Vocabulary& vocabulary, std::u16string_view word)
-{
-    std::uint32_t low = 1, high = std::uint32_t(vocabulary.size()) + 1;
-    while (low < high) {
-        const std::uint32_t middle = low + (high - low) / 2;
-        if (vocabulary.word(middle) < word)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low <= vocabulary.size() && vocabulary.word(low) == word ? low : 0;
-}
-
-} // namespace
 
 Concordance::Concordance(const PhraseTable& table, std::vector<std::uint32_t> words)
     : m_tokens(table.tokens())
@@ -74,7 +57,7 @@ Concordance Concordance::ofText(const PhraseTable& table, const QString& phrase)
         phrase,
         [&](QStringView word) {
             const QString lower = word.toString().toLower();
-            const std::uint32_t number = numberOf(*table.vocabulary(),
+            const std::uint32_t number = table.vocabulary()->numberOf(
                 { reinterpret_cast<const char16_t*>(lower.utf16()), std::size_t(lower.size()) });
             unknown = unknown || number == 0;
             words.push_back(number);

@@ -123,4 +123,17 @@ Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf, s
     m_anyInnerControl = std::find(m_innerControl.begin(), m_innerControl.end(), 1) != m_innerControl.end();
 }
 
+std::uint32_t Vocabulary::numberOf(std::u16string_view word) const
+{
+    std::uint32_t low = 1, high = std::uint32_t(size()) + 1;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (this->word(middle) < word)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low <= size() && this->word(low) == word ? low : 0;
+}
+
 } // namespace lexomira

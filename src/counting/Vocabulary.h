@@ -25,6 +25,8 @@ public:
     {
         return { m_pool.data() + m_offsets[number - 1], m_offsets[number] - m_offsets[number - 1] };
     }
+    // The number of a word, 0 when it is not one of these (numbers follow UTF-16 order).
+    std::uint32_t numberOf(std::u16string_view word) const;
     // Whether the word holds a character below the space after its first one (a line break, a
     // cell mark ...): only then can the order of joined phrases differ from word order.
     bool hasInnerControl(std::uint32_t number) const { return m_innerControl[number - 1] != 0; }

@@ -15,20 +15,6 @@ std::u16string_view viewOf(const QString& text)
     return { reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()) };
 }
 
-// The number of the word equal to `piece`, or 0: the words are numbered in code-unit order.
-std::uint32_t wordNumber(const Vocabulary& vocabulary, std::u16string_view piece)
-{
-    std::uint32_t low = 1, high = std::uint32_t(vocabulary.size()) + 1;
-    while (low < high) {
-        const std::uint32_t middle = low + (high - low) / 2;
-        if (vocabulary.word(middle) < piece)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low <= vocabulary.size() && vocabulary.word(low) == piece ? low : 0;
-}
-
 } // namespace
 
 PhraseFilter::PhraseFilter(const QString& text, const Vocabulary& vocabulary)
@@ -56,7 +42,7 @@ PhraseFilter::PhraseFilter(const QString& text, const Vocabulary& vocabulary)
         m_marks[number] = mark;
     }
     for (qsizetype i = 1; i + 1 < pieces.size(); ++i) {
-        const std::uint32_t number = pieces[i].isEmpty() ? 0 : wordNumber(vocabulary, viewOf(pieces[i]));
+        const std::uint32_t number = pieces[i].isEmpty() ? 0 : vocabulary.numberOf(viewOf(pieces[i]));
         m_inner.push_back(number);
         if (number == 0)
             std::fill(m_marks.begin(), m_marks.end(), 0); // an inner piece no word equals: nothing matches
