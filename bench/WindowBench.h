@@ -2,12 +2,17 @@
 // that times every event it handles, and a wait that keeps the event loop running.
 #pragma once
 
+#include "documents/DefaultDocumentReader.h"
+#include "shell/MainWindow.h"
+#include "shell/SystemClipboard.h"
 #include "shell/commands/FileChooser.h"
 #include "shell/commands/Prompter.h"
+#include "shell/commands/SettingsStore.h"
 #include "shell/commands/SpreadsheetLauncher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -89,5 +94,30 @@ void waitFor(int ms)
     while (t.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+
+// A window's outside world for a benchmark: settings and temporary files in a folder of their own, the
+// default reader, the stand-ins above and the system clipboard.
+struct BenchShell {
+    QTemporaryDir config;
+    SettingsStore settings { config.filePath(QStringLiteral("Varnholt.ini")) };
+    std::unique_ptr<DocumentReader> reader = makeDefaultDocumentReader();
+    QuietPrompter prompter;
+    BenchFileChooser chooser;
+    KeepWorkbooks spreadsheets;
+    SystemClipboard clipboard;
+
+    ShellServices services()
+    {
+        ShellServices services;
+        services.reader = reader.get();
+        services.prompter = &prompter;
+        services.fileChooser = &chooser;
+        services.settings = &settings;
+        services.clipboard = &clipboard;
+        services.spreadsheets = &spreadsheets;
+        services.temporaryFolder = config.path();
+        return services;
+    }
+};
 
 } // namespace lexomira::bench

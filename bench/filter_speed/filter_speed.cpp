@@ -6,6 +6,8 @@
 //
 // Without PATH the text is generated: words made of syllables, Zipf-weighted, until the count gives at
 // least N rows (default 1,000,000).
+#include "../WindowBench.h"
+
 #include "counting/CountingRun.h"
 #include "documents/DefaultDocumentReader.h"
 #include "documents/DocumentReader.h"
@@ -38,23 +40,7 @@
 namespace {
 
 using namespace lexomira;
-
-class QuietPrompter : public Prompter {
-public:
-    void showMessage(const QString&, const QString&, Icon) override { }
-    bool askYesNo(const QString&, const QString&) override { return true; }
-};
-class NoFiles : public FileChooser {
-public:
-    QStringList openFileNames(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&) override { return {}; }
-    QString existingDirectory(const QString&, const QString&) override { return {}; }
-};
-class NoSpreadsheets : public SpreadsheetLauncher {
-public:
-    bool hasSpreadsheetApplication() override { return false; }
-    bool openWorkbook(const QString&) override { return false; }
-};
+using namespace lexomira::bench;
 
 // Serves generated documents from memory.
 class GeneratedReader : public DocumentReader {
@@ -173,22 +159,8 @@ int main(int argc, char** argv)
     }
     std::printf("rows: %zu (counted in %.1f s)\n", counted.table.size(), double(clock.elapsed()) / 1000);
 
-    QTemporaryDir config;
-    SettingsStore settings(config.filePath(QStringLiteral("Varnholt.ini")));
-    const auto reader = makeDefaultDocumentReader();
-    QuietPrompter prompter;
-    NoFiles chooser;
-    NoSpreadsheets spreadsheets;
-    SystemClipboard clipboard;
-    ShellServices services;
-    services.reader = reader.get();
-    services.prompter = &prompter;
-    services.fileChooser = &chooser;
-    services.settings = &settings;
-    services.clipboard = &clipboard;
-    services.spreadsheets = &spreadsheets;
-    services.temporaryFolder = config.path();
-    MainWindow window(services);
+    BenchShell shell;
+    MainWindow window(shell.services());
     window.startUp();
     window.showCentred();
     settle();

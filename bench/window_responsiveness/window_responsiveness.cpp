@@ -64,23 +64,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QTemporaryDir config;
-    SettingsStore settings(config.filePath(QStringLiteral("Varnholt.ini")));
-    const auto reader = makeDefaultDocumentReader();
-    QuietPrompter prompter;
-    BenchFileChooser chooser;
-    chooser.saveName = config.filePath(QStringLiteral("results.txt"));
-    KeepWorkbooks spreadsheets;
-    SystemClipboard clipboard;
-    ShellServices services;
-    services.reader = reader.get();
-    services.prompter = &prompter;
-    services.fileChooser = &chooser;
-    services.settings = &settings;
-    services.clipboard = &clipboard;
-    services.spreadsheets = &spreadsheets;
-    services.temporaryFolder = config.path();
-    MainWindow window(services);
+    BenchShell shell;
+    shell.chooser.saveName = shell.config.filePath(QStringLiteral("results.txt"));
+    MainWindow window(shell.services());
     window.startUp();
     window.showCentred();
     waitFor(300);
@@ -169,8 +155,8 @@ int main(int argc, char** argv)
     runExport("save as workbook", 2);
     runExport("copy to clipboard", 8);
     std::printf("text file %lld bytes, workbook %lld bytes, clipboard %lld characters\n",
-        QFileInfo(chooser.saveName).size(),
-        spreadsheets.written.isEmpty() ? -1 : QFileInfo(spreadsheets.written.constLast()).size(),
+        QFileInfo(shell.chooser.saveName).size(),
+        shell.spreadsheets.written.isEmpty() ? -1 : QFileInfo(shell.spreadsheets.written.constLast()).size(),
         qint64(QGuiApplication::clipboard()->text().size()));
 
     gaps.setPhase("remove a row, clear the list");

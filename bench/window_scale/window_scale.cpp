@@ -112,24 +112,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QTemporaryDir config;
-    SettingsStore settings(config.filePath(QStringLiteral("Varnholt.ini")));
+    BenchShell shell;
     if (!memoryLimit.isEmpty())
-        settings.write(QStringLiteral("MemoryLimit"), memoryLimit);
-    const auto reader = makeDefaultDocumentReader();
-    QuietPrompter prompter;
-    BenchFileChooser chooser;
-    KeepWorkbooks spreadsheets;
-    SystemClipboard clipboard;
-    ShellServices services;
-    services.reader = reader.get();
-    services.prompter = &prompter;
-    services.fileChooser = &chooser;
-    services.settings = &settings;
-    services.clipboard = &clipboard;
-    services.spreadsheets = &spreadsheets;
-    services.temporaryFolder = config.path();
-    MainWindow window(services);
+        shell.settings.write(QStringLiteral("MemoryLimit"), memoryLimit);
+    MainWindow window(shell.services());
     window.startUp();
     window.showCentred();
     waitFor(300);
