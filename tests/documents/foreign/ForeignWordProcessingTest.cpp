@@ -222,6 +222,16 @@ const FileCase kFileCases[] = {
         "Hello world\rSecond\ttabbed\r" },
     { "WindowsWrite", test::makeWindowsWrite("Hello Write\r\nSecond paragraph\r\n"), ReadFailure::None,
         "Hello Write\rSecond paragraph\r" },
+    // Old Macintosh documents as their data fork alone holds them, without the type and creator a
+    // Macintosh keeps beside the file.
+    { "MacWrite45", test::makeMacWrite45({ "Hello MacWrite\r", "Second paragraph\r" }), ReadFailure::None,
+        "Hello MacWrite\rSecond paragraph\r" },
+    { "MacWrite22", test::makeMacWrite22({ "Old MacWrite\r", "Second paragraph\r" }), ReadFailure::None,
+        "Old MacWrite\rSecond paragraph\r" },
+    { "WordForMacintosh5", test::makeWordForMacintosh5("Hello Word\rSecond paragraph\r"), ReadFailure::None,
+        "Hello Word\rSecond paragraph\r" },
+    { "ClarisWorks4", test::makeClarisWorks4("Hello ClarisWorks\rSecond paragraph\r"), ReadFailure::None,
+        "Hello ClarisWorks\rSecond paragraph\r" },
     { "WordPerfectEncrypted", test::makeWordPerfect5("Secret\x0A", 0x1234), ReadFailure::PasswordProtected,
         "WordPerfect document encrypted with a password" },
     { "WordPerfect42Encrypted",
