@@ -1,10 +1,10 @@
 // Writes a large plain-text corpus fast, for the scale benchmark (a billion words in a few minutes).
 //
-//     make_text_corpus OUTDIR WORDS [--files N] [--seed S]
+//     make_text_corpus OUTDIR WORDS [--files N] [--seed S] [--vocabulary V]
 //
 // OUTDIR (new or empty) receives doc-00001.txt ... with WORDS words in all, split evenly. The text is
 // English-like: pronounceable pseudo-words drawn with Zipf weights from a vocabulary that grows with
-// the corpus (as real archives do), sentences of 3 to 30 words, paragraphs of 1 to 7 sentences, and a
+// the corpus (as real archives do; --vocabulary fixes its size instead), sentences of 3 to 30 words, paragraphs of 1 to 7 sentences, and a
 // pool of boilerplate sentences shared by all files, so that phrases of 19 words and more repeat. The
 // same arguments give identical files. The last line on stdout is a JSON summary.
 #include <algorithm>
@@ -57,24 +57,29 @@ std::string pseudoWord(Random& random, std::uint32_t rank)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_text_corpus OUTDIR WORDS [--files N] [--seed S]\n");
+        std::fprintf(stderr, "usage: make_text_corpus OUTDIR WORDS [--files N] [--seed S] [--vocabulary V]\n");
         return 2;
     }
     const std::string outdir = argv[1];
     const std::uint64_t total = std::strtoull(argv[2], nullptr, 10);
     std::uint64_t files = std::max<std::uint64_t>(1, total / 1000000);
     std::uint64_t seed = 1;
+    std::uint64_t fixedVocabulary = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--files") == 0)
             files = std::max<std::uint64_t>(1, std::strtoull(argv[i + 1], nullptr, 10));
         else if (std::strcmp(argv[i], "--seed") == 0)
             seed = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--vocabulary") == 0)
+            fixedVocabulary = std::strtoull(argv[i + 1], nullptr, 10);
     }
     mkdir(outdir.c_str(), 0755);
 
     Random random { 0x9E3779B97F4A7C15ULL ^ (seed * 0xD1B54A32D192ED03ULL) };
     // Vocabulary: about 60 * sqrt(words) distinct words (Heaps' law), Zipf weights 1 / rank.
-    const auto vocabularySize = std::uint32_t(std::min<double>(5e6, 2000 + 60 * std::sqrt(double(total))));
+    const auto vocabularySize = std::uint32_t(fixedVocabulary > 0
+            ? std::min<double>(5e6, double(fixedVocabulary))
+            : std::min<double>(5e6, 2000 + 60 * std::sqrt(double(total))));
     std::vector<std::string> vocabulary(vocabularySize);
     for (std::uint32_t r = 0; r < vocabularySize; ++r)
         vocabulary[r] = pseudoWord(random, r);

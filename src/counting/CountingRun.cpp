@@ -265,18 +265,18 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     tokens->shrinkToFit();
 
     const bool ranges = options.ranges || options.minimumRange > 1;
-    std::vector<std::uint32_t> rowRanges;
+    RowArray<std::uint32_t> rowRanges;
     const MemoryBudget budget { options.memoryLimit, callbacks.countingPass, callbacks.memoryLimitTooSmall };
     CountingWatch watch;
     watch.stopped = cancelled;
     if (callbacks.rangesDone)
         watch.progress
             = [&](bool, std::size_t done, std::size_t ranges) { callbacks.rangesDone(done, ranges); };
-    std::vector<PhraseRow> rows = lengths.empty()
-        ? std::vector<PhraseRow> {}
+    RowArray<PhraseRow> rows = lengths.empty()
+        ? RowArray<PhraseRow> {}
         : countWithinBudget(
             tokens->span(), *vocabulary, lengths, options.minimumFrequency, options.method, budget,
-            corpus.documents().get(), ranges ? &rowRanges : nullptr,
+            corpus.documents().get(), ranges ? &rowRanges : nullptr, options.minimumRange,
             [&] {
                 enter(CountPhase::Sorting);
                 return cancelled();

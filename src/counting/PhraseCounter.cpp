@@ -56,7 +56,11 @@ public:
     void add(std::int32_t rank, std::span<const Place> places, std::int32_t shorter, std::int32_t longer)
     {
         const auto count = std::uint32_t(places.size());
-        if (count < m_minimumFrequency || !m_firstWords.contains(m_tokens[std::size_t(places[0])]))
+        const auto first = std::size_t(places[0]);
+        if (count < m_minimumFrequency || !m_firstWords.contains(m_tokens[first]))
+            return;
+        if (m_firstWords.limitsSecondWord()
+            && (first + 1 >= m_tokens.size() || !m_firstWords.containsSecond(m_tokens[first + 1])))
             return;
         auto it = std::upper_bound(m_lengths.begin(), m_lengths.end(), shorter);
         if (it == m_lengths.end() || *it > longer)
@@ -228,7 +232,17 @@ bool countWithPartialSort(std::span<const std::uint32_t> tokens, std::size_t voc
     // Without a branch per place, which would go either way at random where the range splits the words:
     // every place is written, and the next overwrites it unless it is kept.
     Places places(kept + 1), sorted;
-    if (kept > 0) {
+    if (firstWords.limitsSecondWord()) {
+        // One word's places, of some second words only.
+        places.clear();
+        if (count[firstWords.first] >= minimum) {
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                if (tokens[i] == firstWords.first && firstWords.containsSecond(tokens[i + 1]))
+                    places.push_back(std::uint32_t(i));
+            }
+        }
+        kept = places.size();
+    } else if (kept > 0) {
         const std::uint32_t low = std::max<std::uint32_t>(firstWords.first, 1);
         const std::uint32_t width = firstWords.last - low; // words above low that are kept, at most
         std::uint32_t* out = places.data();
@@ -414,7 +428,7 @@ std::vector<FirstWords> splitFirstWords(const std::vector<std::uint32_t>& wordCo
     std::uint64_t total = 0;
     for (std::uint32_t word = first; word <= last; ++word)
         total += placesOf(word);
-    if (total == 0 || pieces <= 1)
+    if (total == 0 || pieces <= 1 || firstWords.limitsSecondWord())
         return { firstWords };
     std::vector<FirstWords> split;
     std::uint64_t seen = 0;

@@ -24,10 +24,17 @@ enum class CountingMethod {
 // A contiguous range of word numbers [first, last]: a count limited to it lists only the phrases whose
 // first word lies in it. The rows of such counts over consecutive ranges, merged by frequency, are the
 // rows of one count over all words, since word numbers follow word order.
+// A count of one first word (first == last) may also be limited to a range of second words
+// [secondFirst, secondLast], for a word whose phrases alone are too many for one pass: it lists only
+// the phrases of two words or more whose second word lies there, and never the word alone.
 struct FirstWords {
     std::uint32_t first = 0;
     std::uint32_t last = UINT32_MAX;
+    std::uint32_t secondFirst = 0;
+    std::uint32_t secondLast = UINT32_MAX;
     bool contains(std::uint32_t word) const { return word >= first && word <= last; }
+    bool limitsSecondWord() const { return secondFirst > 0 || secondLast < UINT32_MAX; }
+    bool containsSecond(std::uint32_t word) const { return word >= secondFirst && word <= secondLast; }
 };
 
 // Lets a long count be followed and stopped from another thread: the counters on threads call it between

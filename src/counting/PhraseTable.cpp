@@ -14,7 +14,7 @@ PhraseTable::PhraseTable()
 }
 
 PhraseTable::PhraseTable(std::shared_ptr<const WordSequence> tokens,
-    std::shared_ptr<const Vocabulary> vocabulary, std::vector<PhraseRow> rows)
+    std::shared_ptr<const Vocabulary> vocabulary, RowArray<PhraseRow> rows)
     : m_tokens(std::move(tokens))
     , m_vocabulary(std::move(vocabulary))
     , m_rows(std::move(rows))
@@ -86,6 +86,11 @@ void PhraseTable::prefetchUtf8Ahead(std::size_t index) const
     prefetchWordNumbers(index + 24);
     prefetchUtf8Offsets(index + 12);
     prefetchUtf8Words(index + 6);
+    constexpr std::size_t releaseEvery = std::size_t(1) << 16;
+    if (index % releaseEvery == 0 && index > 0) {
+        m_rows.doneBefore(index - releaseEvery / 2);
+        m_ranges.doneBefore(index - releaseEvery / 2);
+    }
 }
 
 bool PhraseTable::phraseLess(std::size_t a, std::size_t b) const
@@ -135,9 +140,9 @@ std::size_t PhraseTable::phraseLength(std::size_t index) const
 
 void PhraseTable::removeRow(std::size_t index)
 {
-    m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
+    m_rows.erase(index);
     if (m_hasRanges)
-        m_ranges.erase(m_ranges.begin() + std::ptrdiff_t(index));
+        m_ranges.erase(index);
 }
 
 void PhraseTable::clear()
@@ -146,7 +151,7 @@ void PhraseTable::clear()
     m_ranges.clear();
 }
 
-void PhraseTable::setRanges(std::vector<std::uint32_t> ranges)
+void PhraseTable::setRanges(RowArray<std::uint32_t> ranges)
 {
     m_ranges = std::move(ranges);
     m_hasRanges = true;
@@ -154,15 +159,24 @@ void PhraseTable::setRanges(std::vector<std::uint32_t> ranges)
 
 void PhraseTable::keepRowsWithRange(std::uint32_t minimum)
 {
+    // Rows kept in a file stay there when every row is kept.
+    const auto dropped = std::find_if(
+        m_ranges.begin(), m_ranges.end(), [&](std::uint32_t range) { return range < minimum; });
+    if (dropped == m_ranges.end())
+        return;
+    std::vector<PhraseRow> rows = m_rows.takeItems();
+    std::vector<std::uint32_t> ranges = m_ranges.takeItems();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_ranges[i] >= minimum) {
-            m_rows[kept] = m_rows[i];
-            m_ranges[kept++] = m_ranges[i];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (ranges[i] >= minimum) {
+            rows[kept] = rows[i];
+            ranges[kept++] = ranges[i];
         }
     }
-    m_rows.resize(kept);
-    m_ranges.resize(kept);
+    rows.resize(kept);
+    ranges.resize(kept);
+    m_rows = std::move(rows);
+    m_ranges = std::move(ranges);
 }
 
 bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,

@@ -3,6 +3,8 @@
 // text is made when asked for, so a million rows cost little.
 #pragma once
 
+#include "counting/RowArray.h"
+
 #include <QString>
 
 #include <array>
@@ -28,7 +30,7 @@ class PhraseTable {
 public:
     PhraseTable();
     PhraseTable(std::shared_ptr<const WordSequence> tokens, std::shared_ptr<const Vocabulary> vocabulary,
-        std::vector<PhraseRow> rows);
+        RowArray<PhraseRow> rows);
 
     std::size_t size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -46,7 +48,8 @@ public:
     // For loops over many rows, where each row's words lie far from the last row's.
     void prefetchWordNumbers(std::size_t index) const;
     // All the stages for a loop writing the rows' UTF-8 in order, called at row index: word numbers far
-    // ahead, then the words' offsets into the UTF-8 text, then the text itself a few rows ahead.
+    // ahead, then the words' offsets into the UTF-8 text, then the text itself a few rows ahead. Rows
+    // kept in a file (a count that ran within a memory limit) leave memory behind such a loop.
     void prefetchUtf8Ahead(std::size_t index) const;
     // Length of phrase(index) in UTF-16 code units.
     std::size_t phraseLength(std::size_t index) const;
@@ -68,9 +71,12 @@ public:
     bool hasRanges() const { return m_hasRanges; }
     std::uint32_t range(std::size_t index) const { return m_ranges[index]; }
     // One range per row.
-    void setRanges(std::vector<std::uint32_t> ranges);
+    void setRanges(RowArray<std::uint32_t> ranges);
     // Keeps, in order, only the rows whose phrase occurs in at least `minimum` documents (needs ranges).
     void keepRowsWithRange(std::uint32_t minimum);
+
+    // Whether the rows are kept in a file rather than in memory.
+    bool rowsInFile() const { return m_rows.isMapped(); }
 
     // What the rows were counted from: the word sequence, its words and where each document lies in it.
     const std::shared_ptr<const WordSequence>& tokens() const { return m_tokens; }
@@ -84,8 +90,8 @@ private:
 
     std::shared_ptr<const WordSequence> m_tokens;
     std::shared_ptr<const Vocabulary> m_vocabulary;
-    std::vector<PhraseRow> m_rows;
-    std::vector<std::uint32_t> m_ranges;
+    RowArray<PhraseRow> m_rows;
+    RowArray<std::uint32_t> m_ranges;
     bool m_hasRanges = false;
     std::shared_ptr<const DocumentSpans> m_documents;
 };

@@ -487,6 +487,8 @@ TEST(CountPhrases, WithinATinyMemoryLimitPassesGiveTheRowsOfOneCount)
         options.jobs = 1;
         options.method = round % 4 == 3 ? CountingMethod::SuffixArray : CountingMethod::Automatic;
         options.ranges = round % 2 == 1; // each row's range goes through the passes with it
+        // Rows of too few documents are left out as the passes are merged.
+        options.minimumRange = round % 4 == 3 ? 2 : 1;
         const std::vector<NaiveRow> unbounded = rowsOf(countPhrases(paths, options, reader));
 
         options.memoryLimit = 1; // less than the words need: as many passes as a count may take
@@ -504,12 +506,21 @@ TEST(CountPhrases, WithinATinyMemoryLimitPassesGiveTheRowsOfOneCount)
         const std::vector<NaiveRow> bounded = rowsOf(parts);
         ASSERT_EQ(bounded, unbounded) << "round " << round;
         ASSERT_EQ(parts.table.hasRanges(), options.ranges);
-        ASSERT_EQ(bounded, test::naiveCount(documents, lengths, minimum, options.ranges))
-            << "round " << round;
+        std::vector<NaiveRow> naive = test::naiveCount(documents, lengths, minimum, options.ranges);
+        std::erase_if(
+            naive, [&](const NaiveRow& row) { return options.ranges && row.range < options.minimumRange; });
+        ASSERT_EQ(bounded, naive) << "round " << round;
         if (!unbounded.empty()) {
             EXPECT_GT(passes, 2U) << "round " << round;
             EXPECT_EQ(merges, 1U);
             EXPECT_TRUE(tooSmall);
+            // The rows are read from their file; a copy that drops a row leaves the count's rows whole.
+            ASSERT_TRUE(parts.table.rowsInFile());
+            PhraseTable copy = parts.table;
+            copy.removeRow(0);
+            ASSERT_EQ(copy.size() + 1, parts.table.size());
+            EXPECT_EQ(rowsOf(parts), bounded);
+            EXPECT_EQ(copy.phrase(0), bounded.size() > 1 ? bounded[1].phrase : QString());
         }
         EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "temporary files left behind";
     }
