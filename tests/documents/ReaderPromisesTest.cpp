@@ -8,6 +8,7 @@
 #include "PackageBuilder.h"
 #include "documents/text/CodePages.h"
 #include "documents/text/Utf8.h"
+#include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
 
 #include <gtest/gtest.h>
@@ -129,9 +130,10 @@ TEST(WordTextBuilder, EndsWithOneParagraphMarkAndKeepsEmptyTextEmpty)
     EXPECT_TRUE(empty.finish().isEmpty());
 
     documents::WordTextBuilder table;
+    documents::WordStory story(table, [&table](char16_t mark) { table.append(mark); });
     table.appendWellFormedUtf8("a", 1);
-    table.endCell();
-    table.endRow();
+    story.endCell();
+    story.endRow();
     EXPECT_EQ(visible(table.finish()), QStringLiteral("a\\x0d\\x07\\x0d\\x07\\x0d"));
 
     documents::WordTextBuilder marked;

@@ -3,6 +3,7 @@
 #include "documents/container/ByteSource.h"
 #include "documents/container/CompoundFile.h"
 #include "documents/text/CodePages.h"
+#include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
 
 #include <algorithm>
@@ -122,7 +123,11 @@ struct PropertyRun {
 // cell ends written as CR 7, special characters dropped.
 class TextBuilder {
 public:
-    explicit TextBuilder(std::size_t expected) { m_text.reserve(expected + expected / 16 + 1); }
+    explicit TextBuilder(std::size_t expected)
+        : m_story(m_text, [this](char16_t mark) { m_text.append(mark); })
+    {
+        m_text.reserve(expected + expected / 16 + 1);
+    }
 
     void add(char16_t c)
     {
@@ -174,13 +179,14 @@ public:
     {
         if (m_instructionDepth > 0)
             return;
-        m_text.endCell();
+        m_story.appendCellEnd();
     }
 
     QString finish() { return m_text.finish(); }
 
 private:
     WordTextBuilder m_text;
+    WordStory m_story;
     std::vector<bool> m_fields; // open fields: whether the separator was met
     int m_instructionDepth = 0;
 };
