@@ -5,6 +5,7 @@
 #include "documents/text/CodePages.h"
 #include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
+#include "text/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -54,16 +55,6 @@ constexpr char16_t kSymbolPlaceholder = 0x28;
 constexpr std::uint16_t kSprmPFInnerTableCell = 0x244B;
 constexpr std::uint16_t kSprmPFInnerTtp = 0x244C;
 constexpr std::size_t kFkpSize = 512;
-
-std::uint16_t le16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t le32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 using CodeTable = CodePageTable;
 

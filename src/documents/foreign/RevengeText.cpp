@@ -1,7 +1,7 @@
 #include "documents/foreign/RevengeText.h"
 
-#include "documents/text/Utf8.h"
 #include "documents/text/WordTextMarks.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 
 #include "documents/container/ByteSource.h"
 #include "documents/text/CodePages.h"
-#include "documents/text/Utf8.h"
 #include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
+#include "text/Utf8.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>

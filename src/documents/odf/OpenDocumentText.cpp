@@ -1,6 +1,6 @@
 #include "documents/odf/OpenDocumentText.h"
-#include "documents/text/Utf8.h"
 #include "documents/text/WordTextMarks.h"
+#include "text/Utf8.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "documents/ooxml/WordprocessingText.h"
 #include "documents/text/WordTextMarks.h"
 #include "documents/xml/SameBytes.h"
+#include "documents/xml/XmlNamespace.h"
 
 #include <QString>
 
@@ -21,7 +22,6 @@ constexpr std::string_view kMarkupCompatibility
     = "http://schemas.openxmlformats.org/markup-compatibility/2006"sv;
 constexpr std::string_view kVml = "urn:schemas-microsoft-com:vml"sv;
 constexpr std::string_view kWordShape = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"sv;
-constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
 constexpr std::string_view kRelationshipsTransitional
     = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"sv;
 constexpr std::string_view kRelationshipsStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships"sv;
@@ -225,7 +225,7 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const XmlAt
 {
     m_capturing = canEmit();
     m_textStart = m_text.size();
-    const char* space = attributes.find(kXml, "space"sv);
+    const char* space = attributes.find(kXmlNamespace, "space"sv);
     m_preserveSpace = m_preserveAllSpace || (space && std::string_view(space) == "preserve"sv);
     return Text;
 }

@@ -1,7 +1,8 @@
 #include "documents/xml/FastXml.h"
 
-#include "documents/text/Utf8.h"
 #include "documents/xml/SameBytes.h"
+#include "documents/xml/XmlNamespace.h"
+#include "text/Utf8.h"
 
 #include <expat.h>
 
@@ -21,7 +22,6 @@ namespace {
 // Small enough to come from the heap rather than fresh pages for every part.
 constexpr std::size_t kInitialBuffer = 64 * 1024;
 constexpr std::size_t kKeptBuffer = 1024 * 1024;
-constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 constexpr char kSeparator = '\x01';
 
@@ -140,30 +140,6 @@ inline int utf8Length(const unsigned char* p, const unsigned char* e)
         return 0;
     const int n = utf8::sequenceLength(p, e);
     return n <= 0 || isXmlChar(utf8::codePoint(p, n)) ? n : 0;
-}
-
-inline int encodeUtf8(std::uint32_t c, char* out)
-{
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
 }
 
 enum class Step { Done, NeedMore, Error, Stopped };
@@ -467,7 +443,7 @@ struct FastXmlScanner::Impl {
                 return error("not well-formed (invalid token)", reinterpret_cast<const char*>(q));
             if (!isXmlChar(value))
                 return error("reference to invalid character number", reinterpret_cast<const char*>(p));
-            outLength = encodeUtf8(value, out);
+            outLength = utf8::putUtf8(value, out);
             end = q + 1;
             return Step::Done;
         }
