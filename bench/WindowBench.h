@@ -29,13 +29,14 @@ public:
     bool askYesNo(const QString&, const QString&) override { return true; }
 };
 
-// Opens nothing; saves to the one file name it was given.
+// Opens nothing; saves to the one file name it was given and chooses the one folder it was given.
 class BenchFileChooser : public FileChooser {
 public:
     QString saveName;
+    QString folder;
     QStringList openFileNames(const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&) override { return saveName; }
-    QString existingDirectory(const QString&, const QString&) override { return {}; }
+    QString existingDirectory(const QString&, const QString&) override { return folder; }
 };
 
 // A spreadsheet application that is there and opens nothing: the benchmark only writes the workbook.

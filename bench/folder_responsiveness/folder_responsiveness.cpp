@@ -14,6 +14,7 @@
 #include "shell/commands/SettingsStore.h"
 
 #include "../GapRecorder.h"
+#include "../WindowBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,29 +34,6 @@
 namespace {
 
 using namespace lexomira;
-
-class QuietPrompter : public Prompter {
-public:
-    void showMessage(const QString&, const QString& text, Icon) override
-    {
-        std::fprintf(stderr, "box: %s\n", qPrintable(text.left(200)));
-    }
-    bool askYesNo(const QString&, const QString&) override { return true; }
-};
-
-class ChooseFolder : public FileChooser {
-public:
-    explicit ChooseFolder(QString folder)
-        : m_folder(std::move(folder))
-    {
-    }
-    QStringList openFileNames(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&) override { return {}; }
-    QString existingDirectory(const QString&, const QString&) override { return m_folder; }
-
-private:
-    QString m_folder;
-};
 
 bool makeTree(const QString& root, int folders, int files)
 {
@@ -190,8 +168,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir config;
     SettingsStore settings(config.filePath(QStringLiteral("Varnholt.ini")));
-    QuietPrompter prompter;
-    ChooseFolder chooser(root);
+    bench::QuietPrompter prompter;
+    bench::BenchFileChooser chooser;
+    chooser.folder = root;
     ShellServices services;
     services.prompter = &prompter;
     services.fileChooser = &chooser;

@@ -11,6 +11,7 @@
 // them, the time to open the window with its first rows painted, and the time to write the lines
 // of `lexomira-count --kwic`.
 
+#include "../../tests/support/FakeReader.h"
 #include "counting/Concordance.h"
 #include "counting/CountingRun.h"
 #include "documents/DefaultDocumentReader.h"
@@ -35,13 +36,6 @@ using namespace lexomira;
 
 namespace {
 
-// Serves texts read before, so that timed counts leave out reading the files.
-class MemoryReader : public DocumentReader {
-public:
-    QHash<QString, QString> texts;
-    DocumentText read(const QString& path) const override { return DocumentText::success(texts.value(path)); }
-};
-
 double threadMilliseconds()
 {
     timespec now {};
@@ -52,7 +46,8 @@ double threadMilliseconds()
 void timeRanges(const std::vector<QString>& documents, const std::vector<int>& lengths, int rounds,
     const DocumentReader& files)
 {
-    MemoryReader memory;
+    // Texts read before, so that timed counts leave out reading the files.
+    test::FakeReader memory;
     for (const QString& path : documents) {
         const DocumentText text = files.read(path);
         if (text.ok())

@@ -2,6 +2,7 @@
 
 #include "counting/WordMap.h"
 #include "counting/WorkerThreads.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <numeric>
@@ -16,36 +17,6 @@ std::uint64_t prefixKey(std::u16string_view w)
     for (std::size_t i = 0; i < 4; ++i)
         key = key << 16 | (i < w.size() ? w[i] : 0);
     return key;
-}
-
-// UTF-16 to UTF-8, one byte at a time to put(); an unpaired surrogate becomes U+FFFD, as
-// QString::toUtf8 does.
-template <typename Put> void encodeUtf8(std::u16string_view w, const Put& put)
-{
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        char32_t c = w[i];
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF)
-                c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
-            else
-                c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            put(char(c));
-        } else if (c < 0x800) {
-            put(char(0xC0 | c >> 6));
-            put(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            put(char(0xE0 | c >> 12));
-            put(char(0x80 | (c >> 6 & 0x3F)));
-            put(char(0x80 | (c & 0x3F)));
-        } else {
-            put(char(0xF0 | c >> 18));
-            put(char(0x80 | (c >> 12 & 0x3F)));
-            put(char(0x80 | (c >> 6 & 0x3F)));
-            put(char(0x80 | (c & 0x3F)));
-        }
-    }
 }
 
 } // namespace
@@ -94,7 +65,7 @@ Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf, s
             const std::u16string_view w = map.word(order[rank].id);
             rankOf[order[rank].id] = static_cast<std::uint32_t>(rank + 1);
             sliceUnits += w.size();
-            encodeUtf8(w, [&](char) { ++sliceBytes; });
+            utf8::forEachByteOf(w, [&](char) { ++sliceBytes; });
             m_offsets[rank + 1] = static_cast<std::uint32_t>(sliceUnits);
             m_utf8Offsets[rank + 1] = sliceBytes;
             m_innerControl[rank] = std::any_of(w.begin() + 1, w.end(), [](char16_t c) { return c < u' '; });
@@ -115,7 +86,7 @@ Vocabulary::Vocabulary(const WordMap& map, std::vector<std::uint32_t>& rankOf, s
         for (std::size_t rank = from; rank < to; ++rank) {
             const std::u16string_view w = map.word(order[rank].id);
             letters = std::copy(w.begin(), w.end(), letters);
-            encodeUtf8(w, [&](char byte) { *utf8++ = byte; });
+            utf8::forEachByteOf(w, [&](char byte) { *utf8++ = byte; });
             m_offsets[rank + 1] += static_cast<std::uint32_t>(units[part]);
             m_utf8Offsets[rank + 1] += bytes[part];
         }

@@ -12,7 +12,7 @@
 #include "documents/ooxml/WordXmlReaders.h"
 #include "documents/plain/PlainTextReader.h"
 #include "documents/rtf/RtfReader.h"
-#include "documents/text/Utf8.h"
+#include "text/Utf8.h"
 
 #include <QByteArray>
 

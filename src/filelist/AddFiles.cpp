@@ -1,11 +1,23 @@
 #include "filelist/AddFiles.h"
 
+#include "documents/DocumentNames.h"
 #include "filelist/FolderScan.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace lexomira {
+
+QString addFilesFilter()
+{
+    QString word = QStringLiteral("*.");
+    word.append(QStringView(documents::kWordExtensionStart)).append(u'*');
+    QString all = word;
+    for (const std::u16string_view other : documents::kOtherDocumentExtensions)
+        all.append(QStringLiteral(" *.")).append(QStringView(other));
+    return QStringLiteral("Word Files (") + word + QStringLiteral(");;All Documents (") + all
+        + QStringLiteral(");;All Files (*)");
+}
 
 qsizetype selectionBufferLength(const QStringList& chosen)
 {

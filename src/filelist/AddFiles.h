@@ -7,8 +7,7 @@ namespace lexomira {
 
 // The open dialog's name filters: Word's own first, then every name the readers are made for, then any
 // file (the readers choose by content, so any file may be a document).
-inline constexpr char kAddFilesFilter[]
-    = "Word Files (*.doc*);;All Documents (*.doc* *.rtf *.odt *.ott *.fodt);;All Files (*)";
+QString addFilesFilter();
 
 // The open dialog's file-name buffer holds at most this many characters.
 inline constexpr qsizetype kFileNameBufferLength = 30000;

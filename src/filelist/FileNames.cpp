@@ -1,5 +1,7 @@
 #include "filelist/FileNames.h"
 
+#include "text/Utf8.h"
+
 #include <QFile>
 
 namespace lexomira {
@@ -9,46 +11,17 @@ namespace {
 enum class NameFault { None, NotUtf8, Control };
 
 // Decodes one UTF-8 sequence at i (advancing i); false for a byte that starts no valid sequence, in
-// which case i moves on by one. Overlong forms, surrogates and values above U+10FFFF are invalid.
+// which case i moves on by one.
 bool decodeUtf8(const QByteArray& bytes, qsizetype& i, char32_t& codePoint)
 {
-    const auto byteAt = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = byteAt(i);
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (lead < 0x80) {
-        codePoint = lead;
-        ++i;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + i;
+    const auto* end = reinterpret_cast<const unsigned char*>(bytes.constData()) + bytes.size();
+    const int length = utf8::sequenceLength(p, end);
+    if (length <= 0) {
         ++i;
         return false;
     }
-    if (i + length > bytes.size()) {
-        ++i;
-        return false;
-    }
-    for (int k = 1; k < length; ++k) {
-        const unsigned char next = byteAt(i + k);
-        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
-            ++i;
-            return false;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
+    codePoint = utf8::codePoint(p, length);
     i += length;
     return true;
 }

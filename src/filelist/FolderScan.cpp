@@ -1,5 +1,6 @@
 #include "filelist/FolderScan.h"
 
+#include "documents/DocumentNames.h"
 #include "filelist/FileNames.h"
 
 #include <QFile>
@@ -319,13 +320,12 @@ bool isReadableDocumentName(const QString& name)
     if (dot < 0)
         return false;
     const QStringView extension = QStringView(name).mid(dot + 1);
-    if (extension.startsWith(u"doc", Qt::CaseInsensitive))
+    if (extension.startsWith(QStringView(documents::kWordExtensionStart), Qt::CaseInsensitive))
         return true;
-    for (const char16_t* other : { u"rtf", u"odt", u"ott", u"fodt" }) {
-        if (extension.compare(QStringView(other), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return std::any_of(documents::kOtherDocumentExtensions.begin(), documents::kOtherDocumentExtensions.end(),
+        [&](std::u16string_view other) {
+            return extension.compare(QStringView(other), Qt::CaseInsensitive) == 0;
+        });
 }
 
 FolderScan scanFolder(const QString& folder, const FolderScanOptions& options)

@@ -7,8 +7,9 @@
 
 #include "PackageBuilder.h"
 #include "documents/text/CodePages.h"
-#include "documents/text/Utf8.h"
+#include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +130,10 @@ TEST(WordTextBuilder, EndsWithOneParagraphMarkAndKeepsEmptyTextEmpty)
     EXPECT_TRUE(empty.finish().isEmpty());
 
     documents::WordTextBuilder table;
+    documents::WordStory story(table, [&table](char16_t mark) { table.append(mark); });
     table.appendWellFormedUtf8("a", 1);
-    table.endCell();
-    table.endRow();
+    story.endCell();
+    story.endRow();
     EXPECT_EQ(visible(table.finish()), QStringLiteral("a\\x0d\\x07\\x0d\\x07\\x0d"));
 
     documents::WordTextBuilder marked;
@@ -189,14 +191,14 @@ TEST(Utf8, OneRuleForWellFormedText)
     };
     for (const Utf8Case& c : cases) {
         const std::size_t length = std::char_traits<char>::length(c.bytes);
-        EXPECT_EQ(documents::utf8::isValid(c.bytes, length), c.valid) << c.bytes;
-        EXPECT_EQ(documents::utf8::isValid(c.bytes, length, true), c.validAsHead) << c.bytes;
+        EXPECT_EQ(utf8::isValid(c.bytes, length), c.valid) << c.bytes;
+        EXPECT_EQ(utf8::isValid(c.bytes, length, true), c.validAsHead) << c.bytes;
         std::u16string decoded;
         const auto* p = reinterpret_cast<const unsigned char*>(c.bytes);
         const auto* end = p + length;
         char16_t units[2];
         while (p < end)
-            decoded.append(units, documents::utf8::putUtf16(documents::utf8::next(p, end), units));
+            decoded.append(units, utf8::putUtf16(utf8::next(p, end), units));
         EXPECT_EQ(decoded, std::u16string(c.decoded)) << c.bytes;
     }
 }
@@ -214,17 +216,16 @@ TEST(Utf8, WellFormedTextDecodesTheSameAroundBlockEdges)
                 const auto* end = p + text.size();
                 char16_t units[2];
                 while (p < end)
-                    expected.append(units, documents::utf8::putUtf16(documents::utf8::next(p, end), units));
+                    expected.append(units, utf8::putUtf16(utf8::next(p, end), units));
                 std::u16string decoded(text.size(), u'\0');
                 decoded.resize(static_cast<std::size_t>(
-                    documents::utf8::decodeWellFormed(text.data(), text.size(), decoded.data())
-                    - decoded.data()));
+                    utf8::decodeWellFormed(text.data(), text.size(), decoded.data()) - decoded.data()));
                 EXPECT_EQ(decoded, expected) << before << " + " << sequence.size() << " + " << after;
 
                 const std::size_t cut = before + sequence.size() - 1; // ends inside the sequence
                 std::u16string head(cut, u'\0');
                 head.resize(static_cast<std::size_t>(
-                    documents::utf8::decodeWellFormed(text.data(), cut, head.data()) - head.data()));
+                    utf8::decodeWellFormed(text.data(), cut, head.data()) - head.data()));
                 EXPECT_EQ(head, std::u16string(before, u'a')) << before << " + " << sequence.size();
             }
         }

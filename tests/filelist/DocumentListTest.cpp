@@ -43,6 +43,12 @@ TEST(AddFiles, SelectionTakesFolderNamesAndTerminatorsInTheBuffer)
     EXPECT_EQ(selectionBufferLength({ "/docs/a.doc", "/docs/bb.doc" }), 6 + 6 + 7 + 1);
 }
 
+TEST(AddFiles, FilterOffersWordFilesThenEveryNameTheReadersAreMadeFor)
+{
+    EXPECT_EQ(addFilesFilter(),
+        "Word Files (*.doc*);;All Documents (*.doc* *.rtf *.odt *.ott *.fodt);;All Files (*)");
+}
+
 TEST(AddFiles, SeveralFilesAreJoinedAndCleaned)
 {
     EXPECT_EQ(pathsToAdd({ "/docs//a.doc" }), QStringList({ "/docs//a.doc" }));

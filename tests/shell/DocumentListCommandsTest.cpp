@@ -1,7 +1,7 @@
 // The document list's folder command, drops and reorder gesture in the real window, offscreen: folder
 // trees are built per test, drops are handed to the list as file URLs, the gesture is driven by mouse
 // events with chosen screen heights.
-#include "ShellFakes.h"
+#include "WindowTest.h"
 
 #include "../filelist/QtPrinting.h"
 #include "../support/TestFiles.h"
@@ -37,41 +37,36 @@ namespace {
 
 using Pointer = MainWindow::Pointer;
 
-class DocumentListCommands : public ::testing::Test, protected test::FakeShell {
+class DocumentListCommands : public test::WindowTest {
 protected:
-    static void SetUpTestSuite() { test::ensureApplication(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(m_config.isValid());
+        WindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_tree.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     }
     void TearDown() override
     {
         scanner.release();
-        reader.release();
-        m_window.reset();
+        WindowTest::TearDown();
     }
 
     MainWindow& open(const QString& programFolder = QString())
     {
-        m_settings = std::make_unique<SettingsStore>();
-        ShellServices services = FakeShell::services(*m_settings, programFolder);
+        ShellServices services = windowServices(programFolder, {});
         services.folderScanner = scanner.scanner();
-        m_window = std::make_unique<MainWindow>(services);
-        m_window->startUp();
-        m_window->show();
-        return *m_window;
+        startWindow(services);
+        window().show();
+        return window();
     }
 
-    MainWindow& window() { return *m_window; }
-    QStringList documents() { return m_window->documents().paths(); }
+    QStringList documents() { return window().documents().paths(); }
     QPushButton* button(int number)
     {
-        return m_window->findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number));
+        return window().findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number));
     }
-    QTableView* list() { return m_window->findChild<QTableView*>(QStringLiteral("ListView1")); }
+    QTableView* list() { return window().findChild<QTableView*>(QStringLiteral("ListView1")); }
     QWidget* viewport() { return list()->viewport(); }
 
     // Files (and their folders) below the scratch tree; names ending in '/' are folders.
@@ -101,7 +96,7 @@ protected:
     // Runs the folder command choosing folder (or cancelling when it is empty) and waits for its end.
     void addFolder(const QString& folder)
     {
-        QSignalSpy ended(m_window.get(), &MainWindow::folderScanEnded);
+        QSignalSpy ended(&window(), &MainWindow::folderScanEnded);
         if (!folder.isEmpty())
             chooser.folders = { folder };
         button(4)->click();
@@ -126,7 +121,7 @@ protected:
         // A drop follows a drag that entered the list.
         QDragEnterEvent enter(QPoint(20, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(viewport(), &enter);
-        QSignalSpy ended(m_window.get(), &MainWindow::folderScanEnded);
+        QSignalSpy ended(&window(), &MainWindow::folderScanEnded);
         QDropEvent dropEvent(QPointF(20, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(viewport(), &dropEvent);
         if (!dropEvent.isAccepted())
@@ -173,10 +168,7 @@ protected:
     test::HoldingScanner scanner;
 
 private:
-    QTemporaryDir m_config;
     QTemporaryDir m_tree;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(DocumentListCommands, FolderCommandAddsWordFilesBreadthFirstAndRemembersTheFolder)

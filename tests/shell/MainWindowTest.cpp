@@ -1,6 +1,6 @@
 // The real main window, offscreen, driven through its buttons, lists and keys; every box it shows is
 // read and answered by the fake prompter.
-#include "ShellFakes.h"
+#include "WindowTest.h"
 
 #include "../filelist/QtPrinting.h"
 #include "../support/FakeReader.h"
@@ -69,24 +69,8 @@ ShownBox note(const QString& text)
     return { title, text, Prompter::Icon::None, false };
 }
 
-class MainWindowTest : public ::testing::Test, protected test::FakeShell {
+class MainWindowTest : public test::WindowTest {
 protected:
-    static void SetUpTestSuite() { test::ensureApplication(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    }
-
-    void TearDown() override
-    {
-        reader.release();
-        m_window.reset();
-    }
-
-    QString settingsFile() const { return m_config.path() + QStringLiteral("/Varnholt.ini"); }
-
     void storeSettings(const QList<std::pair<QString, QString>>& values)
     {
         SettingsStore store;
@@ -97,38 +81,35 @@ protected:
     // Opens the window as the program does; centred: shown by showCentred, at the size the user gave it.
     MainWindow& open(const QString& programFolder = QString(), bool centred = false)
     {
-        m_settings = std::make_unique<SettingsStore>();
-        ShellServices services = FakeShell::services(*m_settings, programFolder, m_workbooks.path());
+        ShellServices services = windowServices(programFolder);
         services.random = [this](int n) {
             randomRanges.push_back(n);
             return randomValue;
         };
-        m_window = std::make_unique<MainWindow>(services);
-        startedUp = m_window->startUp();
+        startedUp = startWindow(services);
         if (startedUp && centred)
-            m_window->showCentred();
+            window().showCentred();
         else if (startedUp)
-            m_window->show();
-        return *m_window;
+            window().show();
+        return window();
     }
 
-    MainWindow& window() { return *m_window; }
     QPushButton* button(int number)
     {
-        return m_window->findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number));
+        return window().findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number));
     }
     QCheckBox* lengthBox(int length)
     {
-        for (QCheckBox* box : m_window->findChildren<QCheckBox*>(QStringLiteral("Check1"))) {
+        for (QCheckBox* box : window().findChildren<QCheckBox*>(QStringLiteral("Check1"))) {
             if (box->property("index").toInt() == length - 2)
                 return box;
         }
         return nullptr;
     }
-    QLineEdit* field() { return m_window->findChild<QLineEdit*>(QStringLiteral("Text1")); }
+    QLineEdit* field() { return window().findChild<QLineEdit*>(QStringLiteral("Text1")); }
     QTableView* list(int number)
     {
-        return m_window->findChild<QTableView*>(QStringLiteral("ListView%1").arg(number));
+        return window().findChild<QTableView*>(QStringLiteral("ListView%1").arg(number));
     }
     // The results list's rows as shown (filtered, sorted).
     ShownResultsModel& shownRows()
@@ -136,12 +117,12 @@ protected:
         return *qobject_cast<ShownResultsModel*>(&qobject_cast<RowWindowModel*>(list(2)->model())->source());
     }
 
-    void addDocuments(const QStringList& paths) { m_window->documents().add(paths); }
+    void addDocuments(const QStringList& paths) { window().documents().add(paths); }
 
     // Clicks "Start Counting Phrases" and waits for the run to end.
     void count()
     {
-        QSignalSpy ended(m_window.get(), &MainWindow::countingEnded);
+        QSignalSpy ended(&window(), &MainWindow::countingEnded);
         button(7)->click();
         if (ended.isEmpty()) {
             ASSERT_TRUE(ended.wait(60000));
@@ -173,7 +154,7 @@ protected:
     QStringList resultRows()
     {
         QStringList rows;
-        const ResultsModel& model = m_window->results();
+        const ResultsModel& model = window().results();
         for (int r = 0; r < model.rowCount(); ++r)
             rows.append(model.cellText(r, 0) + u'|' + model.cellText(r, 1) + u'|' + model.cellText(r, 2));
         return rows;
@@ -182,12 +163,6 @@ protected:
     int randomValue = 0; // what the random source gives: 6 makes the one-in-a-hundred home-page visit
     std::vector<int> randomRanges;
     bool startedUp = false;
-
-private:
-    QTemporaryDir m_config;
-    QTemporaryDir m_workbooks;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)

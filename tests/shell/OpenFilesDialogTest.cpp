@@ -38,7 +38,7 @@ TEST(OpenFilesDialog, TypedNamesAreTakenAsTyped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFilesDialog dialog(nullptr, "Add", QString::fromLatin1(kAddFilesFilter));
+        OpenFilesDialog dialog(nullptr, "Add", addFilesFilter());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setDirectory(dir.path());
         auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
@@ -50,7 +50,7 @@ TEST(OpenFilesDialog, TypedNamesAreTakenAsTyped)
     }
 
     // A typed name that does not exist keeps the dialog open with a warning.
-    OpenFilesDialog dialog(nullptr, "Add", QString::fromLatin1(kAddFilesFilter));
+    OpenFilesDialog dialog(nullptr, "Add", addFilesFilter());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDirectory(dir.path());
     dialog.findChild<QLineEdit*>("fileNameEdit")->setText(R"("a.docx" "missing.rtf")");
@@ -68,7 +68,7 @@ TEST(OpenFilesDialog, TypedNamesAreTakenAsTyped)
 
 TEST(OpenFilesDialog, FiltersPutWordFirstAndNameWhatTheReadersKnow)
 {
-    const QStringList filters = QString::fromLatin1(kAddFilesFilter).split(";;");
+    const QStringList filters = addFilesFilter().split(";;");
     ASSERT_EQ(filters.size(), 3);
     EXPECT_EQ(filters[0], "Word Files (*.doc*)");
     EXPECT_EQ(filters[2], "All Files (*)");

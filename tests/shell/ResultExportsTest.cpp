@@ -1,6 +1,6 @@
 // The three export buttons of the real window, offscreen: the save dialog and its questions, the files
 // written, the workbook read back, and the clipboard, with every message exact.
-#include "ShellFakes.h"
+#include "WindowTest.h"
 
 #include "../support/CountedTable.h"
 #include "../support/WorkbookReader.h"
@@ -64,48 +64,35 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-class ResultExportsTest : public ::testing::Test, protected test::FakeShell {
+class ResultExportsTest : public test::WindowTest {
 protected:
-    static void SetUpTestSuite() { test::ensureApplication(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(m_folder.isValid());
-        qputenv("XDG_CONFIG_HOME", m_folder.filePath(QStringLiteral("config")).toUtf8());
-        QDir(m_folder.path()).mkpath(QStringLiteral("tmp"));
-        m_settings = std::make_unique<SettingsStore>();
-        m_window = std::make_unique<MainWindow>(FakeShell::services(*m_settings, {}, temporaryFolder()));
-        m_window->startUp();
-        m_window->show();
+        WindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        startWindow(windowServices());
+        window().show();
     }
 
-    QString path(const QString& name) const { return m_folder.filePath(name); }
-    void closeWindow() { m_window.reset(); }
-    QString temporaryFolder() const { return m_folder.filePath(QStringLiteral("tmp")); }
-    MainWindow& window() { return *m_window; }
-    ResultsModel& results() { return m_window->results(); }
+    ResultsModel& results() { return window().results(); }
 
     void fillResults(const QString& text = document) { results().setTable(test::countedTable(text)); }
 
     void click(int number)
     {
-        m_window->findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number))->click();
+        window().findChild<QPushButton*>(QStringLiteral("PushButton%1").arg(number))->click();
     }
 
     // Clicks an export button and waits until the command has ended.
     void clickAndWait(int number)
     {
-        QSignalSpy ended(&m_window->exports(), &ResultExports::exportEnded);
+        QSignalSpy ended(&window().exports(), &ResultExports::exportEnded);
         click(number);
         if (ended.isEmpty()) {
             ASSERT_TRUE(ended.wait(30000));
         }
     }
-
-private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(ResultExportsTest, TextFileHoldsEveryRowAsUtf8WithCrLf)

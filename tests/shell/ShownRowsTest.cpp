@@ -1,6 +1,6 @@
 // The counting run's progress and Stop, and the results list's sorting and filtering, through the real
 // window offscreen: what shows, what the exports then take, and that nothing changes until asked for.
-#include "ShellFakes.h"
+#include "WindowTest.h"
 
 #include "../support/CountedTable.h"
 #include "../support/WorkbookReader.h"
@@ -48,49 +48,37 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-class ShownRowsTest : public ::testing::Test, protected test::FakeShell {
+class ShownRowsTest : public test::WindowTest {
 protected:
-    static void SetUpTestSuite() { test::ensureApplication(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(m_folder.isValid());
-        qputenv("XDG_CONFIG_HOME", m_folder.filePath(QStringLiteral("config")).toUtf8());
-        QDir(m_folder.path()).mkpath(QStringLiteral("tmp"));
-        m_settings = std::make_unique<SettingsStore>();
-        m_window = std::make_unique<MainWindow>(FakeShell::services(*m_settings, {}, path("tmp")));
-        m_window->startUp();
-        m_window->show();
+        WindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        startWindow(windowServices());
+        window().show();
         reader.texts.insert(QStringLiteral("/d/a.docx"), text);
         lengthBox(0)->setChecked(true); // two words
     }
 
-    void TearDown() override
-    {
-        reader.release();
-        m_window.reset();
-    }
-
-    QString path(const QString& name) const { return m_folder.filePath(name); }
-    MainWindow& window() { return *m_window; }
-    QPushButton* button(const QString& name) { return m_window->findChild<QPushButton*>(name); }
-    QTableView* list() { return m_window->findChild<QTableView*>(QStringLiteral("ListView2")); }
+    QPushButton* button(const QString& name) { return window().findChild<QPushButton*>(name); }
+    QTableView* list() { return window().findChild<QTableView*>(QStringLiteral("ListView2")); }
     QHeaderView* header() { return list()->horizontalHeader(); }
-    QLineEdit* filterField() { return m_window->findChild<QLineEdit*>(QStringLiteral("FilterField")); }
+    QLineEdit* filterField() { return window().findChild<QLineEdit*>(QStringLiteral("FilterField")); }
     QCheckBox* lengthBox(int index)
     {
-        for (QCheckBox* box : m_window->findChildren<QCheckBox*>(QStringLiteral("Check1"))) {
+        for (QCheckBox* box : window().findChildren<QCheckBox*>(QStringLiteral("Check1"))) {
             if (box->property("index").toInt() == index)
                 return box;
         }
         return nullptr;
     }
-    QString statusLine() { return m_window->findChild<QLabel*>(QStringLiteral("StatusLine"))->text(); }
+    QString statusLine() { return window().findChild<QLabel*>(QStringLiteral("StatusLine"))->text(); }
 
     void count()
     {
-        m_window->documents().add({ QStringLiteral("/d/a.docx") });
-        QSignalSpy ended(m_window.get(), &MainWindow::countingEnded);
+        window().documents().add({ QStringLiteral("/d/a.docx") });
+        QSignalSpy ended(&window(), &MainWindow::countingEnded);
         button(QStringLiteral("PushButton7"))->click();
         ASSERT_TRUE(ended.wait(30000));
     }
@@ -125,7 +113,7 @@ protected:
     }
     void originalOrder()
     {
-        for (QAction* action : m_window->findChild<QMenu*>(QStringLiteral("HeaderMenu"))->actions()) {
+        for (QAction* action : window().findChild<QMenu*>(QStringLiteral("HeaderMenu"))->actions()) {
             if (action->text() == QStringLiteral("Original order"))
                 action->trigger();
         }
@@ -142,7 +130,7 @@ protected:
     {
         Exports taken;
         const auto clickAndWait = [this](const char* number) {
-            QSignalSpy ended(&m_window->exports(), &ResultExports::exportEnded);
+            QSignalSpy ended(&window().exports(), &ResultExports::exportEnded);
             button(QLatin1String(number))->click();
             if (ended.isEmpty()) {
                 EXPECT_TRUE(ended.wait(30000));
@@ -179,18 +167,12 @@ protected:
         expected.clipboard = renderCheckedRows(table, all).value_or(QString());
         return expected;
     }
-    SettingsStore& settings() { return *m_settings; }
     void expectExports(const Exports& taken, const Exports& expected)
     {
         EXPECT_EQ(taken.textFile, expected.textFile);
         EXPECT_EQ(taken.sheet, expected.sheet);
         EXPECT_EQ(taken.clipboard, expected.clipboard);
     }
-
-private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 // Stop and Escape end a run after the documents being read: no further document is read, the list

@@ -1,6 +1,6 @@
 #include "documents/foreign/ExternalConverter.h"
-#include "documents/text/Utf8.h"
 #include "documents/text/WordTextBuilder.h"
+#include "text/Utf8.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,16 +1,13 @@
 #include "documents/foreign/RevengeText.h"
 
-#include "documents/text/Utf8.h"
 #include "documents/text/WordTextMarks.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 
 namespace lexomira::documents {
 
 namespace {
-
-// Spans tracked per table: enough for any real table, and a bound on hostile ones.
-constexpr std::size_t kMaxTrackedSpans = 64;
 
 std::uint32_t spanOf(const librevenge::RVNGPropertyList& properties, const char* name)
 {
@@ -25,6 +22,7 @@ std::uint32_t spanOf(const librevenge::RVNGPropertyList& properties, const char*
 
 RevengeTextCollector::RevengeTextCollector(std::size_t maxTextLength)
     : m_text(maxTextLength)
+    , m_story(m_text, [this](char16_t mark) { append(mark); })
 {
 }
 
@@ -86,91 +84,46 @@ void RevengeTextCollector::endParagraph()
     if (!emitting())
         return;
     append(kParagraphMark);
-    m_lastMarkEnd = length();
+    m_story.markEndsHere();
 }
 
 void RevengeTextCollector::openTable(const librevenge::RVNGPropertyList&)
 {
-    m_tables.emplace_back();
+    m_story.beginTable();
 }
 
 void RevengeTextCollector::openTableRow(const librevenge::RVNGPropertyList&)
 {
-    if (m_tables.empty())
-        return;
-    Table& table = m_tables.back();
-    table.column = 0;
-    table.coveredInSpan = 0;
-    enterNextRow(table.spans);
+    m_story.beginRow();
 }
 
 void RevengeTextCollector::openTableCell(const librevenge::RVNGPropertyList& properties)
 {
-    if (m_tables.empty())
-        return;
-    Table& table = m_tables.back();
-    const std::uint32_t width = spanOf(properties, "table:number-columns-spanned");
-    const std::uint32_t rows = spanOf(properties, "table:number-rows-spanned");
-    if (rows > 1 && table.spans.size() < kMaxTrackedSpans) {
-        table.spans.erase(std::remove_if(table.spans.begin(), table.spans.end(),
-                              [&table](const VerticalSpan& span) { return span.column == table.column; }),
-            table.spans.end());
-        table.spans.push_back({ table.column, rows - 1, width, false });
-    }
-    table.column += width;
-    table.coveredInSpan = width - 1;
-    table.cellStart = length();
+    if (m_story.inTable())
+        m_story.beginCell(spanOf(properties, "table:number-columns-spanned"),
+            spanOf(properties, "table:number-rows-spanned"));
 }
 
 void RevengeTextCollector::closeTableCell()
 {
-    if (m_tables.empty() || !emitting())
-        return;
-    // The cell's last paragraph mark is its end-of-cell mark: 13 followed by 7.
-    const std::size_t start = m_tables.back().cellStart;
-    if (m_lastMarkEnd == length() && m_lastMarkEnd > start && m_text.back() == kParagraphMark) {
-        append(kCellMark);
-    } else {
-        append(kParagraphMark);
-        append(kCellMark);
-    }
+    if (m_story.inTable())
+        m_story.endCell();
 }
 
-// A covered cell holds no text of its own. Word keeps a cell where a cell spanning rows reaches into
-// a row (an empty, merged one), but none where a cell spans columns.
 void RevengeTextCollector::insertCoveredTableCell(const librevenge::RVNGPropertyList&)
 {
-    if (m_tables.empty())
-        return;
-    Table& table = m_tables.back();
-    // Under the column span of the cell before it: its column is counted already.
-    if (table.coveredInSpan > 0) {
-        --table.coveredInSpan;
-        return;
-    }
-    // Under a cell spanning rows: one merged cell over that cell's width.
-    const std::size_t column = table.column;
-    const auto span = std::find_if(table.spans.begin(), table.spans.end(),
-        [column](const VerticalSpan& s) { return s.active && s.column == column; });
-    const std::uint32_t width = span != table.spans.end() ? span->width : 1;
-    table.column += width;
-    table.coveredInSpan = width - 1;
-    append(kParagraphMark);
-    append(kCellMark);
+    m_story.coveredCell();
 }
 
 void RevengeTextCollector::closeTableRow()
 {
-    if (m_tables.empty())
-        return;
-    append(kParagraphMark);
-    append(kCellMark);
+    if (m_story.inTable())
+        m_story.endRow();
 }
 
 void RevengeTextCollector::closeTable()
 {
-    if (!m_tables.empty())
-        m_tables.pop_back();
+    m_story.endTable();
 }
 
 QString RevengeTextCollector::finish()

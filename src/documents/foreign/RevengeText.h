@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documents/text/VerticalSpans.h"
+#include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
 
 namespace lexomira::documents {
@@ -89,13 +89,6 @@ public:
     void drawConnector(const librevenge::RVNGPropertyList&) override { }
 
 private:
-    struct Table {
-        std::vector<VerticalSpan> spans;
-        std::size_t column = 0;
-        std::uint32_t coveredInSpan = 0; // covered cells still under the last cell's column span
-        std::size_t cellStart = 0;
-    };
-
     bool emitting() const { return m_leftOutDepth == 0 && !m_tooLong; }
     void leaveLeftOut()
     {
@@ -107,9 +100,8 @@ private:
     void endParagraph();
 
     WordTextBuilder m_text;
+    WordStory m_story;
     std::size_t m_leftOutDepth = 0;
-    std::size_t m_lastMarkEnd = 0; // where the text stood after the last paragraph mark
-    std::vector<Table> m_tables;
     bool m_tooLong = false;
 };
 

@@ -3,9 +3,9 @@
 
 #include "documents/container/ByteSource.h"
 #include "documents/text/CodePages.h"
-#include "documents/text/Utf8.h"
-#include "documents/text/VerticalSpans.h"
+#include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
+#include "text/Utf8.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
@@ -146,6 +146,7 @@ class HtmlTextBuilder {
 public:
     explicit HtmlTextBuilder(htmlParserCtxtPtr* context)
         : m_context(context)
+        , m_story(m_text, [this](char16_t mark) { append(mark); })
     {
     }
 
@@ -160,16 +161,8 @@ public:
 private:
     enum class Kind : std::uint8_t { Other, Skip, Paragraph, Pre, Block, Table, Cell, Row, SpaceRun };
 
-    struct TableState {
-        std::vector<VerticalSpan> spans;
-        std::size_t column = 0; // the next column of the current row
-    };
-    static constexpr std::size_t kMaxTrackedSpans = 64;
-
-    void startRow();
     void startCell();
     void endRow();
-    void emitMergedCells(bool toRowEnd);
 
     Kind startKind(std::string_view name, const xmlChar** attributes);
     void text(const char* data, std::size_t length);
@@ -183,14 +176,12 @@ private:
 
     htmlParserCtxtPtr* m_context;
     WordTextBuilder m_text;
+    WordStory m_story;
     std::vector<Kind> m_stack;
     std::vector<std::size_t> m_paragraphElementStarts;
-    std::vector<std::size_t> m_cellStarts;
-    std::vector<TableState> m_tables;
     std::uint32_t m_cellColumns = 1; // colspan and rowspan of the cell being started
     std::uint32_t m_cellRows = 1;
     std::size_t m_paragraphStart = 0; // text length where the current paragraph began
-    std::size_t m_lastMarkEnd = 0; // text length just after the last paragraph mark
     std::size_t m_skipDepth = 0;
     int m_preDepth = 0;
     int m_spaceRunDepth = 0;
@@ -230,16 +221,15 @@ void HtmlTextBuilder::start(std::string_view name, const xmlChar** attributes)
     case Kind::Block:
     case Kind::Table:
         flushParagraph();
-        m_tables.emplace_back();
+        m_story.beginTable();
         break;
     case Kind::Row:
         flushParagraph();
-        startRow();
+        m_story.beginRow();
         break;
     case Kind::Cell:
         flushParagraph();
         startCell();
-        m_cellStarts.push_back(m_text.size());
         break;
     case Kind::SpaceRun:
         ++m_spaceRunDepth;
@@ -343,8 +333,7 @@ void HtmlTextBuilder::end()
         break;
     case Kind::Table:
         flushParagraph();
-        if (!m_tables.empty())
-            m_tables.pop_back();
+        m_story.endTable();
         break;
     case Kind::Cell:
         endCell();
@@ -360,70 +349,27 @@ void HtmlTextBuilder::end()
     }
 }
 
-void HtmlTextBuilder::startRow()
-{
-    if (m_tables.empty())
-        return;
-    TableState& table = m_tables.back();
-    table.column = 0;
-    enterNextRow(table.spans);
-}
-
-// The merged cells where spans from rows above reach into this row: those at the current column
-// (before a cell starts there), or all that are left (at the row's end).
-void HtmlTextBuilder::emitMergedCells(bool toRowEnd)
-{
-    if (m_tables.empty())
-        return;
-    TableState& table = m_tables.back();
-    for (;;) {
-        const VerticalSpan* next = nullptr;
-        for (const VerticalSpan& span : table.spans)
-            if (span.active && span.column >= table.column && (!next || span.column < next->column))
-                next = &span;
-        if (!next || (!toRowEnd && next->column != table.column))
-            return;
-        append(kParagraphMark);
-        append(kCellMark);
-        m_paragraphStart = m_text.size();
-        table.column = next->column + next->width;
-    }
-}
-
+// HTML leaves out the cells that cells spanning rows cover; Word keeps an empty, merged one for each.
 void HtmlTextBuilder::startCell()
 {
-    if (m_tables.empty())
-        return;
-    emitMergedCells(false);
-    TableState& table = m_tables.back();
-    if (m_cellRows > 1 && table.spans.size() < kMaxTrackedSpans)
-        table.spans.push_back({ table.column, m_cellRows - 1, m_cellColumns, false });
-    table.column += m_cellColumns;
+    if (m_story.mergedCellsHere())
+        m_paragraphStart = m_text.size();
+    m_story.beginCell(m_cellColumns, m_cellRows);
 }
 
 void HtmlTextBuilder::endRow()
 {
     flushParagraph();
-    emitMergedCells(true);
-    append(kParagraphMark);
-    append(kCellMark);
+    m_story.mergedCellsToRowEnd();
+    m_story.endRow();
     m_paragraphStart = m_text.size();
     m_lastWasSpace = true;
 }
 
 void HtmlTextBuilder::endCell()
 {
-    const std::size_t start = m_cellStarts.empty() ? 0 : m_cellStarts.back();
-    if (!m_cellStarts.empty())
-        m_cellStarts.pop_back();
-    if (m_text.size() > m_paragraphStart) {
-        endParagraph();
-    } else if (!(m_lastMarkEnd == m_text.size() && m_lastMarkEnd > start
-                   && m_text.back() == kParagraphMark)) {
-        append(kParagraphMark);
-    }
-    // The cell's last paragraph mark is its end-of-cell mark: 13 followed by 7.
-    append(kCellMark);
+    flushParagraph();
+    m_story.endCell();
     m_paragraphStart = m_text.size();
     m_lastWasSpace = true;
 }
@@ -523,7 +469,7 @@ void HtmlTextBuilder::endParagraph()
     while (m_text.size() > m_paragraphStart && m_text.back() == u' ')
         m_text.popBack();
     append(kParagraphMark);
-    m_lastMarkEnd = m_text.size();
+    m_story.markEndsHere();
     m_paragraphStart = m_text.size();
     m_lastWasSpace = true;
 }

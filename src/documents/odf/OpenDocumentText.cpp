@@ -1,6 +1,6 @@
 #include "documents/odf/OpenDocumentText.h"
-#include "documents/text/Utf8.h"
 #include "documents/text/WordTextMarks.h"
+#include "text/Utf8.h"
 
 #include <QString>
 
@@ -214,11 +214,11 @@ OpenDocumentTextHandler::Kind OpenDocumentTextHandler::startTableElement(
     std::string_view local, const XmlAttributes& attributes)
 {
     if (local == "table"sv) {
-        m_tables.emplace_back();
+        m_story.beginTable();
         return Table;
     }
     if (local == "table-row"sv) {
-        startRow();
+        m_story.beginRow();
         m_rowRepeats.push_back(
             { m_text.size(), countAttribute(attributes, kTable, "number-rows-repeated"sv, 1, kMaxRepeat) });
         return Row;
@@ -265,67 +265,31 @@ void OpenDocumentTextHandler::endParagraph()
     if (hidden) {
         // A hidden paragraph goes with its mark.
         m_text.truncate(start);
-        m_lastMarkEnd = std::min(m_lastMarkEnd, m_text.size());
+        m_story.textCut();
         return;
     }
     append(kParagraphMark);
-    m_lastMarkEnd = m_text.size();
-}
-
-void OpenDocumentTextHandler::startRow()
-{
-    if (m_tables.empty())
-        return;
-    TableState& table = m_tables.back();
-    table.column = 0;
-    table.coveredInSpan = 0;
-    enterNextRow(table.spans);
+    m_story.markEndsHere();
 }
 
 void OpenDocumentTextHandler::startCell(const XmlAttributes& attributes)
 {
     const std::uint32_t repeat
         = countAttribute(attributes, kTable, "number-columns-repeated"sv, 1, kMaxRepeat);
-    if (!m_tables.empty()) {
-        TableState& table = m_tables.back();
-        const std::uint32_t width = std::max<std::uint32_t>(
-            1, countAttribute(attributes, kTable, "number-columns-spanned"sv, 1, kMaxRepeat));
-        const std::uint32_t rows = std::max<std::uint32_t>(
-            1, countAttribute(attributes, kTable, "number-rows-spanned"sv, 1, kMaxRepeat));
-        if (rows > 1 && table.spans.size() < kMaxTrackedSpans) {
-            table.spans.erase(std::remove_if(table.spans.begin(), table.spans.end(),
-                                  [&table](const VerticalSpan& span) { return span.column == table.column; }),
-                table.spans.end());
-            table.spans.push_back({ table.column, rows - 1, width, false });
-        }
-        table.column += std::size_t { width } * std::max<std::uint32_t>(repeat, 1);
-        table.coveredInSpan = width - 1;
-    }
-    m_cellStarts.push_back(m_text.size());
+    const std::uint32_t width = std::max<std::uint32_t>(
+        1, countAttribute(attributes, kTable, "number-columns-spanned"sv, 1, kMaxRepeat));
+    const std::uint32_t rows = std::max<std::uint32_t>(
+        1, countAttribute(attributes, kTable, "number-rows-spanned"sv, 1, kMaxRepeat));
+    m_story.beginCell(width, rows, repeat);
     m_cellRepeats.push_back({ m_text.size(), repeat });
 }
 
-// A covered cell holds no text of its own. Word keeps a cell where a cell spanning rows reaches into
-// a row (an empty, merged one), but none where a cell spans columns.
 void OpenDocumentTextHandler::startCoveredCell(const XmlAttributes& attributes)
 {
     const std::uint32_t repeat
         = countAttribute(attributes, kTable, "number-columns-repeated"sv, 1, kMaxRepeat);
-    if (m_tables.empty())
-        return;
-    TableState& table = m_tables.back();
     for (std::uint32_t i = 0; i < repeat; ++i) {
-        const std::size_t column = table.column++;
-        if (table.coveredInSpan > 0) {
-            --table.coveredInSpan;
-            continue;
-        }
-        const auto span = std::find_if(table.spans.begin(), table.spans.end(),
-            [column](const VerticalSpan& s) { return s.active && s.column == column; });
-        if (span != table.spans.end())
-            table.coveredInSpan = span->width - 1;
-        append(kParagraphMark);
-        append(kCellMark);
+        m_story.coveredCell();
         if (stopFailure() != ReadFailure::None)
             break;
     }
@@ -333,16 +297,7 @@ void OpenDocumentTextHandler::startCoveredCell(const XmlAttributes& attributes)
 
 void OpenDocumentTextHandler::endCell()
 {
-    const std::size_t start = m_cellStarts.empty() ? 0 : m_cellStarts.back();
-    if (!m_cellStarts.empty())
-        m_cellStarts.pop_back();
-    // The cell's last paragraph mark is its end-of-cell mark: 13 followed by 7.
-    if (m_lastMarkEnd == m_text.size() && m_lastMarkEnd > start && m_text.back() == kParagraphMark) {
-        append(kCellMark);
-    } else {
-        append(kParagraphMark);
-        append(kCellMark);
-    }
+    m_story.endCell();
     endRepeat(m_cellRepeats);
 }
 
@@ -366,7 +321,7 @@ void OpenDocumentTextHandler::endRepeat(std::vector<Repeat>& repeats)
     m_text.reserve(end + std::size_t { repeat.count - 1 } * length);
     for (std::uint32_t i = 1; i < repeat.count; ++i)
         m_text.appendOwn(repeat.start, length);
-    m_lastMarkEnd = m_text.size();
+    m_story.markEndsHere();
 }
 
 void OpenDocumentTextHandler::appendSpaces(const XmlAttributes& attributes, std::string_view ns)
@@ -399,13 +354,11 @@ void OpenDocumentTextHandler::endElement()
         endCell();
         break;
     case Row:
-        append(kParagraphMark);
-        append(kCellMark);
+        m_story.endRow();
         endRepeat(m_rowRepeats);
         break;
     case Table:
-        if (!m_tables.empty())
-            m_tables.pop_back();
+        m_story.endTable();
         break;
     case Style:
         m_styleName.clear();

@@ -4,7 +4,7 @@
 // deletions, notes, annotations, frames, hidden text and everything outside office:text left out.
 #pragma once
 
-#include "documents/text/VerticalSpans.h"
+#include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
 #include "documents/xml/XmlPart.h"
 
@@ -20,11 +20,10 @@ public:
     // Larger counts of text:s and of repeated rows and cells are taken as this many.
     static constexpr std::uint32_t kMaxSpaceCount = 64 * 1024;
     static constexpr std::uint32_t kMaxRepeat = 10000;
-    // Cells spanning rows that are tracked at once per table (Word allows 63 columns).
-    static constexpr std::size_t kMaxTrackedSpans = 64;
 
     explicit OpenDocumentTextHandler(std::size_t maxTextLength = kMaxWordTextLength)
         : m_text(maxTextLength)
+        , m_story(m_text, [this](char16_t mark) { append(mark); })
     {
     }
 
@@ -56,17 +55,11 @@ private:
         std::size_t start; // text length where the repeated element began
         std::uint32_t count;
     };
-    struct TableState {
-        std::vector<VerticalSpan> spans;
-        std::size_t column = 0; // the next column of the current row
-        std::uint32_t coveredInSpan = 0; // covered cells still inside a cell spanning columns
-    };
 
     Kind startTextElement(std::string_view ns, std::string_view local, const XmlAttributes& attributes);
     Kind startTableElement(std::string_view local, const XmlAttributes& attributes);
     void startParagraph();
     void endParagraph();
-    void startRow();
     void startCell(const XmlAttributes& attributes);
     void startCoveredCell(const XmlAttributes& attributes);
     void endCell();
@@ -79,6 +72,7 @@ private:
     bool isHiddenStyle(const XmlAttributes& attributes, std::string_view ns) const;
 
     WordTextBuilder m_text;
+    WordStory m_story;
     std::vector<Kind> m_stack;
     int m_leftOutDepth = 0;
     int m_textBodyDepth = 0; // open office:text elements
@@ -86,11 +80,8 @@ private:
     bool m_lastWasSpace = true; // collapses white space; true at a paragraph's start drops leading space
     std::vector<std::size_t> m_paragraphStarts;
     std::vector<bool> m_paragraphHidden;
-    std::vector<std::size_t> m_cellStarts;
     std::vector<Repeat> m_rowRepeats;
     std::vector<Repeat> m_cellRepeats;
-    std::vector<TableState> m_tables;
-    std::size_t m_lastMarkEnd = 0; // text length just after the last paragraph mark
 
     std::unordered_set<std::string> m_hiddenStyles; // automatic and common styles with text:display="none"
     std::string m_styleName; // the style:style being read

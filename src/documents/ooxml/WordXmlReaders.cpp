@@ -2,6 +2,7 @@
 
 #include "documents/ooxml/OoxmlReader.h"
 #include "documents/ooxml/WordprocessingText.h"
+#include "documents/xml/XmlNamespace.h"
 #include "documents/xml/XmlPart.h"
 
 #include <QString>
@@ -15,7 +16,6 @@ using namespace std::string_view_literals;
 constexpr std::string_view kWord2003 = "http://schemas.microsoft.com/office/word/2003/wordml"sv;
 constexpr std::string_view kAml = "http://schemas.microsoft.com/aml/2001/core"sv;
 constexpr std::string_view kXmlPackage = "http://schemas.microsoft.com/office/2006/xmlPackage"sv;
-constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
 
 DocumentText textOf(WordprocessingTextHandler& handler)
 {
@@ -64,7 +64,7 @@ public:
         if (!m_sawRoot) {
             m_sawRoot = true;
             m_isWord2003 = name.ns == kWord2003 && name.local == "wordDocument"sv;
-            const char* space = attributes.find(kXml, "space"sv);
+            const char* space = attributes.find(kXmlNamespace, "space"sv);
             m_text.setPreserveSpace(space && std::string_view(space) == "preserve"sv);
         }
         if (name.ns == kWord2003

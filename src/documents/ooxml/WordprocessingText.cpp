@@ -1,6 +1,7 @@
 #include "documents/ooxml/WordprocessingText.h"
 #include "documents/text/WordTextMarks.h"
 #include "documents/xml/SameBytes.h"
+#include "documents/xml/XmlNamespace.h"
 
 #include <QString>
 
@@ -21,7 +22,6 @@ constexpr std::string_view kMarkupCompatibility
     = "http://schemas.openxmlformats.org/markup-compatibility/2006"sv;
 constexpr std::string_view kVml = "urn:schemas-microsoft-com:vml"sv;
 constexpr std::string_view kWordShape = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"sv;
-constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace"sv;
 constexpr std::string_view kRelationshipsTransitional
     = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"sv;
 constexpr std::string_view kRelationshipsStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships"sv;
@@ -225,7 +225,7 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startText(const XmlAt
 {
     m_capturing = canEmit();
     m_textStart = m_text.size();
-    const char* space = attributes.find(kXml, "space"sv);
+    const char* space = attributes.find(kXmlNamespace, "space"sv);
     m_preserveSpace = m_preserveAllSpace || (space && std::string_view(space) == "preserve"sv);
     return Text;
 }
@@ -261,7 +261,7 @@ WordprocessingTextHandler::Kind WordprocessingTextHandler::startWordElement(
     if (parent == RunProperties)
         return local == "rPrChange"sv ? LeftOut : Other;
     if (local == "tc"sv) {
-        m_cellStarts.push_back(m_text.size());
+        m_story.beginCell();
         return Cell;
     }
     if (local == "tr"sv)
@@ -356,8 +356,7 @@ void WordprocessingTextHandler::endElement()
         endCell();
         break;
     case Row:
-        append(kParagraphMark);
-        append(kCellMark);
+        m_story.endRow();
         break;
     case AlternateContent:
         m_alternateTaken.pop_back();
@@ -399,7 +398,7 @@ void WordprocessingTextHandler::altChunk(const XmlAttributes& attributes)
         static_cast<std::size_t>(chunk.text.size()));
     checkLength();
     if (m_text.back() == kParagraphMark) {
-        m_lastMarkEnd = m_text.size();
+        m_story.markEndsHere();
         m_markDropped = false;
     }
 }
@@ -420,23 +419,14 @@ void WordprocessingTextHandler::endParagraph()
         return;
     }
     // A paragraph that closes a section ends with the section mark instead of a paragraph mark.
-    append((flags & kSectionBreak) && m_cellStarts.empty() ? kPageBreak : kParagraphMark);
-    m_lastMarkEnd = m_text.size();
+    append((flags & kSectionBreak) && !m_story.inCell() ? kPageBreak : kParagraphMark);
+    m_story.markEndsHere();
     m_markDropped = false;
 }
 
 void WordprocessingTextHandler::endCell()
 {
-    const std::size_t start = m_cellStarts.empty() ? 0 : m_cellStarts.back();
-    if (!m_cellStarts.empty())
-        m_cellStarts.pop_back();
-    // The cell's last paragraph mark is its end-of-cell mark: 13 followed by 7.
-    if (m_lastMarkEnd == m_text.size() && m_lastMarkEnd > start && m_text.back() == kParagraphMark) {
-        append(kCellMark);
-    } else {
-        m_text.endCell();
-        checkLength();
-    }
+    m_story.endCell();
     m_markDropped = false;
 }
 
@@ -487,7 +477,7 @@ void WordprocessingTextHandler::checkLength()
 void WordprocessingTextHandler::endStory()
 {
     const bool endsWithSectionMark
-        = !m_text.empty() && m_lastMarkEnd == m_text.size() && m_text.back() == kPageBreak;
+        = !m_text.empty() && m_story.lastMarkEnd() == m_text.size() && m_text.back() == kPageBreak;
     const bool endsWithTable = !m_text.empty() && m_text.back() == kCellMark;
     if (m_markDropped || endsWithSectionMark || endsWithTable)
         m_text.endParagraph();

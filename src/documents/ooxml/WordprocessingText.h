@@ -5,6 +5,7 @@
 // Word shows it. Works on the event stream, keeping one small state byte per open element.
 #pragma once
 
+#include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
 #include "documents/xml/XmlPart.h"
 
@@ -48,6 +49,7 @@ class WordprocessingTextHandler final : public XmlPartHandler {
 public:
     explicit WordprocessingTextHandler(std::size_t maxTextLength = kMaxWordTextLength)
         : m_text(maxTextLength)
+        , m_story(m_text, [this](char16_t mark) { append(mark); })
     {
     }
 
@@ -107,9 +109,9 @@ private:
     void endStory();
 
     WordTextBuilder m_text;
+    WordStory m_story;
     std::vector<Kind> m_stack;
     std::vector<std::uint8_t> m_paragraphFlags; // one per open paragraph
-    std::vector<std::size_t> m_cellStarts; // text length where each open cell began
     std::vector<bool> m_fields; // open complex fields: true once past "separate"
     std::vector<bool> m_alternateTaken; // per open mc:AlternateContent: a branch was read
     int m_fieldCodeDepth = 0; // open fields still in their instruction part
@@ -123,7 +125,6 @@ private:
     bool m_preserveSpace = false;
     bool m_preserveAllSpace = false;
     std::size_t m_textStart = 0;
-    std::size_t m_lastMarkEnd = 0; // text length just after the last paragraph mark
     bool m_markDropped = false; // the last paragraph's mark was deleted, so it joins the next
 };
 

@@ -3,8 +3,8 @@
 
 #include "documents/container/ByteSource.h"
 #include "documents/text/CodePages.h"
-#include "documents/text/Utf8.h"
 #include "documents/text/WordTextBuilder.h"
+#include "text/Utf8.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,6 +4,7 @@
 #include "documents/container/ByteSource.h"
 #include "documents/rtf/RtfTokenizer.h"
 #include "documents/text/CodePages.h"
+#include "documents/text/WordStory.h"
 #include "documents/text/WordTextBuilder.h"
 
 #include <algorithm>
@@ -272,6 +273,7 @@ public:
 
     explicit RtfTextReader(const ByteSource& source)
         : m_tokens(source)
+        , m_story(m_text, [this](char16_t mark) { append(mark); })
     {
     }
 
@@ -302,6 +304,7 @@ private:
     CodePageDecoder m_decoder;
     std::vector<Group> m_stack;
     WordTextBuilder m_text;
+    WordStory m_story;
     std::u16string m_decoded; // scratch for double-byte runs
     std::string m_pendingBytes; // bytes awaiting decoding, all in m_pendingCodePage
     int m_pendingCodePage = 0;
@@ -438,10 +441,8 @@ void RtfTextReader::controlWord(const RtfTokenizer::Token& token)
         paragraph(12);
         break;
     case Action::CellOrRowEnd:
-        if (!isSkipped()) {
-            append(kParagraphMark);
-            append(kCellMark);
-        }
+        if (!isSkipped())
+            m_story.appendCellEnd();
         break;
     case Action::NothingVisible:
     case Action::Keep:

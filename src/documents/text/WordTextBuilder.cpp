@@ -1,6 +1,6 @@
 #include "documents/text/WordTextBuilder.h"
 
-#include "documents/text/Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstring>

@@ -81,14 +81,8 @@ public:
     void erase(std::size_t position, std::size_t n);
     void popBack() { --m_size; }
 
-    // The end of a paragraph, and the end of a cell or a row (its paragraph mark and the cell mark).
+    // The end of a paragraph; the ends of cells and rows are WordStory's.
     void endParagraph() { append(kParagraphMark); }
-    void endCell()
-    {
-        append(kParagraphMark);
-        append(kCellMark);
-    }
-    void endRow() { endCell(); }
 
     // The text, handed over: Word's story always ends with a paragraph mark, also after a final
     // table or a paragraph whose mark the file left out; empty text stays empty.

@@ -3,6 +3,7 @@
 #include "documents/container/ByteSource.h"
 #include "documents/container/ZipPackage.h"
 #include "documents/xml/FastXml.h"
+#include "documents/xml/XmlNamespace.h"
 
 #include <expat.h>
 
@@ -19,7 +20,6 @@ namespace lexomira::documents {
 namespace {
 
 constexpr int kChunkSize = 64 * 1024;
-constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 // "p:local" -> ("p", "local"); "local" -> ("", "local").
 std::pair<std::string_view, std::string_view> splitQualified(const char* name)

@@ -30,8 +30,7 @@ void DocumentListCommands::addWordFiles()
     QStringList chosen;
     procedure.step(108, [&] {
         chosen = m_services.fileChooser->openFileNames(
-            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-            QString::fromLatin1(kAddFilesFilter));
+            QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"), addFilesFilter());
     });
     if (chosen.isEmpty())
         return;

@@ -86,6 +86,15 @@ const TextCase kTextCases[] = {
            ROW(CELL(P("d")) CELL(P("e")) "<table:covered-table-cell>" P("stale") "</table:covered-table-cell>"))
      "<text:p/>",
      u"ab\r\x07" u"c\r\x07\r\x07" u"d\r\x07" u"e\r\x07\r\x07\r\x07\r"},
+    // Covered cells under a column span take no column of their own, so a cell spanning rows and
+    // columns after them leaves one merged cell below it, not one per covered cell.
+    {"MergedCellsAfterACellSpanningColumns",
+     TABLE(ROW("<table:table-cell table:number-columns-spanned=\"2\">" P("a") "</table:table-cell><table:covered-table-cell/>"
+               "<table:table-cell table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\">" P("b") "</table:table-cell>"
+               "<table:covered-table-cell/>")
+           ROW(CELL(P("c")) CELL(P("d")) "<table:covered-table-cell/><table:covered-table-cell/>"))
+     "<text:p/>",
+     u"a\r\x07" u"b\r\x07\r\x07" u"c\r\x07" u"d\r\x07\r\x07\r\x07\r"},
     {"RepeatedRowsAndCells",
      TABLE("<table:table-row table:number-rows-repeated=\"2\"><table:table-cell table:number-columns-repeated=\"2\">" P("r")
            "</table:table-cell></table:table-row>"),

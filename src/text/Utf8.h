@@ -1,14 +1,16 @@
-// UTF-8 to UTF-16, the one decoder of every reader. A well-formed sequence is in shortest form, is
+// UTF-8 and UTF-16, the one decoder and encoder of the program: the readers decode documents and
+// file names with it, the vocabulary encodes words. A well-formed sequence is in shortest form, is
 // no surrogate and stays at or below U+10FFFF; anything else is malformed.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace lexomira::documents::utf8 {
+namespace lexomira::utf8 {
 
 // The length of the sequence at p (p < end): 1 to 4 when well formed, 0 when malformed, -1 when
 // [p, end) ends inside a sequence that is well formed so far.
@@ -137,4 +139,49 @@ inline char16_t* decodeWellFormed(const char* data, std::size_t length, char16_t
     return out;
 }
 
-} // namespace lexomira::documents::utf8
+// Writes the code point c (at most U+10FFFF) as UTF-8 at out, which has room for 4 bytes; returns
+// the number of bytes written.
+inline int putUtf8(char32_t c, char* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// UTF-16 text as UTF-8, one byte at a time to put(); an unpaired surrogate becomes U+FFFD, as
+// QString::toUtf8 does.
+template <typename Put> void forEachByteOf(std::u16string_view text, const Put& put)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            else
+                c = 0xFFFD;
+        }
+        char bytes[4];
+        const int n = putUtf8(c, bytes);
+        for (int k = 0; k < n; ++k)
+            put(bytes[k]);
+    }
+}
+
+} // namespace lexomira::utf8
