@@ -4,9 +4,10 @@
 //
 // OUTDIR (new or empty) receives doc-00001.txt ... with WORDS words in all, split evenly. The text is
 // English-like: pronounceable pseudo-words drawn with Zipf weights from a vocabulary that grows with
-// the corpus (as real archives do; --vocabulary fixes its size instead), sentences of 3 to 30 words, paragraphs of 1 to 7 sentences, and a
-// pool of boilerplate sentences shared by all files, so that phrases of 19 words and more repeat. The
-// same arguments give identical files. The last line on stdout is a JSON summary.
+// the corpus (as real archives do; --vocabulary fixes its size instead), sentences of 3 to 30 words,
+// paragraphs of 1 to 7 sentences, and a pool of boilerplate sentences shared by all files, so that phrases of
+// 19 words and more repeat. The same arguments give identical files. The last line on stdout is a JSON
+// summary.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -57,7 +58,8 @@ std::string pseudoWord(Random& random, std::uint32_t rank)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_text_corpus OUTDIR WORDS [--files N] [--seed S] [--vocabulary V]\n");
+        std::fprintf(
+            stderr, "usage: make_text_corpus OUTDIR WORDS [--files N] [--seed S] [--vocabulary V]\n");
         return 2;
     }
     const std::string outdir = argv[1];
@@ -77,9 +79,9 @@ int main(int argc, char** argv)
 
     Random random { 0x9E3779B97F4A7C15ULL ^ (seed * 0xD1B54A32D192ED03ULL) };
     // Vocabulary: about 60 * sqrt(words) distinct words (Heaps' law), Zipf weights 1 / rank.
-    const auto vocabularySize = std::uint32_t(fixedVocabulary > 0
-            ? std::min<double>(5e6, double(fixedVocabulary))
-            : std::min<double>(5e6, 2000 + 60 * std::sqrt(double(total))));
+    const auto vocabularySize
+        = std::uint32_t(fixedVocabulary > 0 ? std::min<double>(5e6, double(fixedVocabulary))
+                                            : std::min<double>(5e6, 2000 + 60 * std::sqrt(double(total))));
     std::vector<std::string> vocabulary(vocabularySize);
     for (std::uint32_t r = 0; r < vocabularySize; ++r)
         vocabulary[r] = pseudoWord(random, r);

@@ -555,6 +555,11 @@ std::uint64_t countingScratchBytes(std::size_t vocabularySize, std::size_t threa
     return (vocabularySize + 2) * sizeof(std::uint32_t) + std::max<std::size_t>(threads, 1) * perThread;
 }
 
+double placesHeldAtOnce(std::size_t threads)
+{
+    return threads <= 1 ? 1.0 : double(threads) / double(std::min(threads * rangesPerThread, mostRanges));
+}
+
 std::vector<PhraseRow> countRepeatedPhrases(std::span<std::uint32_t> tokens, const Vocabulary& vocabulary,
     std::vector<int> lengths, std::uint32_t minimumFrequency, CountingMethod method,
     const DocumentSpans* documents, std::vector<std::uint32_t>* ranges,

@@ -77,4 +77,8 @@ std::vector<std::uint32_t> countWordPlaces(
 // per word (one shared, one per thread) and what its arrays of places take beyond their size.
 std::uint64_t countingScratchBytes(std::size_t vocabularySize, std::size_t threads);
 
+// The share of the places of a count over all first words that its arrays of places hold at once on
+// `threads` threads: the ranges of first words that are counted at the same time.
+double placesHeldAtOnce(std::size_t threads);
+
 } // namespace lexomira

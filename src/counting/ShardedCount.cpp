@@ -29,19 +29,20 @@ struct PassRow {
 };
 static_assert(std::is_trivially_copyable_v<PassRow>);
 
-// What a pass holds per place of its first words while sorting them (the places and their sorted copy),
-// and per row (the row with its sort key, twice while its array grows).
-constexpr double bytesPerPlace = 8;
-constexpr double bytesPerRow = 32;
+// What a count holds per place of its first words: while sorting them, the places and their sorted
+// copy; then the places alone, while the rows gather (the row with its sort key, then as listed).
+constexpr double bytesPerPlaceSorting = 8;
+constexpr double bytesPerPlace = 4;
+constexpr double bytesPerRow = 28;
 // Memory beyond the estimates: buffers, the rows of the sorting step, the allocator's slack.
 constexpr std::uint64_t margin = std::uint64_t(16) << 20;
 // However small the budget, a count takes no more passes than this (each pass reads all words once);
 // and a pass may always take this share of the budget, even when what is held leaves less of it.
 constexpr double mostPasses = 1024;
 constexpr double leastPassShare = 1.0 / 32;
-// The rate of rows per place the passes plan with: what was seen, and a quarter more, since the rate
+// The rate of rows per place the passes plan with: what was seen, and some more, since the rate
 // differs from one range of first words to the next; and never below leastRate.
-constexpr double rateMargin = 1.25;
+constexpr double rateMargin = 1.15;
 constexpr double leastRate = 0.01;
 // The slices of first words the rate is measured on: each about 1/256 of the places.
 constexpr int probeSlices = 4;
@@ -176,8 +177,16 @@ RowArray<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const Voc
     // Rows per place: at most one per length asked for and `minimum` places, since every row has that
     // many places.
     double rate = double(std::max<std::size_t>(lengths.size(), 1)) / double(minimum);
-    const auto cost = [&](std::uint64_t p) { return double(p) * (bytesPerPlace + bytesPerRow * rate); };
-    if (cost(allPlaces) <= double(room))
+    // The most a count over places `p` holds at once, when `atOnce` of its places are in arrays at once.
+    const auto peak = [&](std::uint64_t p, double atOnce) {
+        return double(p)
+            * std::max(bytesPerPlaceSorting * atOnce, bytesPerPlace * atOnce + bytesPerRow * rate);
+    };
+    // A pass counts all its ranges of first words at once; a count over all first words only some.
+    const auto cost = [&](std::uint64_t p) { return peak(p, 1); };
+    const double atOnce = placesHeldAtOnce(threads);
+    const auto fits = [&] { return peak(allPlaces, atOnce) <= double(room); };
+    if (fits())
         return countAtOnce();
     if (room == 0 && budget.tooSmall)
         budget.tooSmall(held + perPass);
@@ -188,7 +197,7 @@ RowArray<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const Voc
     if (!probed)
         return {};
     rate = std::max(*probed * rateMargin, leastRate);
-    if (cost(allPlaces) <= double(room))
+    if (fits())
         return countAtOnce();
     const auto passRoom = [&] {
         return std::max(
