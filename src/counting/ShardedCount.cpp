@@ -30,19 +30,20 @@ struct PassRow {
 static_assert(std::is_trivially_copyable_v<PassRow>);
 
 // What a count holds per place of its first words: while sorting them, the places and their sorted
-// copy; then the places alone, while the rows gather (the row with its sort key, then as listed).
+// copy; then the places alone, while the rows gather (the row with its sort key, with room to grow,
+// then the row as listed).
 constexpr double bytesPerPlaceSorting = 8;
 constexpr double bytesPerPlace = 4;
-constexpr double bytesPerRow = 28;
+constexpr double bytesPerRow = 32;
 // Memory beyond the estimates: buffers, the rows of the sorting step, the allocator's slack.
 constexpr std::uint64_t margin = std::uint64_t(16) << 20;
 // However small the budget, a count takes no more passes than this (each pass reads all words once);
 // and a pass may always take this share of the budget, even when what is held leaves less of it.
 constexpr double mostPasses = 1024;
 constexpr double leastPassShare = 1.0 / 32;
-// The rate of rows per place the passes plan with: what was seen, and some more, since the rate
+// The rate of rows per place the passes plan with: what was seen, and a quarter more, since the rate
 // differs from one range of first words to the next; and never below leastRate.
-constexpr double rateMargin = 1.15;
+constexpr double rateMargin = 1.25;
 constexpr double leastRate = 0.01;
 // The slices of first words the rate is measured on: each about 1/256 of the places.
 constexpr int probeSlices = 4;
