@@ -410,6 +410,8 @@ TEST_F(ShownRowsTest, SharedPassagesAreListedSortedAndOpenedUnderTheWordRulesCho
     EXPECT_EQ(settings().read(QStringLiteral("TrimPunctuation")), QStringLiteral("1"));
     listPassages();
     EXPECT_EQ(shownRows(), QStringList({ " the tenancy ends on the last day rent is due|10|2" }));
+    EXPECT_TRUE(statusLine().startsWith(QStringLiteral("Done: 1 passage from 2 documents in ")))
+        << statusLine().toStdString();
     EXPECT_EQ(window().results().table().range(0), 2U);
 
     list()->setCurrentIndex(list()->model()->index(0, 0));

@@ -99,6 +99,7 @@ void CountingCommand::start(std::uint32_t passageMinimumWords)
     m_running = true;
     m_clock.start();
     m_runDocuments = std::size_t(paths.size());
+    m_listingPassages = passages;
     m_display.runStarted(m_runDocuments);
     m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
         this, [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });
@@ -129,6 +130,7 @@ void CountingCommand::finishCounting(const std::shared_ptr<CountingOutcome>& out
     RunSummary summary;
     summary.stopped = m_job.isCancelled();
     summary.documents = m_runDocuments;
+    summary.passages = m_listingPassages;
     summary.read = outcome->result.documentsRead;
     summary.failed = outcome->result.failures.size();
     summary.phrases = summary.stopped ? 0 : outcome->result.table.size();

@@ -89,6 +89,7 @@ private:
     bool m_closing = false;
     QElapsedTimer m_clock; // the run's time, from its start
     std::size_t m_runDocuments = 0; // listed when the run started
+    bool m_listingPassages = false; // the run lists shared passages
     CountingJob m_job;
 };
 
