@@ -49,7 +49,9 @@ std::uint64_t slotKey(std::uint64_t wordsHash, std::uint32_t frequency)
     return key ^ (key >> 29);
 }
 
-// The rows of some lengths by their words and frequency: open addressing over row numbers.
+// The rows of some lengths by their words and frequency: open addressing over row numbers, each slot
+// holding the upper half of its row's key beside the row's number, so that a look-up reads another row
+// only when that half matches.
 class RowIndex {
 public:
     RowIndex(const PhraseTable& table, std::size_t rows)
@@ -65,14 +67,16 @@ public:
         std::size_t slot = key & m_mask;
         while (m_slots[slot] != empty)
             slot = (slot + 1) & m_mask;
-        m_slots[slot] = row;
+        m_slots[slot] = (key & upperHalf) | row;
     }
     // Whether a row of `words` words met `frequency` times has the words at tokens[position, ...).
     bool contains(
         std::uint64_t key, std::uint32_t position, std::uint32_t words, std::uint32_t frequency) const
     {
         for (std::size_t slot = key & m_mask; m_slots[slot] != empty; slot = (slot + 1) & m_mask) {
-            const PhraseRow& row = m_table.row(m_slots[slot]);
+            if ((m_slots[slot] & upperHalf) != (key & upperHalf))
+                continue;
+            const PhraseRow& row = m_table.row(std::uint32_t(m_slots[slot]));
             if (row.words == words && row.frequency == frequency
                 && std::equal(m_tokens.begin() + row.position, m_tokens.begin() + row.position + words,
                     m_tokens.begin() + position))
@@ -82,10 +86,11 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t empty = UINT32_MAX;
+    static constexpr std::uint64_t empty = UINT64_MAX; // no row number is UINT32_MAX
+    static constexpr std::uint64_t upperHalf = 0xFFFFFFFF00000000ULL;
     const PhraseTable& m_table;
     std::span<const std::uint32_t> m_tokens;
-    std::vector<std::uint32_t> m_slots;
+    std::vector<std::uint64_t> m_slots;
     std::size_t m_mask = 0;
 };
 
@@ -118,7 +123,15 @@ std::vector<bool> longestRowFlags(const PhraseTable& table)
     for (std::size_t i = 0; i < rows; ++i)
         longer += table.row(i).words > lengths.front() ? 1 : 0;
     RowIndex index(table, longer);
+    // Rows lie in frequency order, their words anywhere in the text: each row's words are fetched a few
+    // rows ahead.
+    constexpr std::size_t ahead = 16;
+    const auto prefetchWords = [&](std::size_t i) {
+        if (i + ahead < rows)
+            __builtin_prefetch(tokens.data() + table.row(i + ahead).position);
+    };
     for (std::size_t i = 0; i < rows; ++i) {
+        prefetchWords(i);
         const PhraseRow& row = table.row(i);
         if (row.words == lengths.front())
             continue;
@@ -127,6 +140,7 @@ std::vector<bool> longestRowFlags(const PhraseTable& table)
     }
 
     for (std::size_t i = 0; i < rows; ++i) {
+        prefetchWords(i);
         const PhraseRow& row = table.row(i);
         const std::uint32_t longerWords = nextLength(row.words);
         if (longerWords == 0)
