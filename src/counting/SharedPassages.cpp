@@ -68,7 +68,15 @@ SharedPassages findSharedPassages(std::span<std::uint32_t> tokens, const Vocabul
     // Bottom-up walk over the intervals of suffixes sharing a prefix (Abouelhoda, Kurtz and Ohlebusch).
     // Merging is idempotent, so a leaf or child merged twice into an interval changes nothing.
     std::vector<Interval> stack { { 0, 0, {} } };
+    // The suffixes' places are in suffix order, scattered over the text: what the walk reads of each
+    // (its common prefix length and the word before it) is fetched a few steps ahead.
+    constexpr std::int32_t ahead = 16;
     for (std::int32_t i = 1; i <= n; ++i) {
+        if (i + ahead < n) {
+            const std::int32_t p = sa[i + ahead];
+            __builtin_prefetch(plcp.data() + p);
+            __builtin_prefetch(tokens.data() + std::max(p - 1, 0));
+        }
         const std::int32_t lcp = lcpAt(i);
         const Occurrences previous = leaf(i - 1);
         stack.back().occurrences.merge(previous);
