@@ -3,7 +3,10 @@
 #include "cli/ProgressLine.h"
 #include "counting/Concordance.h"
 #include "counting/CountingRun.h"
+#include "counting/LongestPhrases.h"
 #include "counting/MemoryBudget.h"
+#include "counting/PunctuationTrim.h"
+#include "counting/SharedPassages.h"
 #include "documents/DocumentReader.h"
 #include "filelist/FileNames.h"
 #include "filelist/FolderScan.h"
@@ -17,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -34,8 +39,10 @@ namespace {
 
 constexpr const char* usageText
     = "usage: lexomira-count [--lengths TEXT] [--format tsv|csv|json|aligned|text|xlsx] [--output FILE]\n"
-      "                      [--min-frequency N] [--range] [--min-range N] [--jobs N]\n"
-      "                      [--memory-limit SIZE] PATH...\n"
+      "                      [--min-frequency N] [--range] [--min-range N] [--longest]\n"
+      "                      [--trim-punctuation] [--jobs N] [--memory-limit SIZE] PATH...\n"
+      "       lexomira-count --passages [--min-words N] [--format tsv|csv|json] [--output FILE]\n"
+      "                      [--trim-punctuation] [--jobs N] PATH...\n"
       "       lexomira-count --kwic PHRASE [--output FILE] [--jobs N] PATH...\n";
 
 constexpr const char* helpText
@@ -64,6 +71,17 @@ constexpr const char* helpText
       "  --range              add a column \"range\" to tsv, csv and json: the number of documents\n"
       "                       the phrase occurs in (a document listed twice counts twice)\n"
       "  --min-range N        list only phrases met in at least N documents (default 1)\n"
+      "  --longest            leave out each phrase that a longer listed phrase holds and that is\n"
+      "                       met exactly as often as it (\"in accordance with\" goes when\n"
+      "                       \"in accordance with the\" is met as often); the rest keep their order\n"
+      "  --trim-punctuation   strip punctuation from both ends of every word before counting, so that\n"
+      "                       \"tenancy.\" and \"tenancy\" are one word; a word of punctuation alone is\n"
+      "                       no word; punctuation inside a word stays (\"low-budget\", \"3.5\")\n"
+      "  --passages           instead of phrases, list the passages documents share: runs of words\n"
+      "                       within a paragraph met in at least two documents and as long as they\n"
+      "                       can be while keeping all their occurrences. Columns: phrase, words,\n"
+      "                       frequency, range; longest first, then most frequent first\n"
+      "  --min-words N        with --passages: passages of at least N words (default 8)\n"
       "  --kwic PHRASE        instead of counting, print every occurrence of PHRASE (matched like the\n"
       "                       counted phrases: split at spaces, any case) as tab-separated lines under\n"
       "                       the header \"document, left, phrase, right\": the document's path, up to\n"
@@ -113,8 +131,13 @@ struct Arguments {
     std::optional<Format> format;
     std::optional<QString> output;
     std::uint32_t minimumFrequency = 2;
+    bool lengthsGiven = false;
     bool range = false;
     std::uint32_t minimumRange = 1;
+    bool longest = false;
+    bool trimPunctuation = false;
+    bool passages = false;
+    std::optional<std::uint32_t> passageMinimumWords;
     std::optional<QString> kwic;
     int jobs = 0;
     std::optional<std::uint64_t> memoryLimit;
@@ -145,6 +168,42 @@ bool isUtf8(const std::string& bytes)
 
 constexpr const char* kNotUtf8 = "the name is not valid UTF-8";
 
+// The options without a value.
+struct Switch {
+    const char* name;
+    bool Arguments::*member;
+};
+constexpr Switch switches[] = { { "--range", &Arguments::range }, { "--longest", &Arguments::longest },
+    { "--trim-punctuation", &Arguments::trimPunctuation }, { "--passages", &Arguments::passages } };
+
+// The options that do not go together; an error text for a usage error.
+std::optional<std::string> checkCombinations(const Arguments& arguments)
+{
+    if (arguments.passageMinimumWords && !arguments.passages)
+        return "--min-words goes with --passages";
+    if (arguments.passages && arguments.kwic)
+        return "--passages and --kwic do not go together";
+    if (arguments.passages && arguments.lengthsGiven)
+        return "--passages lists passages of any length: leave out --lengths (--min-words sets the shortest)";
+    if (arguments.longest && (arguments.passages || arguments.kwic))
+        return "--longest applies to a count of phrases, not to --passages or --kwic";
+    return std::nullopt;
+}
+
+// A typed phrase under the word rules of the count: with trimmed punctuation, its words are trimmed too.
+QString phraseUnderWordRules(const QString& phrase, bool trimmed)
+{
+    if (!trimmed)
+        return phrase;
+    QStringList words;
+    for (const QString& word : phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringView kept = trimPunctuation(word);
+        if (!kept.isEmpty())
+            words.push_back(kept.toString());
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 // Returns an error text for a usage error.
 std::optional<std::string> parseArguments(const std::vector<std::string>& args, Arguments& out)
 {
@@ -170,8 +229,10 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             out.version = true;
             continue;
         }
-        if (arg == "--range") {
-            out.range = true;
+        if (const auto on = std::find_if(std::begin(switches), std::end(switches),
+                [&](const Switch& option) { return arg == option.name; });
+            on != std::end(switches)) {
+            out.*(on->member) = true;
             continue;
         }
         std::string name = arg;
@@ -181,7 +242,8 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             value = arg.substr(eq + 1);
         }
         if (name != "--lengths" && name != "--format" && name != "--min-frequency" && name != "--jobs"
-            && name != "--output" && name != "--min-range" && name != "--kwic" && name != "--memory-limit")
+            && name != "--output" && name != "--min-range" && name != "--kwic" && name != "--memory-limit"
+            && name != "--min-words")
             return "unknown option " + name;
         if (!value) {
             if (i + 1 >= args.size())
@@ -190,6 +252,7 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
         }
         if (name == "--lengths") {
             out.lengths = QString::fromUtf8(*value);
+            out.lengthsGiven = true;
         } else if (name == "--format") {
             out.format = formatNamed(formatNames, QString::fromStdString(*value));
             if (!out.format)
@@ -214,6 +277,11 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
                     + std::to_string(largestMemorySize >> 40) + "T";
             if (!out.memoryLimit)
                 return "--memory-limit needs a size of at least 1M, such as 512M or 2G";
+        } else if (name == "--min-words") {
+            const auto n = readWholeNumber(*value, 1, UINT32_MAX);
+            if (!n)
+                return "--min-words needs a whole number of at least 1";
+            out.passageMinimumWords = std::uint32_t(*n);
         } else if (name == "--min-frequency") {
             const auto n = readWholeNumber(*value, 1, UINT32_MAX);
             if (!n)
@@ -226,7 +294,7 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             out.jobs = int(*n);
         }
     }
-    return std::nullopt;
+    return checkCombinations(out);
 }
 
 void print(std::FILE* stream, const QString& text)
@@ -282,8 +350,10 @@ std::optional<std::string> resolveFormat(Arguments& arguments, std::FILE* out)
 void renderRows(const CountResult& result, const Arguments& arguments, const Utf8Sink& sink)
 {
     if (arguments.kwic)
-        return writeConcordance(Concordance::ofText(result.table, *arguments.kwic), sink);
-    const bool range = arguments.range;
+        return writeConcordance(Concordance::ofText(result.table,
+                                    phraseUnderWordRules(*arguments.kwic, arguments.trimPunctuation)),
+            sink);
+    const bool range = arguments.range || arguments.passages;
     switch (*arguments.format) {
     case Format::Tsv:
         writeTsv(result.table, sink, range);
@@ -540,6 +610,9 @@ int countAndWrite(const Arguments& arguments, const std::vector<int>& lengths, i
     options.minimumRange = arguments.minimumRange;
     options.jobs = arguments.jobs;
     options.memoryLimit = arguments.memoryLimit.value_or(defaultMemoryBudget());
+    options.trimPunctuation = arguments.trimPunctuation;
+    if (arguments.passages)
+        options.passageMinimumWords = arguments.passageMinimumWords.value_or(defaultPassageMinimumWords);
     if (arguments.kwic)
         options.lengths.clear(); // the occurrences need the words read, not the phrases counted
     const auto interrupted = [&] { return streams.interrupted && streams.interrupted->load(); };
@@ -569,8 +642,10 @@ int countAndWrite(const Arguments& arguments, const std::vector<int>& lengths, i
                            "(the words of all documents, about %2): it goes on in many small passes\n")
                 .arg(describeMemorySize(options.memoryLimit), describeMemorySize(needed)));
     };
-    const CountResult result = countPhrases(documents, options, reader, callbacks);
+    CountResult result = countPhrases(documents, options, reader, callbacks);
     progress.clear();
+    if (arguments.longest)
+        result.table = result.table.selectRows(longestRowIndices(result.table));
     if (!result.failures.empty())
         status = 1;
 

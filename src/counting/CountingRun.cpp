@@ -3,6 +3,8 @@
 #include "counting/DocumentSpans.h"
 #include "counting/HugePages.h"
 #include "counting/PhraseCounter.h"
+#include "counting/PunctuationTrim.h"
+#include "counting/SharedPassages.h"
 #include "counting/TextSplitter.h"
 #include "counting/Vocabulary.h"
 #include "counting/WordMap.h"
@@ -74,8 +76,9 @@ private:
 // One worker's view: each spelling it meets is lower-cased and looked up in the shared words once.
 class DocumentTokenizer {
 public:
-    explicit DocumentTokenizer(SharedCorpus& corpus)
+    DocumentTokenizer(SharedCorpus& corpus, bool trimPunctuation)
         : m_corpus(corpus)
+        , m_trimPunctuation(trimPunctuation)
     {
     }
 
@@ -99,6 +102,11 @@ public:
         forEachWord(
             text,
             [&](QStringView word) {
+                if (m_trimPunctuation) {
+                    word = trimPunctuation(word);
+                    if (word.isEmpty())
+                        return;
+                }
                 if (count == ahead)
                     lookUpOldest();
                 const std::u16string_view w = view(word);
@@ -131,9 +139,30 @@ public:
 
 private:
     SharedCorpus& m_corpus;
+    bool m_trimPunctuation = false;
     WordMap m_spellings;
     std::vector<std::uint32_t> m_numberOfSpelling;
 };
+
+// The shared passages of the tokens as the rows of table, with their ranges, kept to the options'
+// minimum frequency and range.
+void listSharedPassages(const std::shared_ptr<WordSequence>& tokens, std::shared_ptr<Vocabulary> vocabulary,
+    const DocumentSpans& documents, const CountOptions& options, PhraseTable& table)
+{
+    SharedPassages passages
+        = findSharedPassages(tokens->span(), *vocabulary, documents, options.passageMinimumWords);
+    std::vector<PhraseRow> rows;
+    std::vector<std::uint32_t> ranges;
+    for (std::size_t i = 0; i < passages.rows.size(); ++i) {
+        if (passages.rows[i].frequency >= options.minimumFrequency
+            && passages.ranges[i] >= options.minimumRange) {
+            rows.push_back(passages.rows[i]);
+            ranges.push_back(passages.ranges[i]);
+        }
+    }
+    table = PhraseTable(tokens, std::move(vocabulary), std::move(rows));
+    table.setRanges(std::move(ranges));
+}
 
 } // namespace
 
@@ -146,8 +175,10 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
         if (length >= 1 && length <= std::numeric_limits<std::uint16_t>::max())
             lengths.push_back(length);
     }
-    const std::size_t minimumWords
-        = lengths.empty() ? 1 : std::size_t(*std::min_element(lengths.begin(), lengths.end()));
+    const bool passages = options.passageMinimumWords > 0;
+    const std::size_t minimumWords = passages ? options.passageMinimumWords
+        : lengths.empty()                     ? 1
+                          : std::size_t(*std::min_element(lengths.begin(), lengths.end()));
 
     const auto enter = [&](CountPhase phase) {
         if (callbacks.phase)
@@ -187,7 +218,7 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     // Out of memory ends the run: every further document would fail the same way.
     std::atomic<bool> outOfMemory { false };
     const auto readDocuments = [&] {
-        DocumentTokenizer tokenizer(corpus);
+        DocumentTokenizer tokenizer(corpus, options.trimPunctuation);
         std::vector<std::uint32_t> tokens;
         for (;;) {
             if (cancelled() || outOfMemory)
@@ -263,6 +294,16 @@ CountResult countPhrases(const std::vector<QString>& paths, const CountOptions& 
     });
     releaseStorage(rankOf);
     tokens->shrinkToFit();
+
+    if (passages) {
+        PhraseTable table;
+        listSharedPassages(tokens, std::move(vocabulary), *corpus.documents(), options, table);
+        if (cancelled())
+            return result;
+        result.table = std::move(table);
+        result.table.setDocuments(corpus.documents());
+        return result;
+    }
 
     const bool ranges = options.ranges || options.minimumRange > 1;
     RowArray<std::uint32_t> rowRanges;

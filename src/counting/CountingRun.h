@@ -24,6 +24,10 @@ struct CountOptions {
     bool ranges = false; // also count each phrase's range (documents it occurs in)
     std::uint32_t minimumRange = 1; // with ranges: phrases met in fewer documents are not listed
     std::uint64_t memoryLimit = 0; // bytes the count may hold; 0 = no limit (see ShardedCount.h)
+    bool trimPunctuation = false; // strip punctuation from both ends of every word (PunctuationTrim.h)
+    // Above 0: instead of the phrases of `lengths`, list the shared passages of at least this many
+    // words (SharedPassages.h), with their ranges, still kept to minimumFrequency and minimumRange.
+    std::uint32_t passageMinimumWords = 0;
 };
 
 struct DocumentFailure {

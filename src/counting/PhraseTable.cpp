@@ -26,7 +26,7 @@ QString PhraseTable::phrase(std::size_t index) const
     const PhraseRow& r = m_rows[index];
     QString out;
     out.reserve(qsizetype(phraseLength(index)));
-    for (std::uint16_t k = 0; k < r.words; ++k) {
+    for (std::uint32_t k = 0; k < r.words; ++k) {
         if (k > 0)
             out.append(u' ');
         const std::u16string_view w = m_vocabulary->word((*m_tokens)[r.position + k]);
@@ -38,7 +38,7 @@ QString PhraseTable::phrase(std::size_t index) const
 void PhraseTable::appendPhraseUtf8(std::size_t index, std::string& out) const
 {
     const PhraseRow& r = m_rows[index];
-    for (std::uint16_t k = 0; k < r.words; ++k) {
+    for (std::uint32_t k = 0; k < r.words; ++k) {
         if (k > 0)
             out.push_back(' ');
         out.append(m_vocabulary->utf8((*m_tokens)[r.position + k]));
@@ -48,7 +48,7 @@ void PhraseTable::appendPhraseUtf8(std::size_t index, std::string& out) const
 char16_t* PhraseTable::copyPhrase(std::size_t index, char16_t* out) const
 {
     const PhraseRow& r = m_rows[index];
-    for (std::uint16_t k = 0; k < r.words; ++k) {
+    for (std::uint32_t k = 0; k < r.words; ++k) {
         if (k > 0)
             *out++ = u' ';
         const std::u16string_view w = m_vocabulary->word((*m_tokens)[r.position + k]);
@@ -68,7 +68,7 @@ void PhraseTable::prefetchUtf8Words(std::size_t index) const
     if (index >= m_rows.size())
         return;
     const PhraseRow& r = m_rows[index];
-    for (std::uint16_t k = 0; k < r.words; ++k)
+    for (std::uint32_t k = 0; k < r.words; ++k)
         m_vocabulary->prefetchUtf8((*m_tokens)[r.position + k]);
 }
 
@@ -77,7 +77,7 @@ void PhraseTable::prefetchUtf8Offsets(std::size_t index) const
     if (index >= m_rows.size())
         return;
     const PhraseRow& r = m_rows[index];
-    for (std::uint16_t k = 0; k < r.words; ++k)
+    for (std::uint32_t k = 0; k < r.words; ++k)
         m_vocabulary->prefetchUtf8Offset((*m_tokens)[r.position + k]);
 }
 
@@ -133,7 +133,7 @@ std::size_t PhraseTable::phraseLength(std::size_t index) const
 {
     const PhraseRow& r = m_rows[index];
     std::size_t length = r.words > 0 ? r.words - 1 : 0;
-    for (std::uint16_t k = 0; k < r.words; ++k)
+    for (std::uint32_t k = 0; k < r.words; ++k)
         length += m_vocabulary->word((*m_tokens)[r.position + k]).size();
     return length;
 }
@@ -182,8 +182,8 @@ void PhraseTable::keepRowsWithRange(std::uint32_t minimum)
 bool phraseLess(std::span<const std::uint32_t> tokens, const Vocabulary& vocabulary, const PhraseRow& a,
     const PhraseRow& b)
 {
-    const std::uint16_t common = std::min(a.words, b.words);
-    for (std::uint16_t k = 0; k < common; ++k) {
+    const std::uint32_t common = std::min(a.words, b.words);
+    for (std::uint32_t k = 0; k < common; ++k) {
         const std::uint32_t ta = tokens[a.position + k];
         const std::uint32_t tb = tokens[b.position + k];
         if (ta == tb)

@@ -23,7 +23,7 @@ class WordSequence;
 struct PhraseRow {
     std::uint32_t position = 0; // first word of one occurrence in the word sequence
     std::uint32_t frequency = 0; // occurrences over all documents
-    std::uint16_t words = 0; // number of words of the phrase
+    std::uint32_t words = 0; // number of words of the phrase (a shared passage may pass 65,535)
 };
 
 class PhraseTable {

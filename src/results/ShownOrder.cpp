@@ -1,5 +1,7 @@
 #include "results/ShownOrder.h"
 
+#include "counting/LongestPhrases.h"
+
 #include "counting/PhraseTable.h"
 #include "counting/WordSequence.h"
 
@@ -127,6 +129,7 @@ void filterRows(const PhraseTable& table, ShownOrder& order)
             return shown[i]; // read before the same place or a later one is written
         return sorted ? order.sorted[i] : std::uint32_t(i);
     };
+    const std::vector<bool>* longest = order.longestOnly ? order.longestRows.get() : nullptr;
     std::size_t found = 0;
     constexpr std::size_t ahead = 16;
     for (std::size_t i = 0; i < count; ++i) {
@@ -134,7 +137,8 @@ void filterRows(const PhraseTable& table, ShownOrder& order)
             __builtin_prefetch(tokens + table.row(rowAt(i + ahead)).position);
         const std::uint32_t row = rowAt(i);
         const PhraseRow& phrase = table.row(row);
-        if (order.filter.matches({ tokens + phrase.position, phrase.words }))
+        if ((longest == nullptr || (*longest)[row])
+            && order.filter.matches({ tokens + phrase.position, phrase.words }))
             shown[found++] = row;
         if ((i & 0xFFF) == 0xFFF) {
             order.found.store(found, std::memory_order_release);
@@ -155,6 +159,8 @@ void makeShownOrder(const PhraseTable& table, ShownOrder& order)
             sortRows(table, order, check);
             order.sortReady.store(true, std::memory_order_release);
         }
+        if (order.longestOnly && !order.longestRows)
+            order.longestRows = std::make_shared<const std::vector<bool>>(longestRowFlags(table));
         if (order.filtering)
             filterRows(table, order);
         order.finished.store(true, std::memory_order_release);

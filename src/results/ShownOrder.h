@@ -23,7 +23,11 @@ struct ShownOrder {
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     PhraseFilter filter;
-    bool filtering = false;
+    // Keep only the rows the longest-only rule keeps (LongestPhrases.h); its flags, per table row, are
+    // made with the order unless an earlier order's are handed in.
+    bool longestOnly = false;
+    std::shared_ptr<const std::vector<bool>> longestRows;
+    bool filtering = false; // the filter or the longest-only rule leaves rows out
 
     // The table's rows in the sorted order: complete once `sortReady` is set, and not changed after.
     std::vector<std::uint32_t> sorted;

@@ -157,6 +157,15 @@ void ShownResultsModel::setFilterText(const QString& text)
     reorder(narrowing);
 }
 
+void ShownResultsModel::setLongestOnly(bool longestOnly)
+{
+    if (longestOnly == m_longestOnly)
+        return;
+    m_longestOnly = longestOnly;
+    // Switching it off shows rows it hid; switching it on can only hide rows.
+    reorder(longestOnly && !m_filterText.isEmpty());
+}
+
 void ShownResultsModel::reorder(bool narrowing)
 {
     stopWorker();
@@ -178,9 +187,13 @@ bool ShownResultsModel::prepareOrder(bool narrowing)
     auto order = std::make_shared<ShownOrder>();
     order->sortColumn = m_sortColumn;
     order->sortOrder = m_sortOrder;
-    order->filtering = !m_filterText.isEmpty();
-    if (order->filtering && table.vocabulary())
+    if (!m_filterText.isEmpty() && table.vocabulary())
         order->filter = PhraseFilter(m_filterText, *table.vocabulary());
+    order->longestOnly = m_longestOnly;
+    if (previous && previous->finished && previous->longestRows)
+        m_longestRows = previous->longestRows;
+    order->longestRows = m_longestRows;
+    order->filtering = !m_filterText.isEmpty() || m_longestOnly;
     const bool sameSort
         = previous && previous->sortColumn == m_sortColumn && previous->sortOrder == m_sortOrder;
     if (sameSort && m_sortColumn >= 0 && previous->sortReady) {
@@ -265,6 +278,7 @@ void ShownResultsModel::beginSourceReset()
 void ShownResultsModel::endSourceReset()
 {
     m_order.reset(); // made for other rows
+    m_longestRows.reset();
     const bool background = prepareOrder(false);
     endResetModel();
     if (background)
@@ -300,6 +314,16 @@ void ShownResultsModel::sourceRowsAboutToBeRemoved(int first, int last)
 void ShownResultsModel::sourceRowsRemoved(int first, int last)
 {
     const Removal removal = std::exchange(m_removal, Removal::None);
+    // The longest-only flags follow the rows that stay.
+    if (m_order && m_order->longestRows)
+        m_longestRows = m_order->longestRows;
+    if (m_longestRows && std::size_t(last) < m_longestRows->size()) {
+        auto flags = std::make_shared<std::vector<bool>>(*m_longestRows);
+        flags->erase(flags->begin() + first, flags->begin() + last + 1);
+        m_longestRows = flags;
+        if (m_order)
+            m_order->longestRows = m_longestRows;
+    }
     if (m_order && m_order->sortReady) {
         std::vector<std::uint32_t>& sorted = m_order->sorted;
         sorted.resize(removeSourceRows(sorted.data(), sorted.size(), first, last));

@@ -43,10 +43,14 @@ public:
 
     // Shows only the rows whose phrase holds text, ignoring case; an empty text shows every row.
     void setFilterText(const QString& text);
+    // Shows only the rows that no longer row holds and is met as often as (LongestPhrases.h), judged
+    // among the model's rows as they were when it was switched on or the rows were last replaced.
+    void setLongestOnly(bool longestOnly);
+    bool isLongestOnly() const { return m_longestOnly; }
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     // A filter or a sort is switched on, so the shown rows may differ from the model's.
-    bool isActive() const { return m_sortColumn >= 0 || !m_filterText.isEmpty(); }
+    bool isActive() const { return m_sortColumn >= 0 || !m_filterText.isEmpty() || m_longestOnly; }
 
     // Lists of more rows than this are sorted and filtered on a worker thread (200,000 unless set).
     void setBackgroundRows(std::size_t rows) { m_backgroundRows = rows; }
@@ -94,6 +98,9 @@ private:
 
     ResultsModel& m_source;
     QString m_filterText;
+    bool m_longestOnly = false;
+    // The longest-only rule's flags for the model's rows, once an order has made them.
+    std::shared_ptr<const std::vector<bool>> m_longestRows;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::shared_ptr<ShownOrder> m_order; // none while every row passes through

@@ -9,6 +9,7 @@
 #include "shell/ListReorder.h"
 #include "shell/MemoryLimitField.h"
 #include "shell/MinimumFrequencyField.h"
+#include "shell/PhraseRuleControls.h"
 #include "shell/RangeAndOccurrences.h"
 #include "shell/ReportListView.h"
 #include "shell/ResultsSorting.h"
@@ -359,6 +360,8 @@ void MainWindow::createControls()
     m_minimumFrequency
         = new MinimumFrequencyField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
     new MemoryLimitField(*m_services.settings, *m_statusPanel->listControls(), m_statusPanel);
+    m_phraseRules = new PhraseRuleControls(
+        *m_shown, *m_services.settings, *m_statusPanel->countControls(), m_statusPanel);
 }
 
 void MainWindow::placeControls()
@@ -521,6 +524,7 @@ void MainWindow::createCommands()
     display.addOptions = [this](CountOptions& options) {
         m_rangeAndOccurrences->applyTo(options);
         m_minimumFrequency->applyTo(options);
+        m_phraseRules->applyTo(options);
     };
     display.showBusyPointer = [this] { setPointer(Pointer::Busy); };
     display.showDefaultPointer = [this] { setPointer(Pointer::Default); };
@@ -546,6 +550,8 @@ void MainWindow::connectCommands()
         [this] { showPhraseHelp(*m_services.prompter, m_shortTitle); });
     connect(m_buttons[StartButton], &QPushButton::clicked, counting, &CountingCommand::startCounting);
     connect(m_statusPanel, &StatusPanel::stopClicked, counting, &CountingCommand::stopCounting);
+    connect(m_phraseRules->sharedPassagesButton(), &QPushButton::clicked, counting,
+        [this, counting] { counting->listSharedPassages(m_phraseRules->passageMinimumWords()); });
     connect(m_buttons[ClearResultsButton], &QPushButton::clicked, m_resultCommands.get(),
         &ResultListCommands::clearResults);
     connect(

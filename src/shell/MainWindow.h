@@ -32,6 +32,7 @@ class DocumentListModel;
 class DocumentReader;
 class FileChooser;
 class PhraseLengthChoice;
+class PhraseRuleControls;
 class Prompter;
 class ResultExports;
 class ResultListCommands;
@@ -138,6 +139,7 @@ private:
     QTableView* m_documentList = nullptr; // ListView1
     RangeAndOccurrences* m_rangeAndOccurrences = nullptr;
     MinimumFrequencyField* m_minimumFrequency = nullptr;
+    PhraseRuleControls* m_phraseRules = nullptr;
     ReportListView* m_resultsList = nullptr; // ListView2
     StatusPanel* m_statusPanel = nullptr;
     QGroupBox* m_frame = nullptr; // Frame1

@@ -19,6 +19,7 @@ StatusPanel::StatusPanel(QWidget* parent)
     , m_stop(new QPushButton(QStringLiteral("Stop"), this))
     , m_filter(new QLineEdit(this))
     , m_listControls(new QHBoxLayout)
+    , m_countControls(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("StatusPanel"));
     m_bar->setObjectName(QStringLiteral("ProgressBar"));
@@ -47,6 +48,7 @@ StatusPanel::StatusPanel(QWidget* parent)
     rows->setSpacing(6);
     rows->addLayout(progressRow);
     rows->addLayout(m_listControls);
+    rows->addLayout(m_countControls);
 
     connect(m_stop, &QPushButton::clicked, this, &StatusPanel::stopClicked);
     m_tick.setInterval(500);

@@ -1,6 +1,7 @@
 // The strip below the window's original layout: a counting run's progress (bar, status line with the
 // phase, the documents read and the time taken) with its Stop button, and under it the results list's
-// own controls, starting with the filter field. Further list controls are appended to listControls().
+// own controls, starting with the filter field. Further list controls are appended to listControls(),
+// and the controls of the count's optional rules to countControls(), a third row.
 #pragma once
 
 #include "counting/CountProgress.h"
@@ -21,13 +22,14 @@ class StatusPanel : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int height = 58; // in pixels: two rows of controls
+    static constexpr int height = 90; // in pixels: three rows of controls
 
     explicit StatusPanel(QWidget* parent = nullptr);
 
     // The row of the results list's controls, left to right.
     QHBoxLayout* listControls() const { return m_listControls; }
     QLineEdit* filterField() const { return m_filter; }
+    QHBoxLayout* countControls() const { return m_countControls; }
 
     // A run begins: the clock starts and Stop can be pressed.
     void runStarted(std::size_t documents);
@@ -58,6 +60,7 @@ private:
     QPushButton* m_stop;
     QLineEdit* m_filter;
     QHBoxLayout* m_listControls;
+    QHBoxLayout* m_countControls;
     QElapsedTimer m_clock;
     QTimer m_tick; // the elapsed time goes on while a phase reports nothing
     CountProgress m_progress;

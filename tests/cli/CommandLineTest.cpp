@@ -87,6 +87,19 @@ TEST(CommandLine, Formats)
             "document\tleft\tphrase\tright\na.docx\t\tthe cat\tsat.\na.docx\tthe cat,\tthe cat\tsat.\n"
             "b.docx\t\tthe cat\tsat. on\n" },
         { { "--kwic", "cat dog", "a.docx" }, "document\tleft\tphrase\tright\n" },
+        // Longest only: both pairs lie inside "the cat sat.", met as often.
+        { { "--lengths", "2,3", "--longest", "a.docx", "b.docx" },
+            "phrase\twords\tfrequency\nthe cat sat.\t3\t3\n" },
+        { { "--trim-punctuation", "a.docx", "b.docx" },
+            "phrase\twords\tfrequency\ncat sat\t2\t3\nthe cat\t2\t4\n" },
+        { { "--trim-punctuation", "--kwic", "cat,", "b.docx" },
+            "document\tleft\tphrase\tright\nb.docx\tthe\tcat\tsat on\n" },
+        // Passages: "the cat" is followed by "sat." wherever it is a passage's start, so it is none.
+        { { "--passages", "--min-words", "2", "a.docx", "b.docx" },
+            "phrase\twords\tfrequency\trange\nthe cat sat.\t3\t3\t2\n" },
+        { { "--passages", "--min-words=2", "--format", "csv", "b.docx", "a.docx" },
+            "phrase,words,frequency,range\r\nthe cat sat.,3,3,2\r\n" },
+        { { "--passages", "a.docx", "b.docx" }, "phrase\twords\tfrequency\trange\n" },
     };
     for (const auto& c : cases) {
         const Outcome outcome = run(c.args, reader);
@@ -115,6 +128,11 @@ TEST(CommandLine, UsageErrors)
         { "--memory-limit", "lots", "a.docx" },
         { "--memory-limit=100K", "a.docx" },
         { "--memory-limit", "-2G", "a.docx" },
+        { "--min-words", "3", "a.docx" },
+        { "--passages", "--min-words", "0", "a.docx" },
+        { "--passages", "--lengths", "3", "a.docx" },
+        { "--passages", "--longest", "a.docx" },
+        { "--passages", "--kwic", "the cat", "a.docx" },
     };
     for (const auto& args : cases) {
         const Outcome outcome = run(args, reader);

@@ -28,8 +28,8 @@ std::vector<NaiveRow> rowsOf(const CountResult& result)
 {
     std::vector<NaiveRow> rows;
     for (std::size_t i = 0; i < result.table.size(); ++i)
-        rows.push_back({ result.table.phrase(i), result.table.row(i).words, result.table.row(i).frequency,
-            result.table.hasRanges() ? result.table.range(i) : 0 });
+        rows.push_back({ result.table.phrase(i), int(result.table.row(i).words),
+            result.table.row(i).frequency, result.table.hasRanges() ? result.table.range(i) : 0 });
     return rows;
 }
 

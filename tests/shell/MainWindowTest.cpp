@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
     open();
     // The original layout, with the strip of progress and list controls added below it: the window's
     // size when it opens, and its smallest.
-    EXPECT_EQ(window().size(), QSize(536, 565 + 64));
+    EXPECT_EQ(window().size(), QSize(536, 565 + 96));
     EXPECT_EQ(window().minimumSize(), window().size());
     EXPECT_EQ(window().windowTitle(), title);
     EXPECT_TRUE(window().windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
         { "PushButton2", "Save Results As Excel File", { 272, 498, 256, 27 } },
         { "PushButton8", "Copy Results To Clipboard", { 8, 530, 256, 27 } },
         { "PushButton9", "Clear List", { 272, 530, 256, 27 } },
-        { "StatusPanel", nullptr, { 8, 565, 520, 58 } },
+        { "StatusPanel", nullptr, { 8, 565, 520, 90 } },
         { "Label1", "More:", { 16, 72, 32, 15 } },
         { "Text1", nullptr, { 56, 68, 377, 23 } },
         { "PushButton10", "Help", { 440, 68, 64, 23 } },
@@ -265,8 +265,8 @@ TEST_F(MainWindowTest, GrowingTheWindowGivesTheRoomToTheLists)
         design.insert(control->objectName(), control->geometry());
     const int designColumn = list(2)->columnWidth(0);
 
-    window().resize(936, 1029); // 400 wider, 400 higher
-    EXPECT_EQ(window().size(), QSize(936, 1029));
+    window().resize(936, 1061); // 400 wider, 400 higher
+    EXPECT_EQ(window().size(), QSize(936, 1061));
     const auto at = [this](const char* name) { return window().findChild<QWidget*>(name)->geometry(); };
     EXPECT_EQ(at("ListView1"), design["ListView1"].adjusted(0, 0, 400, 100));
     EXPECT_EQ(at("ListView2"), design["ListView2"].adjusted(0, 100, 400, 400));
@@ -293,12 +293,12 @@ TEST_F(MainWindowTest, GrowingTheWindowGivesTheRoomToTheLists)
     }
 
     // Odd sizes and the way back; the window never becomes smaller than the design.
-    for (const QSize size : { QSize(537, 630), QSize(1921, 1201), QSize(536, 629), QSize(300, 300) }) {
+    for (const QSize size : { QSize(537, 662), QSize(1921, 1201), QSize(536, 661), QSize(300, 300) }) {
         window().resize(size);
         for (QWidget* control : controls)
             EXPECT_TRUE(window().rect().contains(control->geometry())) << control->objectName().toStdString();
     }
-    EXPECT_EQ(window().size(), QSize(536, 629));
+    EXPECT_EQ(window().size(), QSize(536, 661));
     for (QWidget* control : controls)
         EXPECT_EQ(control->geometry(), design[control->objectName()]) << control->objectName().toStdString();
     EXPECT_EQ(list(2)->columnWidth(0), designColumn);
@@ -320,18 +320,18 @@ TEST_F(MainWindowTest, TheWindowOpensAtTheSizeTheUserGaveIt)
     window().showMaximized();
     QTRY_COMPARE(SettingsStore().read("WindowGeometry"), QStringLiteral("800x700 maximised"));
 
-    storeSettings({ { "WindowGeometry", "700x650 maximised" } });
+    storeSettings({ { "WindowGeometry", "700x680 maximised" } });
     open({}, true);
     EXPECT_TRUE(window().isMaximized());
     window().showNormal();
-    EXPECT_EQ(window().size(), QSize(700, 650));
+    EXPECT_EQ(window().size(), QSize(700, 680));
 
     // Too small for the layout, or not a size: the design's size, and nothing is written.
     for (const char* stored : { "100x100", "wide", "" }) {
         storeSettings({ { "WindowGeometry", stored } });
         open({}, true);
         QTest::qWait(400);
-        EXPECT_EQ(window().size(), QSize(536, 629));
+        EXPECT_EQ(window().size(), QSize(536, 661));
         EXPECT_EQ(SettingsStore().read("WindowGeometry"), QLatin1String(stored));
     }
 }
@@ -1109,7 +1109,7 @@ TEST_F(MainWindowTest, TabLeavesTheListsForTheNextControl)
         { "ListView2", Qt::Key_Backtab, Qt::ShiftModifier, "ListView1" },
         { "ListView2", Qt::Key_Tab, Qt::ShiftModifier, "ListView1" },
         // Back from the first control to the last: the strip's last list control, below the layout.
-        { "ListView1", Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier, "MemoryLimit" },
+        { "ListView1", Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier, "PassageMinimumWords" },
         { "PushButton1", Qt::Key_Backtab, Qt::ShiftModifier, "ListView2" },
     };
     for (const auto& move : moves) {

@@ -10,6 +10,7 @@
 #include "results/ShownResultsModel.h"
 #include "results/Workbook.h"
 #include "shell/MainWindow.h"
+#include "shell/OccurrencesDialog.h"
 #include "shell/StatusPanel.h"
 #include "shell/commands/ResultExports.h"
 #include "shell/commands/SettingsStore.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -325,6 +327,85 @@ TEST_F(ShownRowsTest, SortAndFilterShowRowsThatTheExportsTake)
     originalOrder();
     EXPECT_EQ(shownRows(), QStringList({ " a b a|3|2", " b a b|3|2", " c d|2|2", " a b|2|3" }));
     EXPECT_EQ(window().results().checkedFlags(), std::vector<bool>({ true, true, false, false }));
+}
+
+// "Longest only" hides at once each row that a longer row holds and is met as often, leaving the rest in
+// their order; the exports take the rows as shown; the box is stored only once the user ticks it.
+TEST_F(ShownRowsTest, LongestOnlyHidesHeldRowsAtOnceAndTheExportsTakeTheRest)
+{
+    reader.texts.insert(QStringLiteral("/d/a.docx"), QStringLiteral("a b a b a b\rc d c d\r"));
+    lengthBox(1)->setChecked(true); // three words too
+    count();
+    const QStringList core = { " a b a|3|2", " b a|2|2", " b a b|3|2", " c d|2|2", " a b|2|3" };
+    ASSERT_EQ(shownRows(), core);
+    auto* longest = window().findChild<QCheckBox*>(QStringLiteral("LongestOnly"));
+    ASSERT_NE(longest, nullptr);
+    EXPECT_EQ(settings().read(QStringLiteral("LongestOnly")), QString());
+
+    QTest::mouseClick(longest, Qt::LeftButton, {}, QPoint(4, longest->height() / 2));
+    EXPECT_TRUE(longest->isChecked());
+    EXPECT_EQ(settings().read(QStringLiteral("LongestOnly")), QStringLiteral("1"));
+    // "b a" lies inside "a b a", met as often; "a b" is met more often than any longer row.
+    EXPECT_EQ(shownRows(), QStringList({ " a b a|3|2", " b a b|3|2", " c d|2|2", " a b|2|3" }));
+    const PhraseTable counted = test::countedTable(QStringLiteral("a b a b a b\rc d c d\r"), { 2, 3 });
+    expectExports(
+        exportAll(QStringLiteral("longest.txt")), expectedExports(counted.selectRows({ 0, 2, 3, 4 })));
+    // With a filter and a sort it still applies.
+    QTest::keyClicks(filterField(), QStringLiteral("b a"));
+    EXPECT_EQ(shownRows(), QStringList({ " a b a|3|2", " b a b|3|2" }));
+    filterField()->clear();
+
+    longest->click();
+    EXPECT_EQ(settings().read(QStringLiteral("LongestOnly")), QStringLiteral("0"));
+    EXPECT_EQ(shownRows(), core);
+}
+
+// "Shared Passages" lists the passages the documents share, as long as they can be, with at least
+// "Min. words" words; "Trim punctuation" makes the next listing read "day." and "day," as one word.
+// The list sorts, opens a passage's occurrences and exports like a count's.
+TEST_F(ShownRowsTest, SharedPassagesAreListedSortedAndOpenedUnderTheWordRulesChosen)
+{
+    reader.texts.insert(
+        QStringLiteral("/d/a.docx"), QStringLiteral("The tenancy ends on the last day. Rent is due\r"));
+    reader.texts.insert(QStringLiteral("/d/b.docx"),
+        QStringLiteral("x\rthe tenancy ends on the last day, rent is due monthly\r"));
+    window().documents().add({ QStringLiteral("/d/a.docx"), QStringLiteral("/d/b.docx") });
+    auto* minimumWords = window().findChild<QSpinBox*>(QStringLiteral("PassageMinimumWords"));
+    auto* trim = window().findChild<QCheckBox*>(QStringLiteral("TrimPunctuation"));
+    ASSERT_TRUE(minimumWords && trim);
+    EXPECT_EQ(minimumWords->value(), 8);
+    const auto listPassages = [this] {
+        QSignalSpy ended(&window(), &MainWindow::countingEnded);
+        button(QStringLiteral("SharedPassagesButton"))->click();
+        ASSERT_TRUE(ended.wait(30000));
+    };
+
+    listPassages();
+    EXPECT_EQ(shownRows(), QStringList());
+    minimumWords->setValue(3);
+    EXPECT_EQ(settings().read(QStringLiteral("PassageMinimumWords")), QStringLiteral("3"));
+    listPassages();
+    // "day." and "day," differ: two passages, the longest first.
+    EXPECT_EQ(shownRows(), QStringList({ " the tenancy ends on the last|6|2", " rent is due|3|2" }));
+
+    trim->click();
+    EXPECT_EQ(settings().read(QStringLiteral("TrimPunctuation")), QStringLiteral("1"));
+    listPassages();
+    EXPECT_EQ(shownRows(), QStringList({ " the tenancy ends on the last day rent is due|10|2" }));
+    EXPECT_TRUE(statusLine().startsWith(QStringLiteral("Done: 1 passage from 2 documents in ")))
+        << statusLine().toStdString();
+    EXPECT_EQ(window().results().table().range(0), 2U);
+
+    list()->setCurrentIndex(list()->model()->index(0, 0));
+    list()->findChild<QAction*>(QStringLiteral("ShowOccurrencesAction"))->trigger();
+    auto* dialog = window().findChild<OccurrencesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->list()->model()->rowCount(), 2);
+    dialog->close();
+
+    const Exports taken = exportAll(QStringLiteral("passages.txt"));
+    EXPECT_EQ(taken.textFile, QByteArray(" the tenancy ends on the last day rent is due\r\n"));
+    expectExports(taken, expectedExports(window().results().table()));
 }
 
 // A "Memory:" limit below what the words alone need is said in the status line, as lexomira-count says

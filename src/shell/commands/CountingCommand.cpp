@@ -7,6 +7,7 @@
 #include "shell/commands/PhraseLengthChoice.h"
 #include "shell/commands/Prompter.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace lexomira {
@@ -48,6 +49,16 @@ bool CountingCommand::askToProceedIfWordOpen()
 
 void CountingCommand::startCounting()
 {
+    start(0);
+}
+
+void CountingCommand::listSharedPassages(std::uint32_t minimumWords)
+{
+    start(std::max<std::uint32_t>(minimumWords, 1));
+}
+
+void CountingCommand::start(std::uint32_t passageMinimumWords)
+{
     if (m_inProgress)
         return;
     m_inProgress = true;
@@ -62,12 +73,15 @@ void CountingCommand::startCounting()
         return endCounting();
     }
     std::vector<int> lengths;
-    procedure.step(114, [&] {
-        if (!m_lengths.moreText().isEmpty())
-            m_display.showBusyPointer();
-        lengths = m_lengths.lengths();
-    });
-    if (lengths.empty()) {
+    const bool passages = passageMinimumWords > 0;
+    if (!passages) {
+        procedure.step(114, [&] {
+            if (!m_lengths.moreText().isEmpty())
+                m_display.showBusyPointer();
+            lengths = m_lengths.lengths();
+        });
+    }
+    if (lengths.empty() && !passages) {
         message(QStringLiteral("You forgot to select number of phrases."));
         m_display.showDefaultPointer();
         return endCounting();
@@ -80,10 +94,12 @@ void CountingCommand::startCounting()
     if (m_display.addOptions)
         m_display.addOptions(options);
     options.memoryLimit = memoryLimitSetting(*m_services.settings);
+    options.passageMinimumWords = passageMinimumWords;
     const QStringList& paths = m_documents.paths();
     m_running = true;
     m_clock.start();
     m_runDocuments = std::size_t(paths.size());
+    m_listingPassages = passages;
     m_display.runStarted(m_runDocuments);
     m_job.start(std::vector<QString>(paths.begin(), paths.end()), std::move(options), *m_services.reader,
         this, [this](const std::shared_ptr<CountingOutcome>& outcome) { finishCounting(outcome); });
@@ -114,6 +130,7 @@ void CountingCommand::finishCounting(const std::shared_ptr<CountingOutcome>& out
     RunSummary summary;
     summary.stopped = m_job.isCancelled();
     summary.documents = m_runDocuments;
+    summary.passages = m_listingPassages;
     summary.read = outcome->result.documentsRead;
     summary.failed = outcome->result.failures.size();
     summary.phrases = summary.stopped ? 0 : outcome->result.table.size();

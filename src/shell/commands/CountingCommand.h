@@ -55,6 +55,9 @@ public:
 
     // Ignored while a run is in progress.
     void startCounting();
+    // The same run, listing the passages of at least minimumWords words the documents share instead of
+    // the phrases of the chosen lengths (which it does not ask for).
+    void listSharedPassages(std::uint32_t minimumWords);
     // Asks a running count to stop after the documents being read; the run then lists nothing.
     void stopCounting();
     // The window closes: the run stops, and its end neither reports nor fills anything.
@@ -69,6 +72,8 @@ Q_SIGNALS:
 private:
     // True to go on: the reader's outside application is not running, or the user goes on anyway.
     bool askToProceedIfWordOpen();
+    // Starts a count, or with passageMinimumWords above 0 a listing of shared passages.
+    void start(std::uint32_t passageMinimumWords);
     void finishCounting(const std::shared_ptr<CountingOutcome>& outcome);
     void endCounting();
     void message(const QString& text);
@@ -84,6 +89,7 @@ private:
     bool m_closing = false;
     QElapsedTimer m_clock; // the run's time, from its start
     std::size_t m_runDocuments = 0; // listed when the run started
+    bool m_listingPassages = false; // the run lists shared passages
     CountingJob m_job;
 };
 

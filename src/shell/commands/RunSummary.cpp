@@ -31,7 +31,8 @@ QString describeRunSummary(const RunSummary& summary)
             .arg(withThousands(summary.read), counted(summary.documents, "document", "documents"), unread,
                 time);
     }
-    const QString found = counted(summary.phrases, "phrase", "phrases");
+    const QString found = summary.passages ? counted(summary.phrases, "passage", "passages")
+                                           : counted(summary.phrases, "phrase", "phrases");
     if (summary.failed == 0 && summary.read == summary.documents) {
         return QStringLiteral("Done: %1 from %2 in %3")
             .arg(found, counted(summary.documents, "document", "documents"), time);

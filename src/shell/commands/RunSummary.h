@@ -16,6 +16,7 @@ struct RunSummary {
     std::size_t failed = 0; // could not be read
     std::size_t phrases = 0; // rows listed
     qint64 elapsedMilliseconds = 0; // the count's own time, without the time error boxes stayed open
+    bool passages = false; // the rows are shared passages ("Done: 55 passages from ...")
 };
 
 // "Done: 1,195,510 phrases from 1,500 documents in 0:07",
