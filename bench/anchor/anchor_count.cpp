@@ -23,18 +23,67 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 using lexomira::forEachWord;
 
-struct ViewHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view> {}(s); }
+// Text -> number, open addressing with linear probing; keys are kept in one pool.
+class WordIds {
+public:
+    // The number of key; a new key gets make()'s.
+    template <typename Make> std::uint32_t findOrAdd(std::u16string_view key, Make&& make)
+    {
+        if ((m_entries.size() + 1) * 2 > m_slots.size())
+            grow();
+        const std::uint64_t hash = std::hash<std::u16string_view> {}(key);
+        for (std::size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.entry == 0) {
+                const std::uint32_t value = make();
+                m_entries.push_back({ m_pool.size(), std::uint32_t(key.size()), value });
+                m_pool.append(key);
+                slot = { hash, std::uint32_t(m_entries.size()) };
+                return value;
+            }
+            if (slot.hash == hash) {
+                const Entry& entry = m_entries[slot.entry - 1];
+                if (std::u16string_view(m_pool).substr(entry.offset, entry.length) == key)
+                    return entry.value;
+            }
+        }
+    }
+    std::size_t size() const { return m_entries.size(); }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t entry = 0; // index + 1 into m_entries, 0 when free
+    };
+    struct Entry {
+        std::size_t offset;
+        std::uint32_t length;
+        std::uint32_t value;
+    };
+    void grow()
+    {
+        std::vector<Slot> slots(std::max<std::size_t>(1024, m_slots.size() * 2));
+        for (const Slot& slot : m_slots) {
+            if (slot.entry == 0)
+                continue;
+            std::size_t i = slot.hash & (slots.size() - 1);
+            while (slots[i].entry != 0)
+                i = (i + 1) & (slots.size() - 1);
+            slots[i] = slot;
+        }
+        m_slots = std::move(slots);
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<Entry> m_entries;
+    std::u16string m_pool;
 };
-using WordIds = std::unordered_map<std::u16string, std::uint32_t, ViewHash, std::equal_to<>>;
 
 // The words of all documents as numbers from 1, each paragraph followed by 0.
 class Corpus {
@@ -46,10 +95,7 @@ public:
             [&](QStringView word) {
                 const std::u16string_view spelling(
                     reinterpret_cast<const char16_t*>(word.utf16()), std::size_t(word.size()));
-                auto at = m_spellings.find(spelling);
-                if (at == m_spellings.end())
-                    at = m_spellings.emplace(std::u16string(spelling), idOfLowerCase(word)).first;
-                m_tokens.push_back(at->second);
+                m_tokens.push_back(m_spellings.findOrAdd(spelling, [&] { return idOfLowerCase(word); }));
             },
             [&] { m_tokens.push_back(0); });
     }
@@ -65,12 +111,11 @@ private:
     {
         const QString lower = spelling.toString().toLower();
         const std::u16string key(reinterpret_cast<const char16_t*>(lower.utf16()), std::size_t(lower.size()));
-        const auto [at, added] = m_ids.emplace(key, std::uint32_t(m_words.size() + 1));
-        if (added) {
+        return m_ids.findOrAdd(key, [&] {
             m_words.push_back(key);
             m_utf8.push_back(lower.toStdString());
-        }
-        return at->second;
+            return std::uint32_t(m_words.size());
+        });
     }
 
     WordIds m_spellings; // as written -> number of the lower-case word
