@@ -67,7 +67,11 @@ if [[ $check -eq 1 ]]; then
         echo "anchor_ratio.sh: the rows differ" >&2
         exit 1
     fi
-    echo "rows identical: $(($(wc -l <"$work/ours.tsv") - 1)) rows"
+    rows=$(($(wc -l <"$work/ours.tsv") - 1))
+    echo "rows identical: $rows rows"
+    if [[ $rows -eq 0 ]]; then
+        echo "anchor_ratio.sh: no rows (a folder is searched for Word documents only)" >&2
+    fi
 fi
 
 # One run: "user system wall peak-KiB" appended to the named file.
