@@ -171,7 +171,7 @@ RowArray<PhraseRow> countWithinBudget(std::span<std::uint32_t> tokens, const Voc
     std::uint64_t held = residentMemory();
     if (held == 0)
         held = tokens.size_bytes() + words * 48;
-    // The counter's own tables of a number per word, and the final rows merge into memory later.
+    // The counter's own tables of a number per word, and buffers.
     const std::uint64_t perPass = countingScratchBytes(words, threads) + margin;
     const std::uint64_t room = budget.bytes > held + perPass ? budget.bytes - held - perPass : 0;
 
