@@ -75,15 +75,6 @@ public:
         items.erase(items.begin() + std::ptrdiff_t(index));
         *this = std::move(items);
     }
-    // Keeps the first `count` items (count <= size()); a mapped array stays mapped.
-    void truncate(std::size_t count)
-    {
-        if (m_file)
-            m_size = count;
-        else
-            m_items.resize(count);
-        point();
-    }
     void clear()
     {
         m_file.reset();
